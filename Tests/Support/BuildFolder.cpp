@@ -1,0 +1,10 @@
+#include "BuildFolder.h"
+
+namespace Testing {
+
+std::filesystem::path BuildFolder()
+{
+    return BUILD_FOLDER;
+}
+
+} // namespace Testing
