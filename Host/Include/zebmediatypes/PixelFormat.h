@@ -133,7 +133,7 @@ struct PixelFormat {
 
     HostPixelFormat code = Pixels::kInvalid;
     PixelLayout layout = PixelLayout::Unknown;
-    std::string_view components; // in memory order, such as "BGRX" or "UYVY"
+    std::string_view components{}; // in memory order, such as "BGRX" or "UYVY"
     ChannelBitDepth depth = ChannelBitDepth::Int8;
     ColorMatrix matrix = ColorMatrix::RGB;
     ChromaSubsampling subsampling = ChromaSubsampling::None;
