@@ -1,0 +1,27 @@
+// Crondel, the host's media utilities: whether a movie's pictures are to be wrapped round the viewer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Crondel {
+
+enum class Projection : uint32_t { None = 0, Equirectangular = 1 };
+enum class StereoLayout : uint32_t { Monoscopic = 0, OverUnder = 1, SideBySide = 2 };
+
+// The four immersive-video fields of the file-information record, in its order.
+struct ImmersiveVideoMetadata {
+    Projection projection = Projection::None;
+    StereoLayout layout = StereoLayout::Monoscopic;
+    uint32_t horizontalDegrees = 0;
+    uint32_t verticalDegrees = 0;
+
+    bool operator==(const ImmersiveVideoMetadata&) const = default;
+};
+
+// From the 'sv3d' and 'st3d' extensions of the first enabled video track. Empty for flat video, for any
+// projection but the equirectangular one, and for a file that can't be parsed.
+std::optional<ImmersiveVideoMetadata> FindImmersiveVideoMetadataInQTFile(const std::u16string& path);
+
+} // namespace Crondel
