@@ -1,0 +1,53 @@
+// The queue that takes a frame request through its I/O stage and then its CPU stage.
+#pragma once
+
+#include <HostSDK/Results.h>
+#include <zebcore/Guid.h>
+#include <zebcore/Threads.h>
+
+namespace Ost {
+
+class DecodeRequest : public std::enable_shared_from_this<DecodeRequest> {
+public:
+    using Completion = std::function<void(Status)>;
+
+    virtual ~DecodeRequest() = default;
+
+    // Ok: the completion is called once, from any thread, perhaps before this returns. NothingToRead: the
+    // CPU stage may run at once. A failure ends the request, whether or not the completion was called.
+    virtual Status InitiateIO(Completion completion) = 0;
+    // Runs only after an I/O stage that didn't fail, and only if the request wasn't cancelled by then.
+    virtual Status DoCPUProcessing() = 0;
+
+    // Cancelling calls CancelIO while the I/O stage runs, CancelDecode while the CPU stage runs, and Cancel
+    // for a request that waits for either, or whose CPU stage will not run. Any thread may call them.
+    virtual Status Cancel() { return Status::Cancelled; }
+    virtual Status CancelDecode() = 0;
+    virtual Status CancelIO() { return Status::Cancelled; }
+};
+
+class IdentifiedDecodeRequest : public DecodeRequest {
+public:
+    // Equal for requests that produce the same frame.
+    virtual zebcore::utility::Guid GetIdentifier() const = 0;
+};
+
+// I/O stages start in the order added. With a one-thread executor, CPU stages run in that order too. The
+// queue keeps a request alive until its stages have ended; letting go of the queue doesn't wait for that.
+class IdentifiedDecodeQueue {
+public:
+    virtual ~IdentifiedDecodeQueue() = default;
+
+    // A request is merged into an earlier one of the same identifier that is still to deliver, and dropped.
+    virtual Status Add(std::shared_ptr<IdentifiedDecodeRequest> request) = 0;
+    virtual Status Cancel(const zebcore::utility::Guid& identifier) = 0;
+    // Cancels every request.
+    virtual void Flush() = 0;
+    // Waits until every request has ended and been released. Takes requests again afterwards.
+    virtual void Stop() = 0;
+};
+
+// CPU stages run on the executor, or on the shared CPU-bound one when it is null.
+std::shared_ptr<IdentifiedDecodeQueue> CreateIdentifiedDecodeQueue(zebcore::threads::ExecutorPtr executor);
+
+} // namespace Ost

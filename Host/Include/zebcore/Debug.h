@@ -1,0 +1,66 @@
+// Debug settings, traces, assertions and crash contexts.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+namespace zebcore::debug {
+
+class DebugDatabase {
+public:
+    static DebugDatabase& Instance();
+
+    virtual std::string GetEntry(std::string_view key, std::string_view defaultText) const = 0;
+    virtual void SetEntry(std::string_view key, std::string_view text) = 0;
+    // Goes up with every change, so that a caller can keep a value until then.
+    virtual uint32_t ChangeCount() const = 0;
+
+protected:
+    ~DebugDatabase() = default;
+};
+
+// A category set to level n shows the traces of levels 0 to n; one that was never set shows none.
+bool IsTraceEnabled(std::string_view category, int level);
+// Goes up whenever a category's level is set.
+uint32_t TraceChangeCount();
+void Trace(std::string_view category, std::string_view text);
+
+struct SourceSite {
+    std::string_view file;
+    int line = 0;
+    std::string_view function;
+};
+
+// Reports a failed assertion, and breaks into a debugger if one is attached. Execution goes on.
+void DoSimpleAssert(const SourceSite& site, std::string_view expression, std::string_view message = {});
+
+std::string GetTypeName(const std::type_info& type);
+
+// While it lives, any report of a fault on this thread includes what it describes.
+class CrashContext {
+public:
+    CrashContext(const SourceSite& site, std::function<std::string()> describeValues);
+    ~CrashContext();
+    CrashContext(const CrashContext&) = delete;
+    CrashContext& operator=(const CrashContext&) = delete;
+
+    // One line for each context of the calling thread, innermost first.
+    static std::string DescribeAll();
+
+private:
+    SourceSite mSite;
+    std::function<std::string()> mDescribeValues;
+    const CrashContext* mOuter;
+};
+
+} // namespace zebcore::debug
+
+namespace zebcore::logging {
+
+void LogException(const std::exception& exception, std::string_view context);
+
+} // namespace zebcore::logging

@@ -1,0 +1,84 @@
+// Timers, profiler scopes and the trace recorder. The stand-in host writes what they measure as traces.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+namespace zebcore::utility {
+
+// Runs from its construction.
+class Timer {
+public:
+    double ElapsedMilliseconds() const
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mStart).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point mStart = std::chrono::steady_clock::now();
+};
+
+} // namespace zebcore::utility
+
+namespace zebcore::debug {
+
+// Times its own scope when the host profiles at the given volume or more: the level of the trace category
+// "Profiler". The name must outlive it.
+class CodeProfiler {
+public:
+    static constexpr int kDefaultVolume = 5;
+
+    explicit CodeProfiler(std::string_view name, int volume = kDefaultVolume);
+    ~CodeProfiler();
+    CodeProfiler(const CodeProfiler&) = delete;
+    CodeProfiler& operator=(const CodeProfiler&) = delete;
+
+private:
+    std::string_view mName; // empty when profiling is off
+    utility::Timer mTimer;
+};
+
+namespace tracerecorder {
+
+// Blocks are recorded when the trace category of the sink's name is set. Names must be constants.
+struct Sink {
+    std::string_view name;
+};
+
+constexpr Sink RegisterBlockProvider(std::string_view name)
+{
+    return {name};
+}
+
+// A stretch of work that may end on another thread than it began on.
+struct Block {
+    std::string_view name;
+    int64_t value = 0;
+    utility::Timer timer;
+};
+
+inline Block AddBlockBegin(std::string_view name, int64_t value)
+{
+    return {name, value, {}};
+}
+
+void AddBlockEnd(const Sink& sink, const Block& block);
+
+class ScopedBlock {
+public:
+    ScopedBlock(const Sink& sink, std::string_view name, int64_t value)
+        : mSink(sink), mBlock(AddBlockBegin(name, value))
+    {}
+    ~ScopedBlock() { AddBlockEnd(mSink, mBlock); }
+    ScopedBlock(const ScopedBlock&) = delete;
+    ScopedBlock& operator=(const ScopedBlock&) = delete;
+
+private:
+    Sink mSink;
+    Block mBlock;
+};
+
+} // namespace tracerecorder
+
+} // namespace zebcore::debug

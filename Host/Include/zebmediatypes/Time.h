@@ -1,0 +1,53 @@
+// Time in the host's ticks, frame rates, and timecode text.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace zebmediatypes {
+
+inline constexpr int64_t kTicksPerSecond = 254'016'000'000;
+
+class FrameRate {
+public:
+    // Without a positive length, a frame lasts for ever.
+    constexpr explicit FrameRate(int64_t ticksPerFrame)
+        : mTicksPerFrame(ticksPerFrame > 0 ? ticksPerFrame : std::numeric_limits<int64_t>::max())
+    {}
+
+    constexpr int64_t TicksPerFrame() const { return mTicksPerFrame; }
+    bool operator==(const FrameRate&) const = default;
+
+private:
+    int64_t mTicksPerFrame;
+};
+
+inline constexpr FrameRate kFrameRate2997{8'475'667'200};
+inline constexpr FrameRate kFrameRate5994{4'237'833'600};
+
+class TickTime {
+public:
+    constexpr explicit TickTime(int64_t ticks = 0) : mTicks(ticks) {}
+    // The start of a frame. Saturates where that doesn't fit.
+    TickTime(int64_t frame, FrameRate rate);
+
+    constexpr int64_t Ticks() const { return mTicks; }
+    auto operator<=>(const TickTime&) const = default;
+
+private:
+    int64_t mTicks;
+};
+
+struct TimeDisplay {
+    int framesPerSecond = 1; // the rate rounded to whole frames
+    bool dropFrame = false;
+};
+
+// Drop-frame counting is granted only at 29.97 and 59.94 frames a second.
+TimeDisplay GetTimeDisplayForFrameRate(FrameRate rate, bool dropFrame);
+
+// "01:02:03:04", or "01;02;03;04" in drop-frame counting.
+std::u16string TimeToTimecode(TickTime time, FrameRate rate, TimeDisplay display);
+
+} // namespace zebmediatypes
