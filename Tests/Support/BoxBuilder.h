@@ -1,0 +1,31 @@
+// The bytes of QuickTime boxes, put together from big-endian pieces:
+//     MakeBox("pasp"_fourcc, {Be32(40), Be32(33)})
+#pragma once
+
+#include "Files.h"
+
+#include <zebmediatypes/FourCC.h>
+
+namespace Testing {
+
+// Negative values wrap to two's complement.
+Bytes Be8(uint64_t value);
+Bytes Be16(uint64_t value);
+Bytes Be32(uint64_t value);
+Bytes Be64(uint64_t value);
+Bytes Be32(FourCC code);
+Bytes Zeros(size_t count);
+Bytes TextBytes(std::string_view text);
+
+// A length byte and the text, padded with zeros to the field's size.
+Bytes PascalString(std::string_view text, size_t fieldSize);
+
+Bytes Concat(const std::vector<Bytes>& parts);
+
+Bytes MakeBox(FourCC type, const std::vector<Bytes>& parts = {});
+Bytes MakeFullBox(FourCC type, uint8_t version, uint32_t flags, const std::vector<Bytes>& parts = {});
+
+// A full box of version 0 that holds the number of entries and then the entries.
+Bytes MakeTableBox(FourCC type, const std::vector<Bytes>& entries);
+
+} // namespace Testing
