@@ -1,0 +1,55 @@
+// Every function of FFmpeg's that the host calls. Call them as Libav::name; the plain names don't link.
+#pragma once
+
+#include "DelayLoaded.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#define LIBAV_FUNCTION(library, name)                                                                        \
+    inline constinit const DelayLoaded<decltype(::name)> name                                                \
+    {                                                                                                        \
+        Library::library, #name                                                                              \
+    }
+
+namespace Libav {
+
+LIBAV_FUNCTION(avutil, av_buffer_create);
+LIBAV_FUNCTION(avutil, av_frame_alloc);
+LIBAV_FUNCTION(avutil, av_frame_free);
+LIBAV_FUNCTION(avutil, av_frame_get_buffer);
+LIBAV_FUNCTION(avutil, av_frame_unref);
+LIBAV_FUNCTION(avutil, av_free);
+LIBAV_FUNCTION(avutil, av_malloc);
+LIBAV_FUNCTION(avutil, av_mallocz);
+LIBAV_FUNCTION(avutil, av_pix_fmt_desc_get);
+
+LIBAV_FUNCTION(avcodec, av_packet_alloc);
+LIBAV_FUNCTION(avcodec, av_packet_free);
+LIBAV_FUNCTION(avcodec, av_packet_unref);
+LIBAV_FUNCTION(avcodec, avcodec_alloc_context3);
+LIBAV_FUNCTION(avcodec, avcodec_find_decoder);
+LIBAV_FUNCTION(avcodec, avcodec_flush_buffers);
+LIBAV_FUNCTION(avcodec, avcodec_free_context);
+LIBAV_FUNCTION(avcodec, avcodec_open2);
+LIBAV_FUNCTION(avcodec, avcodec_receive_frame);
+LIBAV_FUNCTION(avcodec, avcodec_send_packet);
+
+LIBAV_FUNCTION(avformat, av_find_input_format);
+LIBAV_FUNCTION(avformat, avformat_alloc_context);
+LIBAV_FUNCTION(avformat, avformat_close_input);
+LIBAV_FUNCTION(avformat, avformat_open_input);
+LIBAV_FUNCTION(avformat, avio_alloc_context);
+LIBAV_FUNCTION(avformat, avio_context_free);
+
+LIBAV_FUNCTION(swscale, sws_freeContext);
+LIBAV_FUNCTION(swscale, sws_getCachedContext);
+LIBAV_FUNCTION(swscale, sws_scale);
+
+} // namespace Libav
+
+#undef LIBAV_FUNCTION
