@@ -1,6 +1,7 @@
 // The byte-packed records that selectors pass; Selectors.h says which selector takes which.
 #pragma once
 
+#include <Crondel/ImmersiveVideo.h>
 #include <HostSDK/Packed.h>
 #include <HostSDK/Selectors.h>
 #include <HostSDK/Types.h>
@@ -100,13 +101,6 @@ struct FileOpenRec {
 ASSERT_OFFSET(FileOpenRec, importer, 36);
 ASSERT_OFFSET(FileOpenRec, poolID, 52);
 
-struct ImmersiveVideoInfo {
-    uint32_t projection = 0;
-    uint32_t frameLayout = 0;
-    uint32_t horizontalDegrees = 0;
-    uint32_t verticalDegrees = 0;
-};
-
 using EffectName = std::array<char16_t, 260>;
 
 struct imFileInfoRec8 {
@@ -131,7 +125,7 @@ struct imFileInfoRec8 {
     Packed<uint32_t> supportsSyncFrames;
     Packed<uint32_t> hasDVFrameData;
     Packed<uint32_t> dvFormatCode;
-    Packed<uint32_t> posterTime;
+    Packed<uint32_t> isReferenceMovie;
     Reserved<12> reserved5;
     Packed<HostString> codecDescription; // the host's to dispose of
     Packed<uint32_t> colorManagement;
@@ -157,7 +151,7 @@ struct imFileInfoRec8 {
     bool isGrowing = false;
     Reserved<1> reserved10;
     Packed<EffectName> sourceSettingsEffect;
-    Packed<ImmersiveVideoInfo> immersiveVideo;
+    Packed<Crondel::ImmersiveVideoMetadata> immersiveVideo;
     bool hasClosedCaptions = false;
     Reserved<2> reserved11;
     Packed<uint32_t> knownCapabilities;

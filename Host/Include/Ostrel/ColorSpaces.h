@@ -4,7 +4,7 @@
 #include <zebcore/Guid.h>
 
 // The codes of ITU-T H.273, and from 1000 on the host's own for cameras.
-enum class ColorPrimaries : uint32_t {
+enum class PrimariesCode : uint32_t {
     BT709 = 1,
     Unspecified = 2,
     BT601PAL = 5,
@@ -19,7 +19,7 @@ enum class ColorPrimaries : uint32_t {
     DGamut = 1055,
 };
 
-enum class ColorTransfer : uint32_t {
+enum class TransferCode : uint32_t {
     BT709 = 1,
     Unspecified = 2,
     Linear = 8,
@@ -35,12 +35,12 @@ enum class ColorTransfer : uint32_t {
     NLog = 1075,
 };
 
-enum class ColorMatrix : uint32_t { Identity = 0, BT709 = 1, Unspecified = 2, BT2020 = 9 };
+enum class MatrixCode : uint32_t { Identity = 0, BT709 = 1, Unspecified = 2, BT2020 = 9 };
 
 struct vmxSEIColorCodesRec {
-    ColorPrimaries primaries = ColorPrimaries::Unspecified;
-    ColorTransfer transfer = ColorTransfer::Unspecified;
-    ColorMatrix matrix = ColorMatrix::Unspecified;
+    PrimariesCode primaries = PrimariesCode::Unspecified;
+    TransferCode transfer = TransferCode::Unspecified;
+    MatrixCode matrix = MatrixCode::Unspecified;
     uint32_t bitDepth = 0;
     uint32_t isFullRange = 0;
     uint32_t isRGB = 0;
@@ -54,9 +54,9 @@ namespace zebmediatypes {
 
 // The colour space that a frame is tagged with.
 struct ColorSpace {
-    ColorPrimaries primaries = ColorPrimaries::BT709;
-    ColorTransfer transfer = ColorTransfer::BT709;
-    ColorMatrix matrix = ColorMatrix::BT709;
+    PrimariesCode primaries = PrimariesCode::BT709;
+    TransferCode transfer = TransferCode::BT709;
+    MatrixCode matrix = MatrixCode::BT709;
 
     bool operator==(const ColorSpace&) const = default;
 };

@@ -1,0 +1,63 @@
+// Traces, assertions and the null check, all through the host.
+#pragma once
+
+#include "DebugSettings.h"
+
+#include <zebcore/Config.h>
+#include <zebcore/Debug.h>
+#include <zebcore/Strings.h>
+#include <zebmediatypes/FourCC.h>
+
+#include <memory>
+#include <source_location>
+#include <sstream>
+
+// IMPORTER_TRACE("Tarquil", 7, "Frame requested: ", frame). The items are evaluated only when the category
+// is on. Codes print as four characters, other enumerations as numbers, and UTF-16 as UTF-8.
+#define IMPORTER_TRACE(category, level, ...)                                                                 \
+    do {                                                                                                     \
+        static constinit ::Importer::CountedFlag traceIsOn;                                                  \
+        if (::Importer::IsTraceOn(traceIsOn, category, level))                                               \
+            ::zebcore::debug::Trace(category, ::Importer::Concatenate(__VA_ARGS__, "\r\n"));                 \
+    } while (false)
+
+namespace Importer {
+
+bool IsTraceOn(CountedFlag& cached, std::string_view category, int level);
+
+void PrintItem(std::ostream& text, FourCC code);
+void PrintItem(std::ostream& text, HostPixelFormat format);
+
+template <typename Item>
+void PrintItem(std::ostream& text, const Item& item)
+{
+    if constexpr (std::is_convertible_v<Item, std::u16string_view>)
+        text << zebcore::string::UTF16to8(item);
+    else if constexpr (std::is_enum_v<Item>)
+        text << static_cast<int32_t>(item);
+    else if constexpr (requires { item.Get(); })
+        PrintItem(text, item.Get());
+    else
+        text << item;
+}
+
+std::string Concatenate(const auto&... items)
+{
+    std::ostringstream text;
+    (PrintItem(text, items), ...);
+    return std::move(text).str();
+}
+
+// Tells the host of something that shouldn't happen. The caller goes on.
+void ReportAssertion(std::string_view function, std::string_view expression, std::string_view message = {},
+                     std::source_location site = std::source_location::current());
+
+// For a movie, a track or any other reference that must be there: raises the host's null-pointer exception.
+template <typename T>
+T& GetMovieChecked(const std::shared_ptr<T>& reference)
+{
+    if (!reference) zebcore::config::DoThrowNullPtrException(zebcore::debug::GetTypeName(typeid(T)));
+    return *reference;
+}
+
+} // namespace Importer

@@ -1,0 +1,118 @@
+#include "Frame.h"
+
+#include "SuiteCache.h"
+
+#include <Plenar/Plenar.h>
+
+namespace Importer {
+
+namespace {
+
+constexpr BufferAccess kCreationAccess = BufferAccess::ReadWrite;
+
+Frame CreateWith(auto QpixCreator2Suite::* function, auto... arguments)
+{
+    const auto* creator = CachedSuite<QpixCreator2Suite>();
+    Qpix frame = nullptr;
+    if (!creator || !CanUseFrames() || (creator->*function)(&frame, arguments...) != Status::Ok) return {};
+    return Frame(frame);
+}
+
+void Query(Qpix frame, auto QpixSuite::* function, auto... arguments)
+{
+    if (const auto* suite = CachedSuite<QpixSuite>(); suite && frame) (suite->*function)(frame, arguments...);
+}
+
+} // namespace
+
+bool CanUseFrames()
+{
+    return CachedSuite<QpixSuite>() && CachedSuite<Qpix2Suite>();
+}
+
+Frame Frame::Create(const FrameFormat& format, Aspect aspect)
+{
+    return CreateWith(&QpixCreator2Suite::createFrame, kCreationAccess, format, aspect.numerator,
+                      aspect.denominator);
+}
+
+Frame Frame::Create(const FrameFormat& format, Aspect aspect, const Guid& colorSpace)
+{
+    return CreateWith(&QpixCreator2Suite::createFrameWithColorSpace, kCreationAccess, format,
+                      aspect.numerator, aspect.denominator, colorSpace);
+}
+
+Frame Frame::CreateCustom(const FrameFormat& format, Aspect aspect, size_t size)
+{
+    return CreateWith(&QpixCreator2Suite::createCustomFrame, kCreationAccess, format, aspect.numerator,
+                      aspect.denominator, size);
+}
+
+Frame Frame::CreateCustom(const FrameFormat& format, Aspect aspect, size_t size, const Guid& colorSpace)
+{
+    return CreateWith(&QpixCreator2Suite::createCustomFrameWithColorSpace, kCreationAccess, format,
+                      aspect.numerator, aspect.denominator, size, colorSpace);
+}
+
+Frame Frame::CreateDiskAligned(const FrameFormat& format, Aspect aspect, uint32_t sectorSize,
+                               uint32_t pixelOffset)
+{
+    return CreateWith(&QpixCreator2Suite::createDiskAlignedFrame, format, aspect.numerator,
+                      aspect.denominator, sectorSize, pixelOffset);
+}
+
+Frame Frame::CreateRaw(size_t size, size_t alignment)
+{
+    return CreateWith(&QpixCreator2Suite::createRawBuffer, kCreationAccess, size, alignment);
+}
+
+std::span<uint8_t> Frame::Bytes(BufferAccess access) const
+{
+    uint8_t* pixels = nullptr;
+    Query(Get(), &QpixSuite::getPixels, access, &pixels);
+
+    size_t size = 0;
+    const auto* sizes = CachedSuite<Qpix2Suite>();
+    if (!pixels || !sizes || sizes->getBufferSize(Get(), &size) != Status::Ok) return {};
+    return {pixels, size};
+}
+
+int32_t Frame::RowBytes() const
+{
+    int32_t rowBytes = 0;
+    Query(Get(), &QpixSuite::getRowBytes, &rowBytes);
+    return rowBytes;
+}
+
+FrameFormat Frame::Format() const
+{
+    HostRect bounds;
+    HostPixelFormat pixelFormat{};
+    Query(Get(), &QpixSuite::getBounds, &bounds);
+    Query(Get(), &QpixSuite::getPixelFormat, &pixelFormat);
+    return {bounds.Width(), bounds.Height(), pixelFormat};
+}
+
+Frame::Aspect Frame::PixelAspect() const
+{
+    Aspect aspect{0, 0};
+    Query(Get(), &QpixSuite::getPixelAspect, &aspect.numerator, &aspect.denominator);
+    return aspect;
+}
+
+Lmb::Picture Frame::Picture() const
+{
+    const FrameFormat format = Format();
+    return {Bytes().data(), RowBytes(), format.width, format.height, format.pixelFormat};
+}
+
+void Frame::Dispose::operator()(Qpix frame) const
+{
+    // A frame that came from the host's frame library can be there although the suite isn't.
+    if (const auto* suite = CachedSuite<QpixSuite>())
+        suite->dispose(frame);
+    else
+        Pln::DisposeQpixFromPlenar(frame);
+}
+
+} // namespace Importer

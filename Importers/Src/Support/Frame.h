@@ -1,0 +1,54 @@
+// Owns one reference to a host frame or raw buffer.
+#pragma once
+
+#include <HostSDK/Suites.h>
+#include <Lumbra/Picture.h>
+#include <zebmediatypes/PixelAspectRatio.h>
+
+#include <memory>
+#include <span>
+
+namespace Importer {
+
+class Frame {
+public:
+    using Aspect = zebmediatypes::PixelAspectRatio;
+    using Guid = zebcore::utility::Guid;
+
+    Frame() = default;
+    explicit Frame(Qpix reference) : mQpix(reference) {}
+
+    // Each is empty when the host makes no frame or lacks a suite that is needed to use one, so the pixels of
+    // a frame made here can always be had.
+    static Frame Create(const FrameFormat& format, Aspect aspect);
+    static Frame Create(const FrameFormat& format, Aspect aspect, const Guid& colorSpace);
+    static Frame CreateCustom(const FrameFormat& format, Aspect aspect, size_t size);
+    static Frame CreateCustom(const FrameFormat& format, Aspect aspect, size_t size, const Guid& colorSpace);
+    static Frame CreateDiskAligned(const FrameFormat& format, Aspect aspect, uint32_t sectorSize,
+                                   uint32_t pixelOffset);
+    static Frame CreateRaw(size_t size, size_t alignment);
+
+    explicit operator bool() const { return mQpix != nullptr; }
+    Qpix Get() const { return mQpix.get(); }
+    // Hands the reference over, usually to the host.
+    [[nodiscard]] Qpix Release() { return mQpix.release(); }
+
+    // These answer zeros for an empty frame, or when a suite is missing.
+    std::span<uint8_t> Bytes(BufferAccess access = BufferAccess::ReadWrite) const;
+    int32_t RowBytes() const;
+    FrameFormat Format() const;
+    Aspect PixelAspect() const;
+    Lmb::Picture Picture() const;
+
+private:
+    struct Dispose {
+        void operator()(Qpix frame) const;
+    };
+
+    std::unique_ptr<QpixObject, Dispose> mQpix;
+};
+
+// Whether the host supplies the suites through which frames are read and disposed of.
+bool CanUseFrames();
+
+} // namespace Importer

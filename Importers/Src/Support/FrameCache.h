@@ -1,0 +1,39 @@
+// The host's frame cache, through which every asynchronous frame reaches the host. The cache takes a
+// reference of its own. Without the suite, adding answers false and nothing is found.
+#pragma once
+
+#include "Frame.h"
+
+namespace Importer {
+
+// Frames exist only in the video stream, so the clip ID is no part of the key.
+struct FrameKey {
+    PoolID pool = 0;
+    int32_t index = 0;
+    zebcore::utility::Guid colorSpace{};
+    std::span<const uint8_t> settings{};
+};
+
+namespace FrameCache {
+
+bool Add(const FrameKey& key, const Frame& frame);
+Frame Find(const FrameKey& key, std::span<const FrameFormat> formats);
+
+// Frames that are the same in every colour space and have no settings.
+bool AddPlain(PoolID pool, int32_t index, const Frame& frame);
+Frame FindPlain(PoolID pool, int32_t index, std::span<const FrameFormat> formats);
+
+// Bytes as they were read from the file.
+bool AddRaw(PoolID pool, uint32_t key, const Frame& buffer);
+Frame FindRaw(PoolID pool, uint32_t key);
+
+bool AddNamed(const GuidText& name, const Frame& buffer);
+Frame FindNamed(const GuidText& name);
+
+} // namespace FrameCache
+
+// Tells the host that an asynchronous request will not put its frame into the cache.
+void ReportFrameFailure(PoolID pool, int64_t frameTime, const FrameFormat& format,
+                        std::span<const uint8_t> settings);
+
+} // namespace Importer
