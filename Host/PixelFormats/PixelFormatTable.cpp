@@ -9,7 +9,7 @@ namespace {
 using namespace Pixels;
 using enum PixelLayout;
 using enum ChannelBitDepth;
-using enum ColorMatrix;
+using enum YUVMatrix;
 using enum ColorRange;
 using Chroma = ChromaSubsampling;
 
@@ -17,7 +17,7 @@ constexpr bool kFields = true;
 constexpr int kV210BlockPixels = 48;
 constexpr int kV210BlockBytes = 128;
 
-constexpr PixelFormat DVFormat(HostPixelFormat code, ColorMatrix matrix, Chroma chroma, uint32_t frameBytes)
+constexpr PixelFormat DVFormat(HostPixelFormat code, YUVMatrix matrix, Chroma chroma, uint32_t frameBytes)
 {
     return {code, DV, "", Int8, matrix, chroma, Video, false, false, frameBytes};
 }

@@ -116,7 +116,7 @@ enum class PixelLayout : uint8_t {
 // from 0 (black, transparent) to 1, chroma from -0.5 to 0.5, and isn't clipped.
 enum class ChannelBitDepth : uint8_t { Int8 = 0, Int10 = 1, Int16 = 2, Float32 = 5 };
 
-enum class ColorMatrix : uint8_t { RGB, Rec601, Rec709, Rec2020 };
+enum class YUVMatrix : uint8_t { RGB, Rec601, Rec709, Rec2020 };
 enum class ColorRange : uint8_t { Full, Video };
 enum class ChromaSubsampling : uint8_t { None, k444, k422, k420, k411 };
 enum class AlphaLayout : uint8_t { None = 0, Straight = 1, Ignored = 3 };
@@ -135,7 +135,7 @@ struct PixelFormat {
     PixelLayout layout = PixelLayout::Unknown;
     std::string_view components{}; // in memory order, such as "BGRX" or "UYVY"
     ChannelBitDepth depth = ChannelBitDepth::Int8;
-    ColorMatrix matrix = ColorMatrix::RGB;
+    YUVMatrix matrix = YUVMatrix::RGB;
     ChromaSubsampling subsampling = ChromaSubsampling::None;
     ColorRange range = ColorRange::Full;
     bool fieldChroma = false;
@@ -150,7 +150,7 @@ struct PixelFormat {
     bool IsPlanar() const { return layout >= PixelLayout::Planar; }
     // An ordinary format of one plane, which can be copied or repacked row by row.
     bool IsPacked() const { return IsUncompressed() && !IsPlanar(); }
-    bool IsYUV() const { return matrix != ColorMatrix::RGB; }
+    bool IsYUV() const { return matrix != YUVMatrix::RGB; }
     bool IsFullRange() const { return range == ColorRange::Full; }
     // Whether the row at the lowest address is the bottom of the picture.
     bool IsBottomUp() const { return layout == PixelLayout::Quads; }
