@@ -2,9 +2,34 @@
 // that need another kind of machine.
 #pragma once
 
+#include <Ferrox/Device.h>
+#include <Quillet/Installer.h>
+#include <Vxm/Application.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
 namespace Host {
 
 struct Configuration {
+    Vxm::ApplicationType applicationType = Vxm::ApplicationType::Editor;
+    std::map<std::string, std::string, std::less<>> translations; // by key, without its default text
+
+    bool managesColor = false;
+    bool managesSourceColorSpaces = false;
+    bool managesMPEG4Color = false;
+    bool acceptsLooks = true;
+
+    // Optional components: "Quillet" among the initialised ones means that there is an installer.
+    std::set<std::string, std::less<>> initializedComponents;
+    std::set<Quillet::InstallableCodec> installedCodecs;
+    std::set<Quillet::InstallableCodec> installableCodecs;
+    std::function<void(Quillet::InstallableCodec, std::u16string_view reason)> promptToInstall;
+
+    std::map<Frx::DeviceFramework, Frx::Device> gpuDevices;
+    bool hasZeroCopyAccelerator = false;
     bool hasGPU = false;
 };
 

@@ -35,7 +35,8 @@ struct SourceSite {
     std::string_view function;
 };
 
-// Reports a failed assertion, and breaks into a debugger if one is attached. Execution goes on.
+// Reports a failed assertion; where assertions are traced, it also breaks into an attached debugger.
+// Execution goes on.
 void DoSimpleAssert(const SourceSite& site, std::string_view expression, std::string_view message = {});
 
 std::string GetTypeName(const std::type_info& type);

@@ -1,0 +1,167 @@
+#include "HostDiagnostics.h"
+
+#include <zebcore/Debug.h>
+
+#include <boost/core/demangle.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <utility>
+
+namespace {
+
+// Values by name that any thread may read, with a count of the changes made.
+template <typename Value>
+class CountedTable {
+public:
+    std::optional<Value> Find(std::string_view key) const
+    {
+        const std::shared_lock lock(mMutex);
+        const auto found = mValues.find(key);
+        return found == mValues.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    void Set(std::string_view key, Value value)
+    {
+        const std::scoped_lock lock(mMutex);
+        mValues.insert_or_assign(std::string(key), std::move(value));
+        ++mChangeCount;
+    }
+
+    uint32_t ChangeCount() const { return mChangeCount; }
+
+private:
+    mutable std::shared_mutex mMutex;
+    std::map<std::string, Value, std::less<>> mValues;
+    std::atomic<uint32_t> mChangeCount = 0;
+};
+
+class SettingsDatabase final : public zebcore::debug::DebugDatabase {
+public:
+    std::string GetEntry(std::string_view key, std::string_view defaultText) const override
+    {
+        return mEntries.Find(key).value_or(std::string(defaultText));
+    }
+    void SetEntry(std::string_view key, std::string_view text) override
+    {
+        mEntries.Set(key, std::string(text));
+    }
+    uint32_t ChangeCount() const override { return mEntries.ChangeCount(); }
+
+private:
+    CountedTable<std::string> mEntries;
+};
+
+struct Diagnostics {
+    SettingsDatabase settings;
+    CountedTable<int> traceLevels;
+    std::mutex outputMutex;
+    Host::DiagnosticSink sink;
+};
+
+// Never destroyed: the module's statics trace while they go.
+Diagnostics& TheDiagnostics()
+{
+    static auto& diagnostics = *new Diagnostics;
+    return diagnostics;
+}
+
+bool IsDebuggerAttached()
+{
+    std::ifstream status("/proc/self/status");
+    int tracer = 0;
+    for (std::string word; status >> word;) {
+        if (word == "TracerPid:") status >> tracer;
+    }
+    return tracer != 0;
+}
+
+std::string DescribeSite(const zebcore::debug::SourceSite& site)
+{
+    return std::string(site.file) + ":" + std::to_string(site.line) + " " + std::string(site.function);
+}
+
+thread_local const zebcore::debug::CrashContext* tInnermostContext = nullptr;
+
+} // namespace
+
+void Host::SetTraceLevel(std::string_view category, int level)
+{
+    TheDiagnostics().traceLevels.Set(category, level);
+}
+
+void Host::SetDiagnosticSink(DiagnosticSink sink)
+{
+    const std::scoped_lock lock(TheDiagnostics().outputMutex);
+    TheDiagnostics().sink = std::move(sink);
+}
+
+namespace zebcore::debug {
+
+DebugDatabase& DebugDatabase::Instance()
+{
+    return TheDiagnostics().settings;
+}
+
+bool IsTraceEnabled(std::string_view category, int level)
+{
+    const auto& levels = TheDiagnostics().traceLevels;
+    return levels.ChangeCount() > 0 && levels.Find(category) >= level;
+}
+
+uint32_t TraceChangeCount()
+{
+    return TheDiagnostics().traceLevels.ChangeCount();
+}
+
+void Trace(std::string_view category, std::string_view text)
+{
+    Diagnostics& diagnostics = TheDiagnostics();
+    const std::scoped_lock lock(diagnostics.outputMutex);
+    if (diagnostics.sink)
+        diagnostics.sink(category, text);
+    else if (IsTraceEnabled(category, 0))
+        std::cerr << '[' << category << "] " << text.substr(0, text.find_last_not_of("\r\n") + 1) << '\n';
+}
+
+void DoSimpleAssert(const SourceSite& site, std::string_view expression, std::string_view message)
+{
+    Trace(Host::kAssertionCategory, DescribeSite(site) + ": " + std::string(expression) + ": " +
+                                        std::string(message) + CrashContext::DescribeAll());
+    if (IsTraceEnabled(Host::kAssertionCategory, 0) && IsDebuggerAttached()) std::raise(SIGTRAP);
+}
+
+std::string GetTypeName(const std::type_info& type)
+{
+    return boost::core::demangle(type.name());
+}
+
+CrashContext::CrashContext(const SourceSite& site, std::function<std::string()> describeValues)
+    : mSite(site), mDescribeValues(std::move(describeValues)), mOuter(std::exchange(tInnermostContext, this))
+{}
+
+CrashContext::~CrashContext()
+{
+    tInnermostContext = mOuter;
+}
+
+std::string CrashContext::DescribeAll()
+{
+    std::string text;
+    for (const CrashContext* context = tInnermostContext; context; context = context->mOuter)
+        text += "\nCrashed with context " + DescribeSite(context->mSite) + ": " + context->mDescribeValues();
+    return text;
+}
+
+} // namespace zebcore::debug
+
+void zebcore::logging::LogException(const std::exception& exception, std::string_view context)
+{
+    debug::Trace(Host::kExceptionCategory, std::string(context) + ": " + exception.what());
+}

@@ -1,0 +1,216 @@
+#include "Activity.h"
+
+#include <zebcore/Debug.h>
+#include <zebcore/Threads.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <latch>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zebcore::threads {
+
+namespace {
+
+using Task = Executor::Task;
+
+// An executor's waiting tasks. Its workers share it, so it outlives the executor.
+class TaskQueue {
+public:
+    std::mutex mutex;
+
+    // These three need the lock.
+    size_t WaitingCount() const { return mWaiting.size(); }
+
+    void Push(Task task)
+    {
+        mWaiting.push_back(std::move(task));
+        ++mUnfinished;
+        Host::BeginActivity();
+    }
+
+    // Unlocks while the task runs and while it is destroyed, since both may post or drop the executor.
+    void RunOldest(std::unique_lock<std::mutex>& lock)
+    {
+        Task task = std::move(mWaiting.front());
+        mWaiting.pop_front();
+        lock.unlock();
+        tRunning.push_back(this);
+        RunAndDestroy(std::move(task));
+        tRunning.pop_back();
+        lock.lock();
+        --mUnfinished;
+        mTaskFinished.notify_all();
+        Host::EndActivity();
+    }
+
+    void WaitForOthers()
+    {
+        const auto ownTasks = std::ranges::count(tRunning, this);
+        std::unique_lock lock(mutex);
+        mTaskFinished.wait(lock, [&] { return mUnfinished <= ownTasks; });
+    }
+
+private:
+    static void RunAndDestroy(Task&& posted)
+    {
+        try {
+            std::exchange(posted, nullptr)();
+        } catch (const std::exception& exception) {
+            logging::LogException(exception, "A background task failed");
+        }
+    }
+
+    // The queues whose tasks this thread is inside: a sub-executor's and those of its parents.
+    static inline thread_local std::vector<const TaskQueue*> tRunning;
+
+    std::deque<Task> mWaiting;
+    ptrdiff_t mUnfinished = 0;
+    std::condition_variable mTaskFinished;
+};
+
+class ThreadPool final : public Executor {
+public:
+    explicit ThreadPool(int threadLimit) : mThreadLimit(threadLimit) {}
+
+    ~ThreadPool() override
+    {
+        const std::scoped_lock lock(mState->mutex);
+        mState->isAbandoned = true;
+        mState->taskPosted.notify_all();
+    }
+
+    void Post(Task task) override
+    {
+        const std::scoped_lock lock(mState->mutex);
+        if (mState->WaitingCount() >= mState->idleThreads && mStartedThreads < mThreadLimit) {
+            std::thread(Work, mState).detach();
+            ++mStartedThreads;
+        }
+        mState->Push(std::move(task));
+        mState->taskPosted.notify_one();
+    }
+
+    void Stop() override { mState->WaitForOthers(); }
+    int ThreadCount() const override { return mThreadLimit; }
+
+private:
+    struct State : TaskQueue {
+        std::condition_variable taskPosted;
+        size_t idleThreads = 0;
+        bool isAbandoned = false;
+    };
+
+    static void Work(const std::shared_ptr<State>& state)
+    {
+        std::unique_lock lock(state->mutex);
+        for (;;) {
+            ++state->idleThreads;
+            state->taskPosted.wait(lock, [&] { return state->WaitingCount() > 0 || state->isAbandoned; });
+            --state->idleThreads;
+            if (state->WaitingCount() == 0) return;
+            state->RunOldest(lock);
+        }
+    }
+
+    const int mThreadLimit;
+    int mStartedThreads = 0;
+    const std::shared_ptr<State> mState = std::make_shared<State>();
+};
+
+class SubExecutor final : public Executor {
+public:
+    SubExecutor(ExecutorPtr parent, int threadCount)
+    {
+        mState->threadLimit = threadCount > 0 ? threadCount : parent->ThreadCount();
+        mState->parent = std::move(parent);
+    }
+
+    void Post(Task task) override
+    {
+        const std::scoped_lock lock(mState->mutex);
+        mState->Push(std::move(task));
+        RequestTurn(mState);
+    }
+
+    void Stop() override { mState->WaitForOthers(); }
+    int ThreadCount() const override { return std::min(mState->threadLimit, mState->parent->ThreadCount()); }
+
+private:
+    struct State : TaskQueue {
+        ExecutorPtr parent;
+        int threadLimit = 0;
+        int turns = 0;           // posted to the parent and not yet over
+        size_t waitingTurns = 0; // those that haven't taken their task yet
+    };
+
+    static void RequestTurn(const std::shared_ptr<State>& state)
+    {
+        if (state->turns == state->threadLimit || state->waitingTurns == state->WaitingCount()) return;
+        state->parent->Post([state] { TakeTurn(state); });
+        ++state->turns;
+        ++state->waitingTurns;
+    }
+
+    // One task a turn, so that a busy sub-executor doesn't starve the parent's other users.
+    static void TakeTurn(const std::shared_ptr<State>& state)
+    {
+        std::unique_lock lock(state->mutex);
+        --state->waitingTurns;
+        state->RunOldest(lock);
+        --state->turns;
+        RequestTurn(state);
+    }
+
+    const std::shared_ptr<State> mState = std::make_shared<State>();
+};
+
+} // namespace
+
+ExecutorPtr GetCPUBoundExecutor()
+{
+    static const ExecutorPtr shared = CreateCPUBoundExecutor();
+    return shared;
+}
+
+ExecutorPtr CreateCPUBoundExecutor()
+{
+    return std::make_shared<ThreadPool>(utility::CPUCount());
+}
+
+ExecutorPtr CreateIOBoundExecutor()
+{
+    constexpr int kLeastThreads = 8;
+    return std::make_shared<ThreadPool>(std::max(utility::CPUCount(), kLeastThreads));
+}
+
+ExecutorPtr CreateSubExecutor(ExecutorPtr parent, int threadCount)
+{
+    return std::make_shared<SubExecutor>(std::move(parent), threadCount);
+}
+
+void AsyncExecuteTaskOnAllThreads(Executor& executor, size_t count, const std::function<void(size_t)>& task)
+{
+    // Shared, because a helping thread may come to it only after all the work is done.
+    struct Progress {
+        explicit Progress(size_t count) : unfinished(static_cast<ptrdiff_t>(count)) {}
+        std::atomic<size_t> next = 0;
+        std::latch unfinished;
+    };
+    const auto progress = std::make_shared<Progress>(count);
+    const auto work = [progress, count, &task]() noexcept {
+        for (size_t index = progress->next++; index < count; index = progress->next++) {
+            task(index);
+            progress->unfinished.count_down();
+        }
+    };
+    for (size_t thread = 1; thread < std::min<size_t>(count, executor.ThreadCount()); ++thread)
+        executor.Post(work);
+    work();
+    progress->unfinished.wait();
+}
+
+} // namespace zebcore::threads

@@ -1,0 +1,139 @@
+#include <zebcore/RecycledMemory.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+#include <utility>
+
+namespace zebcore::allocator {
+
+namespace {
+
+constexpr size_t kLargestBlock = size_t{2} << 30;
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// Sanitizers see a stray access only in memory that is really freed and no larger than was asked for.
+#ifdef TARQUIL_SANITIZED
+constexpr bool kRecycles = false;
+#else
+constexpr bool kRecycles = true;
+#endif
+
+// Samples differ a little in size, so sizes are rounded up to a few steps an octave and blocks fit again.
+size_t CapacityFor(size_t size)
+{
+    constexpr size_t kStepsPerOctave = 8;
+    if (!kRecycles) return size;
+    const size_t step = std::max(std::bit_floor(size) / kStepsPerOctave, RecycledMemory::kAlignment);
+    return (size + step - 1) / step * step;
+}
+
+uint8_t* AllocateFresh(size_t capacity)
+{
+    // Huge pages save most of the faults that first touching a frame would cost.
+    const bool isHuge = kRecycles && capacity >= kHugePage;
+    void* memory = nullptr;
+    if (posix_memalign(&memory, isHuge ? kHugePage : RecycledMemory::kAlignment, capacity) != 0)
+        throw std::bad_alloc();
+    if (isHuge) madvise(memory, capacity, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(memory);
+}
+
+class Recycler {
+public:
+    // The block freed last is the likeliest to be in the processor's caches still.
+    uint8_t* Take(size_t capacity)
+    {
+        std::unique_lock lock(mMutex);
+        const auto found = std::ranges::find(mNewestFirst, capacity, &Block::capacity);
+        if (found == mNewestFirst.end()) {
+            lock.unlock();
+            return AllocateFresh(capacity);
+        }
+        uint8_t* memory = found->memory;
+        mBytes -= capacity;
+        mNewestFirst.erase(found);
+        return memory;
+    }
+
+    void Give(uint8_t* memory, size_t capacity)
+    {
+        std::unique_lock lock(mMutex);
+        mNewestFirst.push_front({memory, capacity});
+        mBytes += capacity;
+        while (mBytes > kBudget || mNewestFirst.size() > kMostBlocks) {
+            const Block oldest = mNewestFirst.back();
+            mNewestFirst.pop_back();
+            mBytes -= oldest.capacity;
+            lock.unlock();
+            std::free(oldest.memory);
+            lock.lock();
+        }
+    }
+
+private:
+    static constexpr size_t kBudget = kRecycles ? size_t{128} << 20 : 0;
+    static constexpr size_t kMostBlocks = 256;
+
+    struct Block {
+        uint8_t* memory;
+        size_t capacity;
+    };
+
+    std::mutex mMutex;
+    std::deque<Block> mNewestFirst;
+    size_t mBytes = 0;
+};
+
+// Never destroyed: blocks come back while other statics go.
+Recycler& TheRecycler()
+{
+    static auto& recycler = *new Recycler;
+    return recycler;
+}
+
+} // namespace
+
+RecycledMemory::RecycledMemory(size_t size)
+{
+    Resize(size);
+}
+
+RecycledMemory::~RecycledMemory()
+{
+    TheRecycler().Give(mData, mCapacity);
+}
+
+std::shared_ptr<RecycledMemory> RecycledMemory::Create(size_t size)
+{
+    return std::make_shared<RecycledMemory>(size);
+}
+
+std::shared_ptr<RecycledMemory> RecycledMemory::Create(std::span<const uint8_t> contents)
+{
+    auto block = Create(contents.size());
+    std::ranges::copy(contents, block->Data());
+    return block;
+}
+
+void RecycledMemory::Resize(size_t size)
+{
+    if (size > kLargestBlock) throw std::bad_alloc();
+    if (size + kSlack > mCapacity) {
+        const size_t capacity = CapacityFor(size + kSlack);
+        uint8_t* data = TheRecycler().Take(capacity);
+        std::copy_n(mData, mSize, data);
+        if (mData) TheRecycler().Give(mData, mCapacity);
+        mData = data;
+        mCapacity = capacity;
+    }
+    mSize = size;
+    std::memset(mData + size, 0, kSlack);
+}
+
+} // namespace zebcore::allocator

@@ -1,0 +1,91 @@
+#include "Activity.h"
+
+#include <zebcore/Threads.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <numeric>
+
+using namespace zebcore::threads;
+
+TEST(Executors, OneThreadRunsTasksInOrderAndStopWaitsForThem)
+{
+    const ExecutorPtr executor = CreateSubExecutor(CreateIOBoundExecutor(), 1);
+    std::vector<int> expected(500), ran;
+    std::iota(expected.begin(), expected.end(), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        ran.clear();
+        for (const int number : expected)
+            executor->Post([&ran, number] { ran.push_back(number); });
+        executor->Stop();
+        EXPECT_EQ(ran, expected);
+    }
+}
+
+TEST(Executors, ASubExecutorUsesAllItsThreadsAndNoMore)
+{
+    constexpr int kThreads = 3;
+    const ExecutorPtr executor = CreateSubExecutor(CreateIOBoundExecutor(), kThreads);
+    std::latch allBusy(kThreads);
+    Gate release;
+    std::atomic<int> started = 0;
+
+    for (int task = 0; task < 2 * kThreads; ++task) {
+        executor->Post([&] {
+            if (++started <= kThreads) allBusy.count_down();
+            release.Wait();
+        });
+    }
+    allBusy.wait();
+    EXPECT_FALSE(release.Wait(std::chrono::milliseconds(20)));
+    EXPECT_EQ(started, kThreads);
+
+    release.Open();
+    executor->Stop();
+    EXPECT_EQ(started, 2 * kThreads);
+}
+
+TEST(Executors, ATaskMayThrowOrStopAndDropItsOwnExecutor)
+{
+    ExecutorPtr executor = CreateSubExecutor(CreateIOBoundExecutor(), 1);
+    Gate dropped;
+    std::atomic<bool> finished = false;
+
+    executor->Post([] { throw std::runtime_error("a task's own fault"); });
+    executor->Post([&, lastReference = executor] {
+        dropped.Wait();
+        lastReference->Stop();
+        finished = true;
+    });
+    executor.reset();
+    dropped.Open();
+
+    EXPECT_FALSE(Host::WaitWhileBusy([] { return false; }));
+    EXPECT_TRUE(finished);
+}
+
+TEST(Executors, AWaiterWakesOnProgressWhileWorkGoesOn)
+{
+    const ExecutorPtr executor = CreateIOBoundExecutor();
+    Gate seen;
+    std::atomic<bool> delivered = false;
+    executor->Post([&] {
+        delivered = true;
+        Host::NotifyProgress();
+        seen.Wait();
+    });
+
+    EXPECT_TRUE(Host::WaitWhileBusy([&] { return delivered.load(); }));
+    seen.Open();
+    executor->Stop();
+}
+
+TEST(Executors, AllThreadsShareOutEachIndexOnce)
+{
+    std::vector<int> calls(1000);
+    AsyncExecuteTaskOnAllThreads(*GetCPUBoundExecutor(), calls.size(), [&](size_t index) { ++calls[index]; });
+    EXPECT_EQ(calls, std::vector<int>(calls.size(), 1));
+}
