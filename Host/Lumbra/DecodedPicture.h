@@ -1,0 +1,50 @@
+// From what libavcodec decodes to the host's formats, for the host's own decoders.
+#pragma once
+
+#include "LibavHandles.h"
+
+#include <Lumbra/Picture.h>
+
+namespace Lmb {
+
+// A view of a decoder's picture. A codec that knows better than the frame's tags changes the fields.
+struct DecodedPicture {
+    static constexpr int kMaxPlanes = 4;
+    static constexpr int kAlphaPlane = 3;
+    static constexpr int kPalettePlane = 1;
+
+    // YUV that goes into YUV keeps its matrix, since a clip is asked for in a format that names its own.
+    // On the way to RGB it has the frame's, or when that is untagged, the usual one for its size.
+    DecodedPicture(const AVFrame& frame, HostPixelFormat destination);
+
+    // For formats with a whole number of bytes in a sample and no palette.
+    void DropTopRows(int count);
+
+    AVPixelFormat format;
+    int width;
+    int height;
+    std::array<const uint8_t*, kMaxPlanes> planes{};
+    std::array<int, kMaxPlanes> rowBytes{};
+    zebmediatypes::YUVMatrix matrix; // this and the range are ignored for RGB
+    zebmediatypes::ColorRange range;
+    bool interlaced;
+};
+
+// Keeps its scaler and its working memory from one picture to the next. For one thread at a time.
+class DecodedPictureConverter {
+public:
+    // As Lmb_Convert, but scales when the sizes differ. It is a single pass unless it scales, or the
+    // picture is grey, indexed or oddly packed.
+    [[nodiscard]] bool Convert(const DecodedPicture& source, const Picture& destination);
+
+private:
+    bool Resample(DecodedPicture& picture, AVPixelFormat format, int width, int height);
+
+    Libav::Handle<SwsContext> mScaler;
+    Libav::Handle<AVFrame> mResampled;
+};
+
+// The matrix that untagged video of this height is taken to have.
+zebmediatypes::YUVMatrix UsualMatrix(int height);
+
+} // namespace Lmb

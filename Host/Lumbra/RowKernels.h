@@ -1,0 +1,62 @@
+// The packers that most delivered pixels pass through. None reads or writes past the ends of its rows.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace Lmb {
+
+// One row of 4:2:2. With an odd width, the last pixel has a chroma sample to itself.
+template <class Sample>
+struct PlanarRow {
+    Sample* y;
+    Sample* u;
+    Sample* v;
+
+    // The row from an even pixel on.
+    PlanarRow From(int x) const { return {y + x, u + x / 2, v + x / 2}; }
+};
+
+// Makes four bytes of each pixel.
+struct ByteShuffle {
+    static constexpr int kOpaque = -1;
+
+    int sourceStep; // 3 or 4
+    std::array<int, 4> from{kOpaque, kOpaque, kOpaque, kOpaque};
+};
+
+struct RowKernels {
+    const char* name;
+    // Writes whole groups of six pixels, and keeps the samples clear of the reserved codes.
+    void (*packV210)(PlanarRow<const uint16_t> source, uint8_t* destination, int width);
+    void (*packUYVY)(PlanarRow<const uint8_t> source, uint8_t* destination, int width);
+    void (*packYUYV)(PlanarRow<const uint8_t> source, uint8_t* destination, int width);
+    void (*shuffle)(const uint8_t* source, uint8_t* destination, int width, const ByteShuffle& shuffle);
+};
+
+// Those that this processor can run, from the scalar ones to the fastest.
+std::span<const RowKernels> AvailableRowKernels();
+
+inline const RowKernels& BestRowKernels()
+{
+    return AvailableRowKernels().back();
+}
+
+inline constexpr int kV210GroupPixels = 6;
+inline constexpr int kV210GroupBytes = 16;
+
+// The bytes of a row's groups, without its padding.
+constexpr ptrdiff_t V210Bytes(ptrdiff_t width)
+{
+    return (width + kV210GroupPixels - 1) / kV210GroupPixels * kV210GroupBytes;
+}
+
+// Frames come from recycled memory, and equal pictures should be equal bytes.
+void ClearV210Padding(uint8_t* row, int width, ptrdiff_t rowBytes);
+
+// Writes whole groups of six pixels.
+void UnpackV210(const uint8_t* source, PlanarRow<uint16_t> destination, int width);
+
+} // namespace Lmb

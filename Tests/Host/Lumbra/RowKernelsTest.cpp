@@ -1,0 +1,63 @@
+#include "RowKernels.h"
+#include "Files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+using namespace Lmb;
+using Testing::Bytes;
+
+namespace {
+
+// Exactly as long as asked, so that a sanitizer sees any read past the end.
+template <class Sample>
+std::vector<Sample> Noise(size_t count, unsigned limit)
+{
+    std::mt19937 random(count);
+    std::vector<Sample> samples(count);
+    std::ranges::generate(samples, [&] { return random() % limit; });
+    return samples;
+}
+
+template <class Sample, class Kernel>
+void Pack(Kernel kernel, unsigned limit, uint8_t* out, int width)
+{
+    const auto y = Noise<Sample>(width, limit), u = Noise<Sample>((width + 1) / 2, limit);
+    const std::vector<Sample> v(u.rbegin(), u.rend());
+    kernel({y.data(), u.data(), v.data()}, out, width);
+}
+
+void Shuffle(const RowKernels& kernels, const ByteShuffle& shuffle, uint8_t* out, int width)
+{
+    kernels.shuffle(Noise<uint8_t>(width * shuffle.sourceStep, 256).data(), out, width, shuffle);
+}
+
+} // namespace
+
+TEST(RowKernels, EveryVariantEqualsItsScalarTwin)
+{
+    const std::pair<const char*, std::function<void(const RowKernels&, uint8_t*, int)>> cases[] = {
+        {"v210",
+         [](auto& kernels, auto out, int width) { Pack<uint16_t>(kernels.packV210, 1100, out, width); }},
+        {"UYVY",
+         [](auto& kernels, auto out, int width) { Pack<uint8_t>(kernels.packUYVY, 256, out, width); }},
+        {"YUYV",
+         [](auto& kernels, auto out, int width) { Pack<uint8_t>(kernels.packYUYV, 256, out, width); }},
+        {"RGB", [](auto& kernels, auto out, int width) { Shuffle(kernels, {3, {2, 1, 0, -1}}, out, width); }},
+        {"RGBA", [](auto& kernels, auto out, int width) { Shuffle(kernels, {4, {3, 0, 1, 2}}, out, width); }},
+    };
+    const auto all = AvailableRowKernels();
+    for (const RowKernels& variant : all.subspan(1)) {
+        for (const auto& [name, run] : cases) {
+            for (int width = 1; width <= 70; ++width) {
+                Bytes expected(400, 0x5A), actual = expected;
+                run(all.front(), expected.data(), width);
+                run(variant, actual.data(), width);
+                ASSERT_EQ(actual, expected) << variant.name << ' ' << name << " at width " << width;
+            }
+        }
+    }
+}
