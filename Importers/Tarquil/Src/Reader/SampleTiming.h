@@ -1,0 +1,23 @@
+// From times to samples, and from samples to a frame rate.
+#pragma once
+
+#include <Pondrel/IQTTrack.h>
+
+namespace Tarquil {
+
+// The last sample that starts at or before the time, or else the first. Empty only for an empty table, which
+// must be in order of time.
+std::optional<QT::SampleRecord> FindSampleInList(uint64_t time, std::span<const QT::SampleRecord> samples);
+
+struct TrackRate {
+    uint32_t timescale = 0;
+    uint32_t frameDuration = 0;
+
+    bool operator==(const TrackRate&) const = default;
+};
+
+// The highest steady rate among the first samples. Both terms are 0 for fewer than two samples, and when no
+// sample lasts any time.
+TrackRate DetermineFrameRate(uint32_t timescale, std::span<const QT::SampleRecord> samples);
+
+} // namespace Tarquil
