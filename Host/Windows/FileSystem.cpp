@@ -1,0 +1,133 @@
+#include <Windows/FileSystem.h>
+
+#include "LastError.h"
+#include "PosixPath.h"
+
+#include <Windows/FileIO.h>
+#include <zebcore/Strings.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace Windows {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kNewFolderPermissions = 0777; // less the umask
+
+bool CheckedCode(const std::error_code& error)
+{
+    errno = error.value();
+    return Checked(!error);
+}
+
+// There is no hidden attribute here; desktops keep a list of the hidden names in the folder instead.
+std::set<std::string> HiddenNamesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    const fs::path listPath = folder / ".hidden";
+    if (std::error_code error; !fs::is_regular_file(listPath, error)) return names;
+    std::ifstream list(listPath);
+    for (std::string name; std::getline(list, name);)
+        names.insert(name);
+    return names;
+}
+
+void AddEntry(std::vector<FolderEntry>& entries, const fs::directory_entry& entry,
+              const std::set<std::string>& hiddenNames)
+{
+    const std::string name = entry.path().filename();
+    // As part of a Windows path, such a name would lead to some other file.
+    if (name.find('\\') != std::string::npos) return;
+    std::error_code danglingLink;
+    entries.push_back({.name = zebcore::string::UTF8to16(name),
+                       .isFolder = entry.is_directory(danglingLink),
+                       .isHidden = hiddenNames.contains(name),
+                       .isSystem = entry.is_other(danglingLink)});
+}
+
+} // namespace
+
+std::optional<FileStatus> StatusOf(std::u16string_view path)
+{
+    struct statx status{};
+    const std::string posixPath = Host::ToPosixPath(path);
+    if (!Checked(statx(AT_FDCWD, posixPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &status) == 0))
+        return std::nullopt;
+    const bool knowsBirth = (status.stx_mask & STATX_BTIME) != 0;
+    return FileStatus{.id = {makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino},
+                      .isFolder = S_ISDIR(status.stx_mode),
+                      .size = status.stx_size,
+                      .creationTime = (knowsBirth ? status.stx_btime : status.stx_ctime).tv_sec,
+                      .modificationTime = status.stx_mtime.tv_sec};
+}
+
+bool IsLink(std::u16string_view path)
+{
+    std::error_code error;
+    return fs::is_symlink(Host::ToPosixPath(path), error);
+}
+
+uint32_t SectorSizeOf(std::u16string_view path)
+{
+    // The one drive spans every mount, and a page is the unit that direct reads accept on all of them.
+    return StatusOf(path) ? static_cast<uint32_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view folder)
+{
+    const fs::path path = folder.empty() ? "." : Host::ToPosixPath(folder);
+    std::error_code error;
+    fs::directory_iterator next(path, error);
+    if (!CheckedCode(error)) return std::nullopt;
+
+    const std::set<std::string> hiddenNames = HiddenNamesIn(path);
+    std::vector<FolderEntry> entries{{.name = u".", .isFolder = true}, {.name = u"..", .isFolder = true}};
+    for (; next != fs::directory_iterator(); next.increment(error))
+        AddEntry(entries, *next, hiddenNames);
+    if (!CheckedCode(error)) return std::nullopt;
+    std::ranges::sort(entries, {}, &FolderEntry::name);
+    return entries;
+}
+
+bool MakeFolder(std::u16string_view folder)
+{
+    return Checked(mkdir(Host::ToPosixPath(folder).c_str(), kNewFolderPermissions) == 0);
+}
+
+bool RemoveEmptyFolder(std::u16string_view folder)
+{
+    return Checked(rmdir(Host::ToPosixPath(folder).c_str()) == 0);
+}
+
+bool RemoveFile(std::u16string_view path)
+{
+    return Checked(unlink(Host::ToPosixPath(path).c_str()) == 0);
+}
+
+bool CopyWholeFile(std::u16string_view source, std::u16string_view destination, bool failIfExists)
+{
+    // Opening it is what refuses a destination that this process holds without write sharing.
+    const OpenOptions writing{.access = FileAccess::ReadWrite, .shareWriting = true};
+    if (StatusOf(destination) && !File::Open(destination, writing)) return false;
+
+    std::error_code error;
+    const auto options = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
+    fs::copy_file(Host::ToPosixPath(source), Host::ToPosixPath(destination), options, error);
+    return CheckedCode(error);
+}
+
+bool MoveFileReplacing(std::u16string_view source, std::u16string_view destination)
+{
+    return Checked(rename(Host::ToPosixPath(source).c_str(), Host::ToPosixPath(destination).c_str()) == 0);
+}
+
+} // namespace Windows
