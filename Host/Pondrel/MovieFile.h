@@ -1,0 +1,40 @@
+// The file that a movie is in, as a row of boxes of which only the headers are read until one is wanted.
+#pragma once
+
+#include "BoxReader.h"
+#include "FileDescriptor.h"
+
+#include <memory>
+
+namespace QT {
+
+// The payload of 'moov'. Descriptions, tables and metadata are views of it.
+struct MovieBox {
+    std::shared_ptr<const uint8_t[]> storage;
+    ByteSpan payload;
+    uint64_t payloadOffset = 0;
+    uint64_t fileSize = 0;
+
+    uint64_t FileOffsetOf(ByteSpan part) const { return payloadOffset + (part.data() - payload.data()); }
+};
+
+// Failures throw a ParseFailure.
+class MovieFile {
+public:
+    explicit MovieFile(const std::u16string& path);
+
+    uint64_t Size() const { return mSize; }
+
+    // Empty unless a box begins at the offset and is over by `end`.
+    std::optional<BoxHeader> ReadBoxHeaderAt(uint64_t offset, uint64_t end) const;
+
+    MovieBox ReadMovieBox() const;
+
+private:
+    MovieBox ReadPayload(uint64_t offset, uint64_t size) const;
+
+    Host::FileDescriptor mFile;
+    uint64_t mSize = 0;
+};
+
+} // namespace QT

@@ -1,0 +1,78 @@
+// A track's box together with what the movie adds to it. It answers the importer's questions.
+#pragma once
+
+#include "DecodingRun.h"
+#include "MovieFile.h"
+#include "PcmLayout.h"
+#include "TrackBox.h"
+
+namespace QT {
+
+struct MovieContext {
+    MovieBox box; // Keeps the bytes that the track's views are of.
+    uint32_t timescale = 0;
+    int64_t sharedDelay = 0;
+    bool isBeingRecorded = false;
+};
+
+class ParsedTrack final : public IQTTrack {
+public:
+    ParsedTrack(TrackBox box, uint32_t index, MovieContext movie);
+
+    std::span<const DataReference> GetReferences() const { return mBox.references; }
+
+    FourCC GetMediaType() const override { return mBox.mediaType; }
+    bool IsEnabled() const override { return mBox.isEnabled; }
+    VisualSize GetVisualSize() const override { return mBox.visualSize; }
+    uint32_t GetTimescale() const override { return mBox.timescale; }
+    int64_t GetDuration() const override { return mTimeline.Duration(); }
+
+    size_t GetDescriptionCount() const override { return mBox.descriptions.size(); }
+    const SampleDescription& GetDescription(size_t index = 0) const override;
+    bool DoDescriptionsAgree() const override;
+
+    bool IsSelfContained() const override { return IsWhollyIn(DataReference::Place::MovieFile); }
+    bool IsInReferencedFile() const override { return IsWhollyIn(DataReference::Place::LocalFile); }
+    uint32_t GetDataReferenceIndex() const override { return mIndex; }
+    bool IsReadable() const override { return mBox.isReadable; }
+    bool MayGrow() const override;
+
+    Result<SampleTable> GetSamples(SampleOrder order, SampleScope scope) const override;
+    bool HasDeltaFrames() const override { return mBox.tables.HasDeltaSamples(); }
+    bool HasVariableDurations() const override { return mBox.tables.Times().hasVariableDurations; }
+
+    uint32_t GetStorageOffset() const override { return FindDecodingRun().HiddenLeadingPictures(); }
+    bool HasRegularFrameTimes() const override { return FindDecodingRun().HasRegularTimes(); }
+    bool HasPlannableDependencies() const override { return !GetDependencyRecords().empty(); }
+    std::vector<FrameDependencyRecord> GetDependencyRecords() const override;
+
+    bool IsSupportedAudioFormat() const override;
+    uint64_t GetAudioFrameCount() const override;
+    Result<AudioRanges> GetAudioRanges(SampleOrder order) const override;
+
+    Result<std::vector<CaptionSample>> GetCaptionSamples(const std::u16string& moviePath) const override;
+
+    std::optional<FileExtent> GetTimecodeSample() const override;
+    std::optional<int64_t> GetTimecodeStartFrame(ByteSpan sample) const override;
+
+private:
+    bool IsWhollyIn(DataReference::Place place) const;
+    std::optional<MediaSample> FindStartSample() const;
+
+    // Empty when the track's tables are damaged.
+    DecodingRun FindDecodingRun() const;
+
+    // These throw a ParseFailure.
+    const Timeline& HonouredTimeline() const;
+    std::vector<MediaSample> ExpandMedia() const;
+    DecodingRun MakeDecodingRun(const Timeline& timeline) const;
+    PcmLayout MakePcmLayout() const;
+    uint64_t EndOfMedia() const;
+
+    TrackBox mBox;
+    uint32_t mIndex;
+    MovieContext mMovie;
+    Timeline mTimeline;
+};
+
+} // namespace QT

@@ -1,0 +1,136 @@
+#include "Timeline.h"
+
+namespace QT {
+namespace {
+
+struct Edit {
+    int64_t duration = 0;
+    int64_t mediaTime = 0;
+    bool hasNormalSpeed = true;
+
+    bool IsEmpty() const { return mediaTime == -1; }
+};
+
+std::vector<Edit> ParseEdits(ByteSpan payload)
+{
+    constexpr size_t kNarrowEntrySize = 12;
+    constexpr size_t kWideEntrySize = 20;
+    constexpr uint32_t kNormalSpeed = 0x10000;
+    FullBoxReader reader(payload);
+    const bool isWide = reader.Version() == 1;
+    const EntryTable entries(reader, isWide ? kWideEntrySize : kNarrowEntrySize);
+
+    std::vector<Edit> edits(entries.Count());
+    for (size_t i = 0; i < edits.size(); ++i) {
+        FieldReader entry = entries[i];
+        edits[i] = {isWide ? entry.I64() : entry.U32(), isWide ? entry.I64() : entry.I32(),
+                    entry.U32() == kNormalSpeed};
+        Require(edits[i].duration >= 0 && edits[i].duration <= Limits::kTime);
+        Require(edits[i].mediaTime >= -1 && edits[i].mediaTime <= Limits::kTime);
+    }
+    return edits;
+}
+
+// Edits that take no time show nothing, and neither does emptiness after the last one that does.
+void DropIdleEdits(std::vector<Edit>& edits)
+{
+    const auto shows = [](const Edit& edit) { return !edit.IsEmpty() && edit.duration > 0; };
+    if (std::ranges::none_of(edits, shows)) return;
+    std::erase_if(edits, [](const Edit& edit) { return edit.duration == 0; });
+    while (edits.back().IsEmpty())
+        edits.pop_back();
+}
+
+int64_t NearestMultiple(int64_t value, uint32_t step)
+{
+    return step == 0 ? value : (value + step / 2) / step * step;
+}
+
+} // namespace
+
+int64_t RescaleTime(uint64_t value, uint64_t from, uint64_t to)
+{
+    if (from == 0) return 0;
+    const __uint128_t scaled = (__uint128_t{value} * to + from / 2) / from;
+    return static_cast<int64_t>(std::min<__uint128_t>(scaled, Limits::kTime));
+}
+
+EditList ParseEditList(ByteSpan payload)
+{
+    const std::optional<ByteSpan> table = BoxList::Strict(payload).Find("elst"_fourcc);
+    std::vector<Edit> edits = table ? ParseEdits(*table) : std::vector<Edit>();
+    DropIdleEdits(edits);
+
+    EditList list;
+    for (const Edit& edit : edits) {
+        if (list.mediaTime) {
+            list.status = Status::SeveralEdits;
+        } else if (!edit.IsEmpty()) {
+            list.mediaTime = edit.mediaTime;
+            if (!edit.hasNormalSpeed) list.status = Status::Unsupported;
+        }
+        int64_t& total = list.mediaTime ? list.duration : list.delay;
+        total = std::min(total + edit.duration, Limits::kTime);
+    }
+    if (!edits.empty() && !list.mediaTime) list.status = Status::Unsupported;
+    return list;
+}
+
+bool Timeline::Shows(const MediaSample& sample) const
+{
+    const int64_t time = sample.DisplayTime();
+    if (sample.record.duration == 0) return time >= start && time <= end;
+    return time + sample.record.duration > start && time < end && start < end;
+}
+
+Timeline WholeMedia(const MediaTimes& media)
+{
+    return {.start = media.firstDisplayTime, .end = media.displayEnd};
+}
+
+Timeline MakeTimeline(const EditList& edits, const MediaTimes& media, const TrackClock& clock)
+{
+    const auto toMedia = [&clock](int64_t time) {
+        return RescaleTime(time, clock.movieTimescale, clock.timescale);
+    };
+    Timeline timeline = WholeMedia(media);
+    timeline.delay = toMedia(edits.delay);
+    timeline.start = std::clamp(edits.mediaTime.value_or(timeline.start), timeline.start, timeline.end);
+
+    // The movie's timescale is often too coarse to name the media's last unit, and writers round either way.
+    const bool reachesEnd =
+        edits.duration == 0 || timeline.start + toMedia(edits.duration + 1) > media.displayEnd;
+
+    // Frames are asked for by number, so a sliver of one at the start would put every later one out of step.
+    if (clock.keepsWholeFrames) {
+        const uint32_t step = media.hasVariableDurations ? 0 : media.firstSampleDuration;
+        const int64_t skipped = NearestMultiple(timeline.start - media.firstDisplayTime, step);
+        timeline.start = std::min(media.firstDisplayTime + skipped, media.displayEnd);
+        timeline.delay = NearestMultiple(timeline.delay, media.firstSampleDuration);
+    }
+
+    const int64_t statedEnd = timeline.start + toMedia(edits.duration);
+    if (edits.status != Status::Ok)
+        timeline.end = statedEnd;
+    else if (!reachesEnd)
+        timeline.end = std::min(statedEnd, media.displayEnd);
+    return timeline;
+}
+
+SampleTable ShownSamples(std::span<const MediaSample> media, const Timeline& timeline)
+{
+    SampleTable table;
+    table.reserve(media.size());
+    for (const MediaSample& sample : media) {
+        if (!timeline.Shows(sample)) continue;
+        const int64_t sinceStart = std::max<int64_t>(sample.DisplayTime() - timeline.start, 0);
+        table.emplace_back(sample.record).timeOffset = timeline.delay + sinceStart;
+    }
+    const auto place = [](const SampleRecord& record) {
+        return std::pair(record.timeOffset, record.fileOffset);
+    };
+    if (!std::ranges::is_sorted(table, {}, place)) std::ranges::sort(table, {}, place);
+    return table;
+}
+
+} // namespace QT
