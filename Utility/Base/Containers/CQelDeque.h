@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 
 // `Pointer` is a plain pointer, or an owning one (see CQelDeletingDeque).
 template <class Pointer>
@@ -46,6 +47,7 @@ public:
     void Pop() { SetAt(--mCount, nullptr); }
     Item* GetLast() const { return mCount == 0 ? nullptr : GetAt(mCount - 1); }
     uint32_t GetCount() const { return mCount; } // of pushed items
+    std::span<const Pointer> GetPushed() const { return {mSlots.data(), mCount}; }
 
     uint32_t GetBase() const { return mBase; }
     size_t GetWindowSize() const { return mSlots.size(); }

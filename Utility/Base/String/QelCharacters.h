@@ -33,6 +33,11 @@ constexpr bool IsLetter(char c)
     return ToUpper(c) != ToLower(c);
 }
 
+constexpr bool IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
 constexpr bool IsASCII(char c)
 {
     return static_cast<unsigned char>(c) < 0x80;

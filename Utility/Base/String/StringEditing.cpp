@@ -32,13 +32,9 @@ std::string_view UpToNul(const char* text, uint32_t count)
     return {text, length};
 }
 
-bool IsLineBreak(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
 CQelString WithCRLF(std::string_view text)
 {
+    using QelCharacters::IsLineBreak;
     CQelString result;
     for (size_t i = 0; i < text.size(); ++i) {
         if (!IsLineBreak(text[i])) {

@@ -1,6 +1,8 @@
 // CQelString: search, replace, tokens and comparison.
+#include "CQelCRC32CheckSum.h"
 #include "CQelIndex.h"
 #include "CQelString.h"
+#include "QelPaths.h"
 
 namespace {
 
@@ -86,8 +88,7 @@ std::optional<int32_t> CompareNumbersIn(CQelString a, CQelString b, QelCase lett
 CQelString ComparablePath(CQelString path)
 {
     path.NormalizePath();
-    if (path.EndsWith("\\")) path.DeleteRight(1);
-    return path;
+    return WithoutTrailingBackslash(std::move(path));
 }
 
 } // namespace
@@ -288,4 +289,12 @@ CQelList<uint32_t> CQelString::ExtractNumbers()
     }
     RemoveDigits();
     return numbers;
+}
+
+uint32_t CQelString::GetHash(QelCase letterCase) const
+{
+    if (letterCase == QelCase::Ignore) return UpperCased(*this).GetHash(QelCase::Sensitive);
+    CQelCRC32CheckSum checksum;
+    checksum.Update(GetText(), mLength);
+    return checksum.GetRegister();
 }
