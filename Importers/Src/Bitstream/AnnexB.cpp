@@ -45,7 +45,11 @@ std::vector<uint8_t> MakeConfigurationRecord(std::span<const NalUnit> units, con
         if (unit.type != AvcNal::kSPS) continue;
         const ByteSpan sps = unit.payload;
         if (record.empty())
-            record = {kConfigurationVersion, sps[1], sps[2], sps[3], kFourByteLengths,
+            record = {kConfigurationVersion,
+                      sps[1],
+                      sps[2],
+                      sps[3],
+                      kFourByteLengths,
                       static_cast<uint8_t>(kReservedCountBits | counts.sequence)};
         AppendParameterSet(record, sps);
     }
@@ -67,7 +71,8 @@ bool FitsConfigurationRecord(const NalUnit& unit)
 std::optional<size_t> GetStartCodeLength(ByteSpan data)
 {
     for (const size_t length : {kShortStartCodeLength, kLongStartCode.size()}) {
-        if (data.size() >= length && std::ranges::equal(data.first(length), ByteSpan(kLongStartCode).last(length)))
+        if (data.size() >= length &&
+            std::ranges::equal(data.first(length), ByteSpan(kLongStartCode).last(length)))
             return length;
     }
     return std::nullopt;
@@ -117,7 +122,9 @@ bool HasHevcSequenceParameterSet(ByteSpan data)
 
 ParameterSetCounts CountParameterSets(std::span<const NalUnit> units)
 {
-    const auto count = [&](uint8_t type) -> size_t { return std::ranges::count(units, type, &NalUnit::type); };
+    const auto count = [&](uint8_t type) -> size_t {
+        return std::ranges::count(units, type, &NalUnit::type);
+    };
     return {count(AvcNal::kSPS), count(AvcNal::kPPS)};
 }
 

@@ -58,8 +58,8 @@ size_t GetParameterSetSpan(std::span<const NalUnit> units);
 
 // Puts a four-byte length in place of each start code: in the block itself when all of them have four bytes,
 // otherwise in a new one. What comes before the first unit is dropped.
-zebcore::allocator::RecycledMemoryPtr ConvertAnnexBToLengthPrefixed(const zebcore::allocator::RecycledMemoryPtr& block,
-                                                                    Standard standard);
+zebcore::allocator::RecycledMemoryPtr
+ConvertAnnexBToLengthPrefixed(const zebcore::allocator::RecycledMemoryPtr& block, Standard standard);
 
 // Writes the parameter sets as an 'avcC' box holds them and answers the number of bytes. Nothing when the
 // stream has no unit, or the sets don't fit the record's fields or the destination.

@@ -41,7 +41,8 @@ struct AccessUnitSurvey {
         const size_t end = data.size() - kIgnoredTail;
         for (size_t i = 0; i < end;) {
             const bool isStartCode = data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1;
-            if (isStartCode) Note(data[i + 3] & AvcNal::kTypeMask, data.subspan(i + kStartCodeAndHeader, end - i));
+            if (isStartCode)
+                Note(data[i + 3] & AvcNal::kTypeMask, data.subspan(i + kStartCodeAndHeader, end - i));
             i += isStartCode ? kStartCodeAndHeader : 1;
         }
     }
@@ -93,7 +94,8 @@ H264StreamKind ClassifyH264AccessUnit(ByteSpan data, ClassifyBy mode, H264Access
     AccessUnitSurvey survey;
     survey.Scan(data);
 
-    H264AccessUnitInfo found = info ? DescribePictures(survey.parser.GetSequenceInfo()) : H264AccessUnitInfo{};
+    H264AccessUnitInfo found =
+        info ? DescribePictures(survey.parser.GetSequenceInfo()) : H264AccessUnitInfo{};
     if (mode == ClassifyBy::BitRate)
         ClassifyByBitRate(survey, found);
     else

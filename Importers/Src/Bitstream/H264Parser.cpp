@@ -190,7 +190,8 @@ bool H264Parser::Impl::ParseSliceHeader()
 
 uint32_t H264SequenceInfo::GetBitDepth() const
 {
-    return valid && bit_depth_luma_minus8 == bit_depth_chroma_minus8 ? bit_depth_luma_minus8 + kLeastBitDepth : 0;
+    return valid && bit_depth_luma_minus8 == bit_depth_chroma_minus8 ? bit_depth_luma_minus8 + kLeastBitDepth
+                                                                     : 0;
 }
 
 uint32_t H264SequenceInfo::GetCroppedWidth() const
@@ -223,7 +224,8 @@ std::optional<PictureRate> H264SequenceInfo::GetFrameRate() const
 uint32_t H264SequenceInfo::GetHRDBitRate() const
 {
     if (!valid || !vui.nal_hrd_parameters_present_flag) return 0;
-    return (vui.nalHRD.schedules[0].bit_rate_value_minus1 + 1) << (kBitRateBaseShift + vui.nalHRD.bit_rate_scale);
+    return (vui.nalHRD.schedules[0].bit_rate_value_minus1 + 1)
+           << (kBitRateBaseShift + vui.nalHRD.bit_rate_scale);
 }
 
 } // namespace BitstreamUtils

@@ -25,7 +25,10 @@ public:
         return *this;
     }
 
-    BitWriter& SE(int32_t value) { return UE({static_cast<uint32_t>(value > 0 ? 2 * value - 1 : -2 * value)}); }
+    BitWriter& SE(int32_t value)
+    {
+        return UE({static_cast<uint32_t>(value > 0 ? 2 * value - 1 : -2 * value)});
+    }
 
     // With the stop bit and emulation prevention.
     Bytes Payload() const
@@ -37,7 +40,8 @@ public:
             uint8_t byte = 0;
             for (size_t i = 0; i < 8; ++i)
                 byte = byte << 1 | uint8_t{ended.mBits[start + i]};
-            if (byte <= 3 && bytes.size() >= 2 && bytes.end()[-1] == 0 && bytes.end()[-2] == 0) bytes.push_back(3);
+            if (byte <= 3 && bytes.size() >= 2 && bytes.end()[-1] == 0 && bytes.end()[-2] == 0)
+                bytes.push_back(3);
             bytes.push_back(byte);
         }
         return bytes;

@@ -79,7 +79,8 @@ TEST(H264AccessUnit, IsClassifiedByItsSlicesOrByItsRate)
     EXPECT_EQ(ClassifyH264AccessUnit(AccessUnit(1, 74'999'808, false), ClassifyBy::BitRate, &info), TenSlice);
     EXPECT_EQ(info.classValue, 25U);
     EXPECT_EQ(info.size, (PictureSize{1920, 1080}));
-    EXPECT_EQ(ClassifyH264AccessUnit(AccessUnit(1, 74'999'808, true), ClassifyBy::BitRate, &info), EightSlice);
+    EXPECT_EQ(ClassifyH264AccessUnit(AccessUnit(1, 74'999'808, true), ClassifyBy::BitRate, &info),
+              EightSlice);
     EXPECT_EQ(info.classValue, 75U);
     EXPECT_EQ(ClassifyH264AccessUnit(AccessUnit(1, 64'000, false), ClassifyBy::BitRate, &info), None);
 }

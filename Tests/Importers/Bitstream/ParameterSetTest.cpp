@@ -23,8 +23,9 @@ struct EncodedStream {
 EncodedStream Encode(const std::string& name, Standard standard, const std::string& arguments)
 {
     const bool isHEVC = standard == Standard::HEVC;
-    const auto path = GeneratedClip(name + (isHEVC ? ".hevc" : ".h264"),
-                                    "-f lavfi -i testsrc2=size=100x68:rate=30000/1001 -frames:v 2 " + arguments);
+    const auto path =
+        GeneratedClip(name + (isHEVC ? ".hevc" : ".h264"),
+                      "-f lavfi -i testsrc2=size=100x68:rate=30000/1001 -frames:v 2 " + arguments);
     EncodedStream stream;
     const Bytes bytes = ReadBytes(path);
     for (const NalUnit& unit : FindNalUnits(bytes, standard)) {
@@ -90,7 +91,8 @@ TEST(HEVCParser, AgreesWithFfprobeOnWhatX265Writes)
         EXPECT_EQ(std::to_string(parser.GetCroppedHeight()), probed["height"]);
         EXPECT_EQ(std::to_string(sps.pic_width_in_luma_samples), probed["coded_width"]);
         EXPECT_EQ(std::to_string(sps.general.level_idc), probed["level"]);
-        EXPECT_EQ(PixelFormatName(sps.chroma_format_idc, sps.bit_depth_luma_minus8 + 8, false), probed["pix_fmt"]);
+        EXPECT_EQ(PixelFormatName(sps.chroma_format_idc, sps.bit_depth_luma_minus8 + 8, false),
+                  probed["pix_fmt"]);
         EXPECT_EQ(sps.vui.transfer_characteristics == 16, probed["color_transfer"] == "smpte2084");
     }
 }

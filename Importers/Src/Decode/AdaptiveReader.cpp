@@ -1,0 +1,99 @@
+#include "AdaptiveReader.h"
+
+#include "AwaitedResult.h"
+#include "Diagnostics.h"
+#include "FrameCache.h"
+
+#include <zebcore/Profiling.h>
+
+#include <algorithm>
+
+namespace Importer {
+
+namespace {
+
+namespace tracerecorder = zebcore::debug::tracerecorder;
+
+constexpr auto kReadSink = tracerecorder::RegisterBlockProvider("import.tarquil.AdaptiveReader");
+constexpr uint32_t kBytesPerKB = 1024;
+
+// The end of one read. It refers to nothing of the reader, which may be gone by then.
+struct ReadCompletion {
+    PoolID pool;
+    SectorRange range;
+    FrameReadRecord record;
+    tracerecorder::Block block;
+
+    Status operator()(const Quorn::Transfer& transfer) const
+    {
+        const bool isShort = !Failed(transfer.status) && !range.IsCoveredBy(transfer.byteCount);
+        const Status status = isShort ? Status::Failed : transfer.status;
+        if (!Failed(status)) {
+            // Decoders read a little past a sample, and must find the same there every time.
+            std::ranges::fill(record.buffer->Bytes().subspan(range.lead + range.size), 0);
+            FrameCache::AddRaw(pool, record.key, *record.buffer);
+        }
+        record.completion(status);
+        tracerecorder::AddBlockEnd(kReadSink, block);
+        return status;
+    }
+};
+
+} // namespace
+
+Status AdaptiveReader::Open()
+{
+    const int32_t bufferKB = GetDebugDatabaseInt("Tarquil.BufferedReadSizeInKB", 0);
+    if (bufferKB != 0) mFile.SetBufferSize(static_cast<uint32_t>(bufferKB) * kBytesPerKB);
+    const auto buffering = bufferKB != 0 ? Quorn::Buffering::Buffered : Quorn::Buffering::Unbuffered;
+    if (const Status status = mFile.Create(mPath, {.buffering = buffering}); Failed(status)) return status;
+
+    const Status status = mAsyncReader.Open(mPath);
+    if (Failed(status))
+        IMPORTER_TRACE("QTNativeIFrameReader", 0, "AsyncFileReader::Open failed with result ", status);
+    return status;
+}
+
+Status AdaptiveReader::Close()
+{
+    mFile.Close();
+    mAsyncReader.Close();
+    return Status::Ok;
+}
+
+bool AdaptiveReader::UseSynchronousReads()
+{
+    return GetDebugDatabaseBool("Tarquil.ForceThreadedSynchronousVideoReads", false);
+}
+
+Status AdaptiveReader::ReadIntoFrameBuffer(const SectorRange& range, FrameReadRecord record)
+{
+    const std::span<uint8_t> buffer = record.buffer->Bytes();
+    ReadCompletion complete{mPoolID, range, std::move(record), {}};
+    Quorn::Transfer transfer{Status::Failed};
+    try {
+        const bool isSynchronous = UseSynchronousReads();
+        complete.block =
+            tracerecorder::AddBlockBegin(isSynchronous ? "SynchronousIO" : "AsyncIO", complete.record.key);
+        if (buffer.size() >= range.length) {
+            const auto destination = buffer.first(range.length);
+            if (!isSynchronous) return mAsyncReader.QueueReadRequest(range.start, destination, complete);
+            transfer = mFile.ReadAt(range.start, destination);
+        }
+    } catch (const std::exception& exception) {
+        zebcore::logging::LogException(exception, "AdaptiveReader::ReadIntoFrameBuffer");
+    }
+    return complete(transfer);
+}
+
+Quorn::Transfer AdaptiveReader::Read(uint64_t offset, std::span<uint8_t> destination)
+{
+    if (UseSynchronousReads()) return mFile.ReadAt(offset, destination);
+
+    AwaitedResult<Quorn::Transfer> transfer;
+    const Status status = mAsyncReader.QueueReadRequest(offset, destination, transfer.Completion());
+    if (Failed(status)) return {status};
+    return transfer.Wait().value_or(Quorn::Transfer{Status::Failed});
+}
+
+} // namespace Importer

@@ -1,0 +1,306 @@
+#include "BrasqueDecoderState.h"
+
+#include "Diagnostics.h"
+#include "FrameCache.h"
+
+#include <Brasque/CodecSettings.h>
+#include <Brasque/DNx.h>
+#include <Brasque/Guard.h>
+#include <Lumbra/Convert.h>
+#include <Ostrel/ColorSpaces.h>
+#include <Ostrel/Environment.h>
+#include <Ostrel/PixelFormats.h>
+#include <zebcore/Profiling.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace Brasque {
+
+namespace {
+
+using Importer::Frame;
+namespace tracerecorder = zebcore::debug::tracerecorder;
+
+constexpr auto kSetUpSink = tracerecorder::RegisterBlockProvider("importer.brasque.initdecompressor");
+constexpr char kSourceName[] = "BrasqueDecoderState";
+constexpr int32_t kDefaultDNxThreads = 4;
+
+// For these the decompressor makes the frame itself, in the GPU's memory.
+bool IsMadeOnGPU(HostPixelFormat format)
+{
+    constexpr std::array kFormats{"@v26"_pixels,
+                                  "@y46"_pixels,
+                                  "@y47"_pixels,
+                                  "@y48"_pixels,
+                                  "@y49"_pixels,
+                                  Pixels::kProResRawGPU,
+                                  Pixels::kProResRawGPUAlternate};
+    return std::ranges::count(kFormats, format) > 0 && Ost::IsGPUAccelerationAvailable();
+}
+
+CodecVendor VendorOf(CodecType codec)
+{
+    const bool isMPEG4Family = codec == kCodecAVCIntra || codec == kCodecH264 || codec == kCodecHEVCIntra;
+    return isMPEG4Family ? CodecVendor::MainConcept : CodecVendor::Default;
+}
+
+CodecParams MakeCodecParams(const DecoderStateSettings& settings)
+{
+    const CodecType codec = settings.codecType;
+    if (codec == kCodecAVCIntra || codec == kCodecHEVCIntra || codec == kCodecIMX)
+        return MakeMainConceptIntraCodecParams(settings.poolID);
+    if (codec != kCodecDNx) return {};
+
+    const bool hasLegacyAlpha = settings.properties.Get<bool>(Property::kDNxLegacyAlpha).value_or(false);
+    return MakeDNxHDCodecParams(
+        settings.format.pixelFormat, settings.codecValue,
+        Importer::GetDebugDatabaseInt("Brasque.DNxDecodeThreadsPerInstance", kDefaultDNxThreads),
+        hasLegacyAlpha ? DNxAlphaType::Legacy : DNxAlphaType::None);
+}
+
+// A decompressor whose set-up failed says so in each of its decodes.
+void ConfigureDecompressor(const DecoderStateSettings& settings, DecompressorBase& decompressor)
+{
+    const tracerecorder::ScopedBlock block(kSetUpSink, "InitializeDecompressor",
+                                           static_cast<uint32_t>(settings.codecType));
+    if (decompressor.NeedsCodecContext() && settings.codecContext)
+        decompressor.SetCodecContext(settings.codecContext);
+    decompressor.BeginDecompression(settings.format, MakeCodecParams(settings), settings.properties);
+}
+
+DecompressorPtr MakeDecompressorForCodec(CodecType codec)
+{
+    DecompressorPtr decompressor;
+    CodecFactory::MakeDecompressor(codec, decompressor, VendorOf(codec));
+    return decompressor;
+}
+
+CodecErrorType CallGuarded(const zebcore::debug::SourceSite& site, const auto& call)
+{
+    CodecErrorType result = CodecErrorType::Fault;
+    return RunGuarded(site, [&] { result = call(); }) ? result : CodecErrorType::Fault;
+}
+
+// Gives the decompressor back when it goes, at the latest.
+class TemporaryDecoderBorrower {
+public:
+    TemporaryDecoderBorrower(DecoderStatePtr state, TicketSlot* ticket)
+        : mState(std::move(state)), mLoan(mState->BorrowDecoder(ticket))
+    {}
+    ~TemporaryDecoderBorrower() { GiveBack(); }
+    TemporaryDecoderBorrower(const TemporaryDecoderBorrower&) = delete;
+    TemporaryDecoderBorrower& operator=(const TemporaryDecoderBorrower&) = delete;
+
+    const DecoderState& State() const { return *mState; }
+    DecompressorBase* Decompressor() const { return mLoan.decompressor.get(); }
+    bool WasWithdrawn() const { return mLoan.outcome == DecoderLoan::Outcome::Withdrawn; }
+
+    void GiveBack()
+    {
+        if (mLoan.decompressor) mState->ReturnDecoder(std::move(mLoan.decompressor));
+    }
+
+private:
+    DecoderStatePtr mState;
+    DecoderLoan mLoan;
+};
+
+bool CacheFrame(PoolID pool, const DecodeJob& job, const Frame& frame)
+{
+    return Importer::FrameCache::Add({pool, job.frameIndex, job.colorSpace, job.perFrame.SettingsBytes()},
+                                     frame);
+}
+
+// One frame's way through a decompressor. It owns all that the decompressor reads and writes, so an
+// asynchronous decode may outlive its request and its clip.
+class FrameDecode : public std::enable_shared_from_this<FrameDecode> {
+public:
+    FrameDecode(DecoderStatePtr state, DecodeJob job, TicketSlot* ticket)
+        : mBorrower(std::move(state), ticket), mJob(std::move(job))
+    {}
+
+    DecodeResult Run(DecodeMode mode)
+    {
+        if (mBorrower.WasWithdrawn()) return {true};
+        if (!mBorrower.Decompressor()) {
+            if (mode == DecodeMode::Asynchronous) ReportFailure();
+            return {};
+        }
+        if (!mIsMadeOnGPU) {
+            mFrame = Frame::Create(mJob.format, Settings().aspect, mJob.colorSpace);
+            if (!mFrame) return {};
+        }
+        if (Importer::GetDebugDatabaseBool("Brasque.EnableTimer", false)) mTimer.emplace();
+        return mode == DecodeMode::Asynchronous ? Start() : DecodeNow();
+    }
+
+private:
+    const DecoderStateSettings& Settings() const { return mBorrower.State().GetSettings(); }
+
+    DecodeResult DecodeNow()
+    {
+        Qpix frame = mFrame.Get();
+        const CodecErrorType result = DecompressPixelsGuarded(frame);
+        if (!Finish(result, frame)) return {};
+        if (mIsMadeOnGPU) CacheFrame(Settings().poolID, mJob, mFrame);
+        return {true, std::move(mFrame)};
+    }
+
+    DecodeResult Start()
+    {
+        const CodecErrorType result =
+            DecompressPixelsGuardedAsync([self = shared_from_this()](CodecErrorType error, Qpix frame) {
+                self->OnDecodeComplete(error, frame);
+            });
+        if (result != CodecErrorType::None) OnDecodeComplete(result, nullptr);
+        return {result == CodecErrorType::None};
+    }
+
+    CodecErrorType DecompressPixelsGuarded(Qpix& frame)
+    {
+        return CallGuarded({kSourceName, __LINE__, "Brasque::DecompressPixelsGuarded"}, [&] {
+            return mBorrower.Decompressor()->DecompressPixels(mJob.sample, mJob.format, frame, mInfo);
+        });
+    }
+
+    CodecErrorType DecompressPixelsGuardedAsync(const DecompressorBase::Completion& completion)
+    {
+        // The completion may let go of the job's sample while the call still refers to it.
+        const CompressedSample sample = mJob.sample;
+        return CallGuarded({kSourceName, __LINE__, "Brasque::DecompressPixelsGuardedAsync"}, [&] {
+            return mBorrower.Decompressor()->DecompressPixelsAsync(completion, sample, mJob.format,
+                                                                   mFrame.Get(), mInfo);
+        });
+    }
+
+    void OnDecodeComplete(CodecErrorType result, Qpix frame)
+    {
+        // A call that faulted may have run its completion already.
+        if (mHasCompleted.test_and_set()) return;
+        if (!Finish(result, frame) || !CacheFrame(Settings().poolID, mJob, mFrame)) ReportFailure();
+        mFrame = {};
+        mJob.sample = {};
+    }
+
+    // Whether there is a finished picture.
+    bool Finish(CodecErrorType result, Qpix frame)
+    {
+        mBorrower.GiveBack();
+        if (mIsMadeOnGPU) mFrame = Frame(frame);
+        if (mTimer) TraceDuration();
+        if (result != CodecErrorType::None || !mFrame) return false;
+        return mJob.skipHdrConversion || mIsMadeOnGPU || ConvertHdrToRec709(mFrame, Settings().hdrTransfer);
+    }
+
+    void TraceDuration() const
+    {
+        IMPORTER_TRACE(kSourceName, 1, "Decode Time: ", mTimer->ElapsedMilliseconds(),
+                       " ms, decode dimensions: ", mJob.format.width, " x ", mJob.format.height,
+                       ", pixel format: ", mJob.format.pixelFormat);
+    }
+
+    void ReportFailure() const
+    {
+        const zebmediatypes::TickTime time(mJob.frameIndex,
+                                           zebmediatypes::FrameRate(Settings().ticksPerFrame));
+        Importer::ReportFrameFailure(Settings().poolID, time.Ticks(), mJob.format,
+                                     mJob.perFrame.SettingsBytes());
+    }
+
+    TemporaryDecoderBorrower mBorrower;
+    DecodeJob mJob;
+    const DecodeInfo mInfo = mJob.perFrame.ToDecodeInfo(mJob.colorSpace);
+    const bool mIsMadeOnGPU = IsMadeOnGPU(mJob.format.pixelFormat);
+    Frame mFrame;
+    std::optional<zebcore::utility::Timer> mTimer;
+    std::atomic_flag mHasCompleted;
+};
+
+class PrivateDecoderState final : public DecoderState {
+public:
+    PrivateDecoderState(const DecoderStateParams& params, PoolID poolID)
+        : mSettings{params, poolID},
+          mAllowance{params.instanceLimit},
+          mPool(params.usesSharedPool ? GetSharedDecoderPool(params.codecType)
+                                      : std::make_shared<BrasqueDecoderPool>())
+    {
+        if (params.codecType == kCodecDNx)
+            mSettings.compressedFrameSize = GetCompressedFrameSizeFromCompressionID(
+                params.codecValue, params.format.width, params.format.height);
+    }
+
+    DecodeResult DecodeFrame(const DecodeJob& asked, DecodeMode mode, TicketSlot* ticket) override
+    {
+        DecodeJob job = asked;
+        if (job.format.pixelFormat == Pixels::kInvalid) job.format.pixelFormat = mSettings.format.pixelFormat;
+        if (job.colorSpace.IsEmpty()) job.colorSpace = Ost::ColorSpaces::OR709VmxSDKColorSpaceID();
+        if (job.copyOnly) return CopySample(job);
+        return std::make_shared<FrameDecode>(shared_from_this(), std::move(job), ticket)->Run(mode);
+    }
+
+    bool DecodeFrameAndRelease(const DecodeJob& job) override
+    {
+        return DecodeFrame(job, DecodeMode::Asynchronous, nullptr).succeeded;
+    }
+
+    zebcore::utility::Guid GetUniqueID() const override { return mUniqueID; }
+    PoolID GetPoolID() const override { return mSettings.poolID; }
+    const DecoderStateSettings& GetSettings() const override { return mSettings; }
+    bool CancelWaitingDecode(const TicketSlot& ticket) override { return mPool->Withdraw(ticket); }
+
+    bool IsValid() const override
+    {
+        if (mSettings.poolID == 0 || mSettings.format.width <= 0 || mSettings.format.height <= 0)
+            return false;
+        return mSettings.codecType != kCodecDNx || GetIsValidCompressionID(mSettings.codecValue);
+    }
+
+    DecoderLoan BorrowDecoder(TicketSlot* ticket) override
+    {
+        DecoderLoan loan = mPool->Borrow(mAllowance, ticket);
+        const bool isNew = loan.outcome == DecoderLoan::Outcome::MakeOne;
+        if (isNew) loan = MakeLoan();
+        // One from a shared pool may have served another clip last.
+        if (loan.decompressor && (isNew || mSettings.usesSharedPool))
+            ConfigureDecompressor(mSettings, *loan.decompressor);
+        return loan;
+    }
+
+    void ReturnDecoder(DecompressorPtr decompressor) override { mPool->Return(std::move(decompressor)); }
+
+private:
+    DecoderLoan MakeLoan()
+    {
+        if (DecompressorPtr made = MakeDecompressorForCodec(mSettings.codecType))
+            return {DecoderLoan::Outcome::Lent, std::move(made)};
+        mPool->GiveUpMaking(mAllowance);
+        return {};
+    }
+
+    DecodeResult CopySample(const DecodeJob& job) const
+    {
+        const auto bytes = job.sample.bytes;
+        Frame frame = Ost::SDKToKlsPixelFormat(job.format.pixelFormat).IsPassThrough()
+                          ? Frame::CreateCustom(job.format, mSettings.aspect, bytes.size(), job.colorSpace)
+                          : Frame::Create(job.format, mSettings.aspect, job.colorSpace);
+        if (!frame || Lmb_CopyMemory(bytes, frame.Bytes(BufferAccess::Write)) < bytes.size()) return {};
+        CacheFrame(mSettings.poolID, job, frame);
+        return {true, std::move(frame)};
+    }
+
+    const zebcore::utility::Guid mUniqueID = zebcore::utility::Guid::CreateUnique();
+    DecoderStateSettings mSettings;
+    InstanceAllowance mAllowance;
+    DecoderPoolPtr mPool;
+};
+
+} // namespace
+
+DecoderStatePtr CreateDecoderState(const DecoderStateParams& params, PoolID poolID)
+{
+    auto state = std::make_shared<PrivateDecoderState>(params, poolID);
+    return state->IsValid() ? state : nullptr;
+}
+
+} // namespace Brasque

@@ -1,0 +1,78 @@
+// Keeps decompressors between decodes, and queues the decodes that have to wait for one.
+#pragma once
+
+#include <Brasque/CodecFactory.h>
+#include <zebcore/Threads.h>
+
+#include <atomic>
+#include <deque>
+#include <list>
+
+namespace Brasque {
+
+// Where a waiting decode leaves the number by which another thread can withdraw it. 0 before it waits.
+using TicketSlot = std::atomic<int64_t>;
+
+// How many decompressors one borrower may add to a pool. Only that pool changes it.
+struct InstanceAllowance {
+    int32_t limit = 0; // none unless positive
+    int32_t made = 0;
+
+    bool IsLimited() const { return limit > 0; }
+};
+
+struct DecoderLoan {
+    enum class Outcome {
+        Lent,
+        MakeOne, // counted against the allowance already; call GiveUpMaking if that fails
+        Withdrawn,
+        Unavailable,
+    };
+
+    Outcome outcome = Outcome::Unavailable;
+    DecompressorPtr decompressor{};
+};
+
+class BrasqueDecoderPool {
+public:
+    BrasqueDecoderPool() = default;
+    ~BrasqueDecoderPool();
+    BrasqueDecoderPool(const BrasqueDecoderPool&) = delete;
+    BrasqueDecoderPool& operator=(const BrasqueDecoderPool&) = delete;
+
+    // The decompressor that has been idle longest, or leave to make one, or else a wait in line.
+    DecoderLoan Borrow(InstanceAllowance& allowance, TicketSlot* ticket,
+                       std::chrono::nanoseconds timeout = zebcore::threads::kGateTimeout);
+    void GiveUpMaking(InstanceAllowance& allowance);
+    void Return(DecompressorPtr decompressor);
+    // False when no decode waits with this ticket.
+    bool Withdraw(int64_t ticket);
+
+private:
+    struct WaitingDecodeItem {
+        int64_t ticket = 0;
+        const InstanceAllowance* allowance = nullptr;
+        zebcore::threads::Gate gate{};
+        DecoderLoan answer{};
+    };
+    using WaitingList = std::list<WaitingDecodeItem*>;
+
+    DecoderLoan WaitForDecoder(std::unique_lock<std::mutex>& lock, const InstanceAllowance& allowance,
+                               TicketSlot* ticket, std::chrono::nanoseconds timeout);
+    bool Answer(WaitingList::iterator waiter, DecoderLoan answer);
+
+    // One lock for both lists, so that nothing can turn idle between a decode's test and its wait.
+    std::mutex mMutex;
+    std::deque<DecompressorPtr> mIdle;
+    WaitingList mWaiting; // oldest first; each item lives on its waiter's stack
+    int64_t mLastTicket = 1;
+};
+
+using DecoderPoolPtr = std::shared_ptr<BrasqueDecoderPool>;
+
+// The pool that all clips of a codec share.
+DecoderPoolPtr GetSharedDecoderPool(CodecType codec);
+// Pools live on in whoever still holds them; later callers get new ones.
+void ReleaseSharedDecoderPools();
+
+} // namespace Brasque
