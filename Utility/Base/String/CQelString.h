@@ -151,6 +151,7 @@ public:
     bool ToDouble3(QelDouble3& out) const;
 
     uint32_t ToU32OrZero() const;
+    int32_t ToU32OrZeroAsInt() const { return static_cast<int32_t>(ToU32OrZero()); }
     int32_t ToIntOrZero() const;
     int64_t ToI64OrZero() const;
     double ToDoubleOrZero() const;

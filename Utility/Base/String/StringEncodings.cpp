@@ -131,7 +131,8 @@ void CQelString::AssignUTF16(const char16_t* text, uint32_t count)
     for (size_t i = 0; text && i < count && text[i] != 0; ++i) {
         char32_t value = text[i];
         if (IsSurrogate(value, kHighSurrogates)) {
-            if (++i == count || !IsSurrogate(text[i], kLowSurrogates)) return;
+            ++i;
+            if (i == count || !IsSurrogate(text[i], kLowSurrogates)) return;
             value = (value - kHighSurrogates) * kSurrogateCount + (text[i] - kLowSurrogates) +
                     kFirstPairedCodePoint;
         }
@@ -149,7 +150,7 @@ void CQelString::AssignUTF32(const char32_t* text, uint32_t count)
 CQelString CQelString::FromUTF16(std::u16string_view text)
 {
     CQelString result;
-    result.AssignUTF16(text.data(), static_cast<uint32_t>(std::min<size_t>(text.size(), kAll)));
+    result.AssignUTF16(std::u16string(text).c_str());
     return result;
 }
 

@@ -101,17 +101,24 @@ CQelDictionary& CQelDictionary::GetInstance()
 
 const CQelString& CQelDictionary::Translate(const CQelString& text)
 {
+    const CQelString* shown = LookUp(text);
+    return shown ? *shown : text;
+}
+
+// Null for a text that is no key.
+const CQelString* CQelDictionary::LookUp(const CQelString& text)
+{
     const CQelMutexLock lock(mLock);
-    if (const CQelString* known = mResults.FindKey(text)) return *known;
+    if (const CQelString* known = mResults.FindKey(text)) return known;
     const auto fallback = QelDictionaryFile::Split(text);
-    if (!fallback) return text;
+    if (!fallback) return nullptr;
 
     const CQelString* translation = mEntries.FindKey(fallback->key);
     const bool fits = translation && ConversionsOf(*translation).EqualsNoCase(ConversionsOf(fallback->text));
     const CQelString& result = Keep(fits ? *translation : fallback->text);
     if (!fits) mEntries.Insert(fallback->key, std::make_unique<CQelString>(result));
     mResults.Insert(text, &result);
-    return result;
+    return &result;
 }
 
 const CQelString& CQelDictionary::Keep(const CQelString& text)

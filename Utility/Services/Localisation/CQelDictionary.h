@@ -13,6 +13,7 @@ public:
     // A text that is no key comes back itself. Any other result lives as long as the dictionary does.
     // A translation is used only when its printf conversions are those of the default.
     const CQelString& Translate(const CQelString& text);
+    CQelString Translate(CQelString&& text) { return Translate(text); } // a temporary can't come back itself
 
     // Replaces all entries by the file's; a failure changes nothing.
     bool LoadFile(const CQelString& path);
@@ -32,6 +33,7 @@ public:
 private:
     CQelDictionary();
 
+    const CQelString* LookUp(const CQelString& text);
     const CQelString& Keep(const CQelString& text);
 
     CQelMutex mLock;

@@ -4,8 +4,6 @@
 #include "CQelHeapBuffer.h"
 #include "QelByteSwap.h"
 
-#include <cstring>
-
 namespace QelDictionaryFile {
 namespace {
 
@@ -35,7 +33,7 @@ template <class Unit>
 std::basic_string<Unit> UnitsOf(std::string_view bytes, bool bigEndian)
 {
     std::basic_string<Unit> units(bytes.size() / sizeof(Unit), 0);
-    std::memcpy(units.data(), bytes.data(), units.size() * sizeof(Unit));
+    bytes.copy(reinterpret_cast<char*>(units.data()), units.size() * sizeof(Unit));
     const auto swap = sizeof(Unit) == sizeof(char16_t) ? ByteSwap16InPlace : ByteSwap32InPlace;
     if (bigEndian) swap(reinterpret_cast<uint8_t*>(units.data()), static_cast<uint32_t>(units.size()));
     return units;

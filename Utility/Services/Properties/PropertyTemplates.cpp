@@ -116,7 +116,7 @@ struct TemplateValues {
         const CQelString text = properties.GetString(row.property);
         if (row.computation == Computation::Padded) return ZeroPadded(text, rest.Right(1).ToU32OrZero());
         const bool fromTimeCode = row.computation == Computation::TimeCodeFrames;
-        if (fromTimeCode && text.IsEmpty()) return text;
+        if (fromTimeCode && text.IsEmpty()) return CQelString();
 
         const auto offset = ReadFrameOffset(rest);
         if (!offset) return std::nullopt;
