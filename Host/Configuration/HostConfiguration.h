@@ -31,6 +31,7 @@ struct Configuration {
     std::map<Frx::DeviceFramework, Frx::Device> gpuDevices;
     bool hasZeroCopyAccelerator = false;
     bool hasGPU = false;
+    std::string rendererID = "5d1c8f04-73b2-4e6a-9c57-20a4e8b3f691"; // the software renderer
 };
 
 // Not synchronised: set it up before the importer starts, or while the importer is idle.

@@ -1,0 +1,71 @@
+#include <Quorn/File.h>
+#include <zebcore/FileUtils.h>
+#include <zebcore/Threads.h>
+
+namespace Quorn {
+
+namespace {
+
+// Reads have threads of their own, so that a task which waits for one can never be in its way.
+zebcore::threads::Executor& ReadExecutor()
+{
+    static auto& executor = *new zebcore::threads::ExecutorPtr(zebcore::threads::CreateIOBoundExecutor());
+    return *executor;
+}
+
+} // namespace
+
+struct AsyncFileReader::State {
+    std::mutex mutex;
+    std::shared_ptr<const File> file; // shared with every read in flight
+    uint32_t sectorSize = 0;
+
+    void Set(std::shared_ptr<const File> newFile, uint32_t newSectorSize)
+    {
+        const std::scoped_lock lock(mutex);
+        file = std::move(newFile);
+        sectorSize = newSectorSize;
+    }
+};
+
+AsyncFileReader::AsyncFileReader() : mState(std::make_unique<State>()) {}
+
+AsyncFileReader::~AsyncFileReader() = default;
+
+Status AsyncFileReader::Open(std::u16string_view path)
+{
+    auto file = std::make_shared<File>();
+    const Status status = file->Open(path);
+    if (Failed(status))
+        Close();
+    else
+        mState->Set(std::move(file), zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(path));
+    return status;
+}
+
+void AsyncFileReader::Close()
+{
+    mState->Set(nullptr, 0);
+}
+
+uint32_t AsyncFileReader::GetSectorSize() const
+{
+    const std::scoped_lock lock(mState->mutex);
+    return mState->sectorSize;
+}
+
+Status AsyncFileReader::QueueReadRequest(uint64_t offset, std::span<uint8_t> destination,
+                                         Completion completion)
+{
+    std::unique_lock lock(mState->mutex);
+    std::shared_ptr<const File> file = mState->file;
+    lock.unlock();
+    if (!file || !completion) return Status::Failed;
+
+    ReadExecutor().Post([file = std::move(file), offset, destination, completion = std::move(completion)] {
+        completion(file->ReadAt(offset, destination));
+    });
+    return Status::Ok;
+}
+
+} // namespace Quorn

@@ -1,0 +1,181 @@
+#include "FileDescriptor.h"
+#include "PosixPath.h"
+#include "ReadHooks.h"
+
+#include <Quorn/File.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Host::Broadcast<Host::FileRead>& Host::FileReads()
+{
+    static auto& reads = *new Broadcast<FileRead>;
+    return reads;
+}
+
+Host::FaultCountdown& Host::ReadFault()
+{
+    static FaultCountdown fault;
+    return fault;
+}
+
+namespace Quorn {
+
+namespace {
+
+using Host::FileDescriptor;
+using Host::ToPosixPath;
+
+Status StatusOf(bool succeeded)
+{
+    return succeeded ? Status::Ok : Status::Failed;
+}
+
+Transfer TransferOf(std::optional<size_t> byteCount)
+{
+    return {StatusOf(byteCount.has_value()), byteCount.value_or(0)};
+}
+
+// Sharing is left to the system, and every read is buffered: the page cache is the fastest source there is.
+FileDescriptor OpenRegularFile(std::u16string_view path, const OpenMode& mode)
+{
+    const int access = mode.access == Access::Write ? O_WRONLY : O_RDONLY;
+    const int creation = mode.disposition == Disposition::CreateNew ? O_CREAT | O_EXCL : 0;
+    FileDescriptor file = FileDescriptor::Open(path, access | creation);
+    struct stat status{};
+    if (!file || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+    return file;
+}
+
+bool CopyContents(const FileDescriptor& source, const FileDescriptor& destination, uint64_t size)
+{
+    constexpr size_t kStep = 1 << 20;
+    std::vector<uint8_t> buffer(kStep);
+    for (uint64_t offset = 0; offset < size; offset += kStep) {
+        const size_t count = std::min<uint64_t>(kStep, size - offset);
+        if (Host::ReadFault().Strikes() || source.ReadAt(offset, buffer.data(), count) != count) return false;
+        if (destination.WriteAt(offset, buffer.data(), count) != count) return false;
+    }
+    return true;
+}
+
+// The bytes are on the disk when this succeeds, for a move is about to remove the only other copy.
+bool CopyOpenFile(const FileDescriptor& source, FileDescriptor& destination)
+{
+    struct stat status{};
+    if (fstat(source.Get(), &status) != 0) return false;
+
+    // Not every file system keeps permissions and times, and the copy is good without them.
+    fchmod(destination.Get(), status.st_mode & ACCESSPERMS);
+    if (!CopyContents(source, destination, status.st_size)) return false;
+    const timespec times[] = {status.st_atim, status.st_mtim};
+    futimens(destination.Get(), times);
+    return fsync(destination.Get()) == 0 && destination.Close();
+}
+
+bool Remove(std::u16string_view path)
+{
+    return unlink(ToPosixPath(path).c_str()) == 0;
+}
+
+} // namespace
+
+struct File::State {
+    FileDescriptor descriptor;
+    std::u16string path;
+    uint64_t position = 0;
+};
+
+File::File() : mState(std::make_unique<State>()) {}
+
+File::~File() = default;
+
+// The system's own read-ahead is this file's buffer, and it sizes itself.
+void File::SetBufferSize(uint32_t) {}
+
+Status File::Create(std::u16string_view path, const OpenMode& mode)
+{
+    *mState = {OpenRegularFile(path, mode), std::u16string(path)};
+    return StatusOf(IsOpen());
+}
+
+Status File::Close()
+{
+    return StatusOf(mState->descriptor.Close());
+}
+
+bool File::IsOpen() const
+{
+    return static_cast<bool>(mState->descriptor);
+}
+
+Status File::SetFilePointer(uint64_t offset)
+{
+    if (!IsOpen() || !std::in_range<off_t>(offset)) return Status::Failed;
+    mState->position = offset;
+    return Status::Ok;
+}
+
+Transfer File::Read(std::span<uint8_t> destination)
+{
+    const Transfer transfer = ReadAt(mState->position, destination);
+    mState->position += transfer.byteCount;
+    return transfer;
+}
+
+Transfer File::Write(std::span<const uint8_t> bytes)
+{
+    const size_t written =
+        mState->descriptor.WriteAt(mState->position, bytes.data(), bytes.size()).value_or(0);
+    mState->position += written;
+    return {StatusOf(IsOpen() && written == bytes.size()), written};
+}
+
+Transfer File::ReadAt(uint64_t offset, std::span<uint8_t> destination) const
+{
+    if (!IsOpen()) return {Status::Failed};
+    Host::FileReads().Send({mState->path, offset, destination.size()});
+    if (Host::ReadFault().Strikes()) return {Status::Failed};
+    return TransferOf(mState->descriptor.ReadAt(offset, destination.data(), destination.size()));
+}
+
+Status File::Move(std::u16string_view source, std::u16string_view destination)
+{
+    const std::string from = ToPosixPath(source);
+    const std::string to = ToPosixPath(destination);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Status::Ok;
+
+    // Another file system, or one that can't rename without replacing.
+    const bool needsCopy = errno == EXDEV || errno == EINVAL || errno == ENOSYS;
+    if (!needsCopy || Failed(Copy(source, destination))) return Status::Failed;
+    if (Remove(source)) return Status::Ok;
+    if (errno != ENOENT) Remove(destination);
+    return Status::Failed;
+}
+
+Status File::Copy(std::u16string_view source, std::u16string_view destination)
+{
+    const FileDescriptor from = OpenRegularFile(source, {});
+    if (!from) return Status::Failed;
+    FileDescriptor to = OpenRegularFile(destination, kWriteNewFile);
+    if (!to) return Status::Failed;
+
+    if (CopyOpenFile(from, to)) return Status::Ok;
+    Remove(destination);
+    return Status::Failed;
+}
+
+std::optional<int64_t> File::GetLastModificationTime(std::u16string_view path)
+{
+    constexpr uint64_t kNanosecondsPerSecond = 1'000'000'000;
+    struct stat status{};
+    if (stat(ToPosixPath(path).c_str(), &status) != 0) return std::nullopt;
+    return static_cast<int64_t>(status.st_mtim.tv_sec * kNanosecondsPerSecond + status.st_mtim.tv_nsec);
+}
+
+} // namespace Quorn

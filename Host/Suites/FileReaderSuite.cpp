@@ -1,0 +1,62 @@
+#include "HostSuites.h"
+#include "SuiteTables.h"
+
+#include <Quorn/File.h>
+
+#include <map>
+#include <mutex>
+
+namespace Host {
+
+namespace {
+
+struct OpenReaders {
+    std::mutex mutex;
+    std::map<AsyncFileHandle, std::unique_ptr<Quorn::AsyncFileReader>> byHandle;
+    uint64_t lastHandle = 0;
+};
+
+OpenReaders& TheReaders()
+{
+    static auto& readers = *new OpenReaders;
+    return readers;
+}
+
+Status OpenReader(const HostString* path, AsyncFileHandle* file)
+{
+    *file = AsyncFileHandle::None;
+    auto reader = std::make_unique<Quorn::AsyncFileReader>();
+    if (const Status status = reader->Open(TextOf(*path)); Failed(status)) return status;
+
+    OpenReaders& readers = TheReaders();
+    const std::scoped_lock lock(readers.mutex);
+    *file = AsyncFileHandle{++readers.lastHandle};
+    readers.byHandle.emplace(*file, std::move(reader));
+    return Status::Ok;
+}
+
+Status CloseReader(AsyncFileHandle file)
+{
+    const std::scoped_lock lock(TheReaders().mutex);
+    return TheReaders().byHandle.erase(file) ? Status::Ok : Status::Failed;
+}
+
+Status QueueRead(AsyncFileHandle file, uint64_t offset, uint32_t size, void* destination,
+                 AsyncFileReaderSuite::Completion* completion, void* context)
+{
+    OpenReaders& readers = TheReaders();
+    const std::scoped_lock lock(readers.mutex);
+    const auto found = readers.byHandle.find(file);
+    if (found == readers.byHandle.end() || !destination || !completion) return Status::Failed;
+
+    return found->second->QueueReadRequest(
+        offset, {static_cast<uint8_t*>(destination), size}, [=](const Quorn::Transfer& transfer) {
+            completion(context, transfer.status, static_cast<uint32_t>(transfer.byteCount), size);
+        });
+}
+
+} // namespace
+
+constinit const AsyncFileReaderSuite kAsyncFileReaderSuite{OpenReader, CloseReader, QueueRead};
+
+} // namespace Host
