@@ -2,6 +2,7 @@
 // that need another kind of machine.
 #pragma once
 
+#include <Brasque/CodecFactory.h>
 #include <Ferrox/Device.h>
 #include <Quillet/Installer.h>
 #include <Vxm/Application.h>
@@ -32,6 +33,13 @@ struct Configuration {
     bool hasZeroCopyAccelerator = false;
     bool hasGPU = false;
     std::string rendererID = "5d1c8f04-73b2-4e6a-9c57-20a4e8b3f691"; // the software renderer
+
+    // The software decoders answer for the vendors named here.
+    std::set<Brasque::CodecVendor> hardwareDecoders;
+    bool nvidiaDecodes10Bit422 = false;
+    bool isAppleSilicon = false;
+    std::set<Brasque::CodecType>
+        missingCodecs; // treated as if the host had neither compressor nor decompressor
 };
 
 // Not synchronised: set it up before the importer starts, or while the importer is idle.

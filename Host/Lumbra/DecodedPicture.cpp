@@ -10,7 +10,7 @@
 namespace Lmb {
 namespace {
 
-constexpr int kTallestStandardDefinition = 608; // 576 lines and those of the blanking that IMX keeps
+constexpr int kTallestStandardDefinition = 576;
 
 YUVMatrix MatrixOf(const AVFrame& frame, HostPixelFormat destination)
 {

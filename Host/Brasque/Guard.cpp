@@ -1,0 +1,89 @@
+#include <Brasque/Guard.h>
+
+#include <csetjmp>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <mutex>
+
+namespace Brasque {
+namespace {
+
+#ifdef TARQUIL_SANITIZED
+constexpr bool kGuardsCatch = false;
+#else
+constexpr bool kGuardsCatch = true;
+#endif
+
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+struct sigaction gEarlierActions[NSIG];
+
+// Not the default model, under which a thread's first access may allocate, as a signal handler must not.
+[[gnu::tls_model("initial-exec")]] thread_local sigjmp_buf* gInnermostGuard = nullptr;
+
+// A fault outside any guard, or a signal that someone sent, goes to whoever had it before us.
+void OnFault(int signal, siginfo_t* info, void* context)
+{
+    const bool isFromProcessor = info->si_code > 0;
+    if (gInnermostGuard && isFromProcessor) siglongjmp(*gInnermostGuard, signal);
+    const struct sigaction& earlier = gEarlierActions[signal];
+    if (earlier.sa_flags & SA_SIGINFO) return earlier.sa_sigaction(signal, info, context);
+    sigaction(signal, &earlier, nullptr);
+    if (!isFromProcessor) raise(signal);
+}
+
+// The signal isn't blocked in the handler, so a jump out of it needn't restore the mask, nor a guard save it.
+void InstallFaultHandlers()
+{
+    struct sigaction action{};
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+    for (const int signal : kFaultSignals)
+        sigaction(signal, &action, &gEarlierActions[signal]);
+}
+
+class GuardScope {
+public:
+    explicit GuardScope(sigjmp_buf& target) : mOuter(gInnermostGuard) { gInnermostGuard = &target; }
+    ~GuardScope() { gInnermostGuard = mOuter; }
+    GuardScope(const GuardScope&) = delete;
+    GuardScope& operator=(const GuardScope&) = delete;
+
+private:
+    sigjmp_buf* mOuter;
+};
+
+// The signal that ended the work, or 0.
+int RunUntilFault(const std::function<void()>& work)
+{
+    static std::once_flag installed;
+    std::call_once(installed, InstallFaultHandlers);
+    sigjmp_buf target;
+    const GuardScope scope(target);
+    const int signal = sigsetjmp(target, 0);
+    if (signal == 0) work();
+    return signal;
+}
+
+} // namespace
+
+bool RunGuarded(const zebcore::debug::SourceSite& site, const std::function<void()>& work)
+{
+    if (!kGuardsCatch) {
+        work();
+        return true;
+    }
+    try {
+        const int signal = RunUntilFault(work);
+        if (signal == 0) return true;
+        zebcore::debug::DoSimpleAssert(site, "no processor fault", strsignal(signal));
+    } catch (const std::exception& error) {
+        zebcore::debug::DoSimpleAssert(site, "no exception", error.what());
+    } catch (...) {
+        zebcore::debug::DoSimpleAssert(site, "no exception");
+    }
+    return false;
+}
+
+} // namespace Brasque

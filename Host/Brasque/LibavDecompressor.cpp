@@ -1,0 +1,152 @@
+#include "LibavDecompressor.h"
+
+#include <Ostrel/PixelFormats.h>
+#include <Plenar/Plenar.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace Brasque {
+namespace {
+
+static_assert(zebcore::allocator::RecycledMemory::kSlack >= AV_INPUT_BUFFER_PADDING_SIZE);
+
+constexpr int kMacroblockSize = 16;
+
+// A sample may claim any size, and the decoder would allocate it. It is allowed a few times the size in the
+// description, or full HD if that is more.
+int64_t MostPixelsFor(const FrameFormat& described)
+{
+    constexpr int64_t kFactor = 4;
+    constexpr int64_t kLeast = 2048 * 1152;
+    constexpr int64_t kMost = 18'432 * 8192;
+    const int64_t pixels =
+        (int64_t{described.width} + kMacroblockSize) * (int64_t{described.height} + kMacroblockSize);
+    return std::clamp(kFactor * std::min(pixels, kMost), kLeast, kMost);
+}
+
+// Less than a macroblock over is the coder's padding. Any other difference is left for the scaler.
+int WithoutPadding(int coded, int described)
+{
+    return coded > described && coded - described < kMacroblockSize ? described : coded;
+}
+
+// Where a decoder has skipped damaged slices without hiding them, its buffer still shows some other frame.
+bool HasHoles(const AVFrame& frame)
+{
+    return frame.decode_error_flags != 0 && !(frame.decode_error_flags & FF_DECODE_ERROR_CONCEALMENT_ACTIVE);
+}
+
+} // namespace
+
+std::optional<Lmb::Picture> PictureOf(Qpix frame, const FrameFormat& format)
+{
+    const Pln::PlenarPtr plenar = Pln::GetPlenarFromQpix(frame);
+    if (!plenar || plenar->Format() != format) return std::nullopt;
+    if (plenar->Pixels().size() <
+        Ost::SDKToKlsPixelFormat(format.pixelFormat).BufferSize(format.width, format.height))
+        return std::nullopt;
+    return Lmb::Picture{plenar->Pixels().data(), plenar->RowBytes(), format.width, format.height,
+                        format.pixelFormat};
+}
+
+LibavDecompressor::~LibavDecompressor()
+{
+    AbandonAfterFault();
+}
+
+CodecErrorType LibavDecompressor::BeginDecompression(const FrameFormat& format, const CodecParams& params,
+                                                     const zebcore::proplist::PropList& properties)
+{
+    AbandonAfterFault();
+    if (format.width != mDescribed.width || format.height != mDescribed.height) CloseDecoder();
+    mDescribed = format;
+    mBegun = format.width > 0 && format.height > 0 && TakeSettings(params, properties);
+    return mBegun ? CodecErrorType::None : CodecErrorType::BadParameter;
+}
+
+CodecErrorType LibavDecompressor::DecompressPixels(const CompressedSample& sample, const FrameFormat& format,
+                                                   Qpix& frame, const DecodeInfo&)
+{
+    if (!Ost::SDKToKlsPixelFormat(format.pixelFormat).IsUncompressed()) return CodecErrorType::Unsupported;
+    const auto destination = frame ? PictureOf(frame, format) : Lmb::Picture{};
+    if (!mBegun || !destination) return CodecErrorType::BadParameter;
+
+    AbandonAfterFault();
+    mDecoding = true;
+    const CodecErrorType result = DecodeInto(sample, *destination);
+    mDecoding = false;
+    return result;
+}
+
+CodecErrorType LibavDecompressor::DecodeInto(const CompressedSample& sample, const Lmb::Picture& destination)
+try {
+    Decoded picture = Decode(sample, destination.format);
+    if (!picture) return CodecErrorType::DecodeFailed;
+    picture->width = WithoutPadding(picture->width, mDescribed.width);
+    picture->height = WithoutPadding(picture->height, mDescribed.height);
+    const bool done = !destination.pixels || mMachinery->converter.Convert(*picture, destination);
+    return done ? CodecErrorType::None : CodecErrorType::Unsupported;
+} catch (const std::bad_alloc&) {
+    return CodecErrorType::OutOfMemory;
+} catch (const std::runtime_error&) {
+    return CodecErrorType::Unsupported; // libavcodec isn't installed
+}
+
+LibavDecompressor::Decoded LibavDecompressor::Decode(const CompressedSample& sample,
+                                                     HostPixelFormat destination)
+{
+    if (!mMachinery && !OpenDecoder()) return std::nullopt;
+    const auto padding = sample.hasSlack ? Libav::Padding::Present : Libav::Padding::Absent;
+    const AVFrame* frame = mMachinery->decoder.DecodeOne(sample.bytes, padding);
+    if (!frame || HasHoles(*frame)) return std::nullopt;
+    return Lmb::DecodedPicture(*frame, destination);
+}
+
+bool LibavDecompressor::Reconfigure(const FrameFormat& format, int32_t, int32_t)
+{
+    return mBegun && Ost::SDKToKlsPixelFormat(format.pixelFormat).IsUncompressed();
+}
+
+void LibavDecompressor::Flush()
+{
+    AbandonAfterFault();
+    ForgetPictures();
+}
+
+void LibavDecompressor::EndDecompression()
+{
+    AbandonAfterFault();
+    CloseDecoder();
+    mBegun = false;
+}
+
+bool LibavDecompressor::OpenDecoder()
+{
+    auto decoder = Libav::Decoder::Open(mCodec, [this](AVCodecContext& context) {
+        context.width = mDescribed.width;
+        context.height = mDescribed.height;
+        context.max_pixels = MostPixelsFor(mDescribed);
+        Configure(context);
+    });
+    if (decoder) mMachinery = std::make_unique<Machinery>(std::move(*decoder));
+    return decoder.has_value();
+}
+
+void LibavDecompressor::ForgetPictures()
+{
+    if (mMachinery) mMachinery->decoder.Flush();
+}
+
+void LibavDecompressor::CloseDecoder()
+{
+    mMachinery.reset();
+}
+
+// What was at work during a fault can't be trusted even to free itself, so it is left where it lies.
+void LibavDecompressor::AbandonAfterFault()
+{
+    if (std::exchange(mDecoding, false)) std::ignore = mMachinery.release();
+}
+
+} // namespace Brasque

@@ -1,0 +1,61 @@
+// A decompressor for codecs whose every sample gives one picture at once. It serves as it is where libavcodec
+// needs to be told nothing but the picture's size.
+#pragma once
+
+#include "DecodedPicture.h"
+#include "LibavDecoder.h"
+
+#include <Brasque/Decompressor.h>
+
+namespace Brasque {
+
+class LibavDecompressor : public DecompressorBase {
+public:
+    explicit LibavDecompressor(AVCodecID codec) : mCodec(codec) {}
+    ~LibavDecompressor() override;
+
+    CodecErrorType BeginDecompression(const FrameFormat& format, const CodecParams& params,
+                                      const zebcore::proplist::PropList& properties) final;
+    CodecErrorType DecompressPixels(const CompressedSample& sample, const FrameFormat& format, Qpix& frame,
+                                    const DecodeInfo& info) final;
+    bool Reconfigure(const FrameFormat& format, int32_t first, int32_t second) final;
+    void Flush() final;
+    void EndDecompression() final;
+
+protected:
+    using Decoded = std::optional<Lmb::DecodedPicture>;
+
+    // False for settings that the codec can't work with.
+    virtual bool TakeSettings(const CodecParams&, const zebcore::proplist::PropList&) { return true; }
+    // Called before the decoder is opened, which happens at the first sample that needs it.
+    virtual void Configure(AVCodecContext&) const {}
+    // The picture is valid until the next decode. The destination only settles the picture's matrix.
+    virtual Decoded Decode(const CompressedSample& sample, HostPixelFormat destination);
+
+    void ForgetPictures();
+    // The next sample gets a new decoder.
+    void CloseDecoder();
+    // The size in the track's description, which the samples needn't keep to.
+    const FrameFormat& Described() const { return mDescribed; }
+
+private:
+    struct Machinery {
+        Libav::Decoder decoder;
+        Lmb::DecodedPictureConverter converter{};
+    };
+
+    bool OpenDecoder();
+    void AbandonAfterFault();
+    CodecErrorType DecodeInto(const CompressedSample& sample, const Lmb::Picture& destination);
+
+    AVCodecID mCodec;
+    FrameFormat mDescribed;
+    bool mBegun = false;
+    bool mDecoding = false; // found set between calls only when a fault cut one short
+    std::unique_ptr<Machinery> mMachinery;
+};
+
+// The frame's pixels, when it has this format and room for it.
+std::optional<Lmb::Picture> PictureOf(Qpix frame, const FrameFormat& format);
+
+} // namespace Brasque

@@ -1,0 +1,116 @@
+#include "SimpleDecompressors.h"
+
+#include <Brasque/CodecSettings.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Brasque {
+namespace {
+
+// What follows the key and the four-byte length that wrap IMX frames taken from MXF files.
+std::span<const uint8_t> WithoutKLVHeader(std::span<const uint8_t> sample)
+{
+    constexpr std::array<uint8_t, 4> kKeyStart{0x06, 0x0E, 0x2B, 0x34};
+    constexpr size_t kHeaderBytes = 20;
+    const bool isWrapped =
+        sample.size() > kHeaderBytes && std::equal(kKeyStart.begin(), kKeyStart.end(), sample.begin());
+    return isWrapped ? sample.subspan(kHeaderBytes) : sample;
+}
+
+// The tag under which libavcodec decodes this sample, or 0.
+uint32_t HapTagOf(std::span<const uint8_t> sample)
+{
+    constexpr size_t kSectionTypeOffset = 3;
+    constexpr uint8_t kTextureMask = 0x0F;
+    enum Texture { kDXT1 = 0x0B, kColorAndAlpha = 0x0D, kDXT5 = 0x0E, kScaledYCoCg = 0x0F };
+    if (sample.size() <= kSectionTypeOffset) return 0;
+    switch (sample[kSectionTypeOffset] & kTextureMask) {
+    case kDXT1: return MKTAG('H', 'a', 'p', '1');
+    case kDXT5: return MKTAG('H', 'a', 'p', '5');
+    case kScaledYCoCg: return MKTAG('H', 'a', 'p', 'Y');
+    case kColorAndAlpha: return MKTAG('H', 'a', 'p', 'M');
+    default: return 0;
+    }
+}
+
+} // namespace
+
+LibavDecompressor::Decoded JPEGDecompressor::Decode(const CompressedSample& sample,
+                                                    HostPixelFormat destination)
+{
+    Decoded picture = LibavDecompressor::Decode(sample, destination);
+    if (picture) picture->matrix = zebmediatypes::YUVMatrix::Rec601;
+    return picture;
+}
+
+void IMXDecompressor::Configure(AVCodecContext& context) const
+{
+    context.flags |= AV_CODEC_FLAG_LOW_DELAY;
+}
+
+LibavDecompressor::Decoded IMXDecompressor::Decode(const CompressedSample& sample,
+                                                   HostPixelFormat destination)
+{
+    constexpr int kMostBlankingLines = 32;
+    // The MPEG-2 decoder counts on zeros after the sample to stop it, and the slack may hold anything.
+    Decoded picture = LibavDecompressor::Decode({WithoutKLVHeader(sample.bytes)}, destination);
+    if (!picture) return picture;
+    picture->matrix = zebmediatypes::YUVMatrix::Rec601;
+    const int extraLines = picture->height - Described().height;
+    if (extraLines > 0 && extraLines <= kMostBlankingLines) picture->DropTopRows(extraLines);
+    return picture;
+}
+
+void HapDecompressor::Configure(AVCodecContext& context) const
+{
+    context.codec_tag = mCodecTag;
+}
+
+LibavDecompressor::Decoded HapDecompressor::Decode(const CompressedSample& sample,
+                                                   HostPixelFormat destination)
+{
+    const uint32_t tag = HapTagOf(sample.bytes);
+    if (tag == 0) return std::nullopt;
+    if (tag != mCodecTag) CloseDecoder();
+    mCodecTag = tag;
+    return LibavDecompressor::Decode(sample, destination);
+}
+
+CodecParams MakeAnimationCodecParams(std::span<const uint32_t> palette)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(palette.data());
+    return {bytes, bytes + palette.size_bytes()};
+}
+
+bool AnimationDecompressor::TakeSettings(const CodecParams& params,
+                                         const zebcore::proplist::PropList& properties)
+{
+    constexpr uint16_t kDirectDepths[] = {16, 24, 32};
+    constexpr uint16_t kIndexedDepths[] = {1, 2, 4, 8, 33, 34, 36, 40};
+    const uint16_t depth = properties.Get<uint16_t>(Property::kVideoBitDepth).value_or(0);
+    if (depth != mDepth) CloseDecoder();
+    mDepth = depth;
+    if (std::ranges::count(kDirectDepths, depth) != 0) return true;
+    if (std::ranges::count(kIndexedDepths, depth) == 0 || params.empty()) return false;
+    mPalette = {};
+    std::memcpy(mPalette.data(), params.data(), std::min(params.size(), sizeof mPalette));
+    return true;
+}
+
+void AnimationDecompressor::Configure(AVCodecContext& context) const
+{
+    context.bits_per_coded_sample = mDepth;
+}
+
+LibavDecompressor::Decoded AnimationDecompressor::Decode(const CompressedSample& sample,
+                                                         HostPixelFormat destination)
+{
+    Decoded picture = LibavDecompressor::Decode(sample, destination);
+    if (picture && picture->format == AV_PIX_FMT_PAL8)
+        picture->planes[Lmb::DecodedPicture::kPalettePlane] =
+            reinterpret_cast<const uint8_t*>(mPalette.data());
+    return picture;
+}
+
+} // namespace Brasque

@@ -1,0 +1,52 @@
+// The decompressors that need only a word or two more than libavcodec's defaults.
+#pragma once
+
+#include "LibavDecompressor.h"
+
+namespace Brasque {
+
+class JPEGDecompressor final : public LibavDecompressor {
+public:
+    JPEGDecompressor() : LibavDecompressor(AV_CODEC_ID_MJPEG) {}
+
+private:
+    Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
+};
+
+// Intra-only MPEG-2 that codes lines of the vertical blanking above the picture.
+class IMXDecompressor final : public LibavDecompressor {
+public:
+    IMXDecompressor() : LibavDecompressor(AV_CODEC_ID_MPEG2VIDEO) {}
+
+private:
+    void Configure(AVCodecContext& context) const override;
+    Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
+};
+
+// One codec type stands for all kinds of Hap, so the kind is read from each sample.
+class HapDecompressor final : public LibavDecompressor {
+public:
+    HapDecompressor() : LibavDecompressor(AV_CODEC_ID_HAP) {}
+
+private:
+    void Configure(AVCodecContext& context) const override;
+    Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
+
+    uint32_t mCodecTag = 0;
+};
+
+// Keeps its picture from sample to sample, for the next one to change.
+class AnimationDecompressor final : public LibavDecompressor {
+public:
+    AnimationDecompressor() : LibavDecompressor(AV_CODEC_ID_QTRLE) {}
+
+private:
+    bool TakeSettings(const CodecParams& params, const zebcore::proplist::PropList& properties) override;
+    void Configure(AVCodecContext& context) const override;
+    Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
+
+    uint16_t mDepth = 0;
+    std::array<uint32_t, AVPALETTE_COUNT> mPalette{};
+};
+
+} // namespace Brasque
