@@ -9,6 +9,11 @@ namespace Host {
 // Returns as soon as the condition holds, or when no executor has a task left; answers whether it holds.
 bool WaitWhileBusy(const std::function<bool()>& condition);
 
+inline void WaitUntilIdle()
+{
+    WaitWhileBusy([] { return false; });
+}
+
 // Has every waiter test its condition again.
 void NotifyProgress();
 
