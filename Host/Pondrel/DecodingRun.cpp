@@ -165,8 +165,8 @@ std::vector<FrameDependencyRecord> DecodingRun::Dependencies() const
 {
     const auto link = [this] {
         const std::vector<int64_t> positions = DisplayPositions();
-        Require(mTimeline.end - mTimeline.start <=
-                (std::ssize(mSamples) - HiddenLeadingPictures()) * mSamples.front().record.duration);
+        const int64_t frames = RescaleTime(mTimeline.end - mTimeline.start, mSamples.front().record.duration, 1);
+        Require(HiddenLeadingPictures() + frames <= std::ssize(mSamples));
         ReferenceLinker linker(mSamples.size(), mListsPartialSyncSamples);
         for (int64_t stored = 0; stored < std::ssize(mSamples); ++stored) {
             const MediaSample& sample = mSamples[stored];

@@ -79,7 +79,9 @@ EditList ParseEditList(ByteSpan payload)
 bool Timeline::Shows(const MediaSample& sample) const
 {
     const int64_t time = sample.DisplayTime();
-    if (sample.record.duration == 0) return time >= start && time <= end;
+    // A last sample of no duration belongs to the media, but no edit reaches it unless it is all there is.
+    if (sample.record.duration == 0 && time == end) return !isEdited || start == end;
+    if (sample.record.duration == 0) return time >= start && time < end;
     return time + sample.record.duration > start && time < end && start < end;
 }
 
@@ -94,6 +96,7 @@ Timeline MakeTimeline(const EditList& edits, const MediaTimes& media, const Trac
         return RescaleTime(time, clock.movieTimescale, clock.timescale);
     };
     Timeline timeline = WholeMedia(media);
+    timeline.isEdited = edits.duration != 0;
     timeline.delay = toMedia(edits.delay);
     timeline.start = std::clamp(edits.mediaTime.value_or(timeline.start), timeline.start, timeline.end);
 

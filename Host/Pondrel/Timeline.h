@@ -24,6 +24,7 @@ struct Timeline {
     int64_t delay = 0;
     int64_t start = 0;
     int64_t end = 0;
+    bool isEdited = false;
 
     int64_t Duration() const { return delay + end - start; }
     bool Shows(const MediaSample& sample) const;
