@@ -165,7 +165,8 @@ std::vector<FrameDependencyRecord> DecodingRun::Dependencies() const
 {
     const auto link = [this] {
         const std::vector<int64_t> positions = DisplayPositions();
-        const int64_t frames = RescaleTime(mTimeline.end - mTimeline.start, mSamples.front().record.duration, 1);
+        const int64_t frames =
+            RescaleTime(mTimeline.end - mTimeline.start, mSamples.front().record.duration, 1);
         Require(HiddenLeadingPictures() + frames <= std::ssize(mSamples));
         ReferenceLinker linker(mSamples.size(), mListsPartialSyncSamples);
         for (int64_t stored = 0; stored < std::ssize(mSamples); ++stored) {

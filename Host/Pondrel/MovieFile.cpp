@@ -14,7 +14,11 @@ MovieFile::MovieFile(const std::u16string& path)
 {
     struct stat status{};
     Require(mFile && fstat(mFile.Get(), &status) == 0 && S_ISREG(status.st_mode), Status::CannotOpen);
-    mSize = status.st_size;
+    mVersion = {status.st_dev,
+                status.st_ino,
+                static_cast<uint64_t>(status.st_size),
+                {status.st_mtim.tv_sec, status.st_mtim.tv_nsec},
+                {status.st_ctim.tv_sec, status.st_ctim.tv_nsec}};
 }
 
 std::optional<BoxHeader> MovieFile::ReadBoxHeaderAt(uint64_t offset, uint64_t end) const
@@ -30,7 +34,7 @@ MovieBox MovieFile::ReadMovieBox() const
 {
     uint64_t offset = 0;
     for (size_t seen = 0; seen < Limits::kTopLevelBoxes; ++seen) {
-        const std::optional<BoxHeader> header = ReadBoxHeaderAt(offset, mSize);
+        const std::optional<BoxHeader> header = ReadBoxHeaderAt(offset, Size());
         if (!header) break;
         if (header->type == "moov"_fourcc)
             return ReadPayload(offset + header->headerSize, header->PayloadSize());
@@ -44,7 +48,7 @@ MovieBox MovieFile::ReadPayload(uint64_t offset, uint64_t size) const
     Require(size <= Limits::kMovieBoxSize);
     const std::shared_ptr<uint8_t[]> storage = std::make_unique_for_overwrite<uint8_t[]>(size);
     Require(mFile.ReadAt(offset, storage.get(), size) == size, Status::CannotOpen);
-    return {storage, ByteSpan(storage.get(), size), offset, mSize};
+    return {storage, ByteSpan(storage.get(), size), offset, Size()};
 }
 
 } // namespace QT

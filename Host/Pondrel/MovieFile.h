@@ -18,12 +18,26 @@ struct MovieBox {
     uint64_t FileOffsetOf(ByteSpan part) const { return payloadOffset + (part.data() - payload.data()); }
 };
 
+// One state of one file.
+struct FileVersion {
+    using Time = std::pair<int64_t, int64_t>; // Seconds and nanoseconds.
+
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    Time modified;
+    Time changed;
+
+    bool operator==(const FileVersion&) const = default;
+};
+
 // Failures throw a ParseFailure.
 class MovieFile {
 public:
     explicit MovieFile(const std::u16string& path);
 
-    uint64_t Size() const { return mSize; }
+    const FileVersion& Version() const { return mVersion; }
+    uint64_t Size() const { return mVersion.size; }
 
     // Empty unless a box begins at the offset and is over by `end`.
     std::optional<BoxHeader> ReadBoxHeaderAt(uint64_t offset, uint64_t end) const;
@@ -34,7 +48,7 @@ private:
     MovieBox ReadPayload(uint64_t offset, uint64_t size) const;
 
     Host::FileDescriptor mFile;
-    uint64_t mSize = 0;
+    FileVersion mVersion;
 };
 
 } // namespace QT

@@ -66,21 +66,22 @@ const Timeline& ParsedTrack::HonouredTimeline() const
     return mTimeline;
 }
 
-std::vector<MediaSample> ParsedTrack::ExpandMedia() const
+SampleAllowance ParsedTrack::Allowance() const
 {
     Require(mBox.isReadable);
     const uint64_t fileSize = mMovie.box.fileSize;
     const uint64_t unseenSamples = IsSelfContained() ? Limits::kUnwrittenSamples : Limits::kReferencedSamples;
     const uint64_t unseenSize = IsSelfContained() ? Limits::kUnwrittenSampleSize : Limits::kSampleSize;
-    return mBox.tables.Expand({.count = std::min(fileSize + unseenSamples, Limits::kSamples),
-                               .size = std::clamp(fileSize, unseenSize, Limits::kSampleSize)});
+    return {.count = std::min(fileSize + unseenSamples, Limits::kSamples),
+            .size = std::clamp(fileSize, unseenSize, Limits::kSampleSize)};
 }
 
 Result<SampleTable> ParsedTrack::GetSamples(SampleOrder order, SampleScope scope) const
 {
     return Attempt([&] {
         const Timeline& timeline = HonouredTimeline();
-        if (scope == SampleScope::Shown) return InOrder(ShownSamples(ExpandMedia(), timeline), order);
+        if (scope == SampleScope::Shown)
+            return InOrder(ShownSamples(mBox.tables, Allowance(), timeline), order);
         Require(timeline.delay == 0, Status::SeveralEdits);
         return InOrder(MakeDecodingRun(timeline).Samples(), order);
     });
@@ -88,7 +89,7 @@ Result<SampleTable> ParsedTrack::GetSamples(SampleOrder order, SampleScope scope
 
 DecodingRun ParsedTrack::MakeDecodingRun(const Timeline& timeline) const
 {
-    return {ExpandMedia(), timeline, mBox.tables.ListsPartialSyncSamples()};
+    return {mBox.tables.Expand(Allowance()), timeline, mBox.tables.ListsPartialSyncSamples()};
 }
 
 DecodingRun ParsedTrack::FindDecodingRun() const
@@ -131,13 +132,13 @@ Result<std::vector<CaptionSample>> ParsedTrack::GetCaptionSamples(const std::u16
     return Attempt([&] {
         const Timeline& timeline = HonouredTimeline();
         Require(IsSelfContained(), Status::Unsupported);
-        return LocateCaptions(MovieFile(moviePath), ShownSamples(ExpandMedia(), timeline));
+        return LocateCaptions(MovieFile(moviePath), ShownSamples(mBox.tables, Allowance(), timeline));
     });
 }
 
 std::optional<MediaSample> ParsedTrack::FindStartSample() const
 {
-    const std::vector<MediaSample> media = Attempt([this] { return ExpandMedia(); }).value;
+    const std::vector<MediaSample> media = Attempt([this] { return mBox.tables.Expand(Allowance()); }).value;
     std::optional<MediaSample> found;
     for (const MediaSample& sample : media) {
         if (found && (found->DisplayTime() >= mTimeline.start || sample.DisplayTime() > mTimeline.start))

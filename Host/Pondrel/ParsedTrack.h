@@ -64,7 +64,7 @@ private:
 
     // These throw a ParseFailure.
     const Timeline& HonouredTimeline() const;
-    std::vector<MediaSample> ExpandMedia() const;
+    SampleAllowance Allowance() const;
     DecodingRun MakeDecodingRun(const Timeline& timeline) const;
     PcmLayout MakePcmLayout() const;
     uint64_t EndOfMedia() const;

@@ -50,13 +50,15 @@ private:
     uint32_t mValue = 0;
 };
 
-template <typename Mark>
-void ForEachListedSample(const EntryTable& numbers, std::vector<MediaSample>& samples, Mark mark)
+// By index, from a table of sample numbers in any order.
+std::vector<bool> ListedSamples(const EntryTable& numbers, uint32_t sampleCount)
 {
+    std::vector<bool> isListed(sampleCount);
     for (size_t i = 0; i < numbers.Count(); ++i) {
         const uint32_t number = numbers[i].U32();
-        if (number >= 1 && number <= samples.size()) mark(samples[number - 1]);
+        if (number >= 1 && number <= sampleCount) isListed[number - 1] = true;
     }
+    return isListed;
 }
 
 } // namespace
@@ -158,35 +160,36 @@ uint64_t SampleTables::SizeOf(const Chunk& chunk) const
     return size;
 }
 
-std::vector<MediaSample> SampleTables::Expand(const SampleAllowance& allowance) const
+void SampleTables::ForEachSample(const SampleAllowance& allowance,
+                                 const std::function<void(const MediaSample&)>& visit) const
 {
     Require(mSampleCount <= allowance.count);
-    std::vector<MediaSample> samples;
-    samples.reserve(mSampleCount);
+    const std::vector<bool> isSync =
+        mSyncSamples ? ListedSamples(*mSyncSamples, mSampleCount) : std::vector(mSampleCount, true);
+    const std::vector<bool> isPartialSync = ListedSamples(mPartialSyncSamples, mSampleCount);
     RunCursor durations(mDurations);
     RunCursor offsets(mCompositionOffsets);
     uint64_t time = 0;
     ForEachChunk([&](const Chunk& chunk) {
         uint64_t fileOffset = chunk.fileOffset;
-        for (uint32_t i = 0; i < chunk.sampleCount; ++i) {
-            const SampleRecord record{fileOffset, durations.Take(1), time,
-                                      SizeOfSample(chunk.firstSample + i), !mSyncSamples};
+        for (uint32_t i = chunk.firstSample; i < chunk.firstSample + chunk.sampleCount; ++i) {
+            const SampleRecord record{fileOffset, durations.Take(1), time, SizeOfSample(i),
+                                      isSync[i] || isPartialSync[i]};
             Require(record.size <= allowance.size);
-            samples.push_back({record, static_cast<int32_t>(offsets.Take(1))});
+            visit({record, static_cast<int32_t>(offsets.Take(1)), isPartialSync[i]});
             fileOffset += record.size;
             time += record.duration;
         }
     });
-    MarkSyncSamples(samples);
-    return samples;
 }
 
-void SampleTables::MarkSyncSamples(std::vector<MediaSample>& samples) const
+std::vector<MediaSample> SampleTables::Expand(const SampleAllowance& allowance) const
 {
-    if (!mSyncSamples) return;
-    ForEachListedSample(*mSyncSamples, samples, [](MediaSample& sample) { sample.record.isSync = true; });
-    ForEachListedSample(mPartialSyncSamples, samples,
-                        [](MediaSample& sample) { sample.record.isSync = sample.isPartialSync = true; });
+    Require(mSampleCount <= allowance.count);
+    std::vector<MediaSample> samples;
+    samples.reserve(mSampleCount);
+    ForEachSample(allowance, [&samples](const MediaSample& sample) { samples.push_back(sample); });
+    return samples;
 }
 
 } // namespace QT

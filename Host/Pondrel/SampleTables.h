@@ -7,6 +7,7 @@
 #include <Pondrel/Samples.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace QT {
 
@@ -58,6 +59,8 @@ public:
     void ForEachChunk(Visit visit) const;
 
     // In decoding order.
+    void ForEachSample(const SampleAllowance& allowance,
+                       const std::function<void(const MediaSample&)>& visit) const;
     std::vector<MediaSample> Expand(const SampleAllowance& allowance) const;
 
 private:
@@ -72,7 +75,6 @@ private:
     void MeasureTimes();
     ChunkRun GetChunkRun(size_t index) const;
     uint32_t SizeOfSample(uint32_t index) const;
-    void MarkSyncSamples(std::vector<MediaSample>& samples) const;
 
     uint64_t ChunkOffset(size_t index) const
     {

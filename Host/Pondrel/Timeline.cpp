@@ -120,15 +120,17 @@ Timeline MakeTimeline(const EditList& edits, const MediaTimes& media, const Trac
     return timeline;
 }
 
-SampleTable ShownSamples(std::span<const MediaSample> media, const Timeline& timeline)
+SampleTable ShownSamples(const SampleTables& media, const SampleAllowance& allowance,
+                         const Timeline& timeline)
 {
+    Require(media.SampleCount() <= allowance.count);
     SampleTable table;
-    table.reserve(media.size());
-    for (const MediaSample& sample : media) {
-        if (!timeline.Shows(sample)) continue;
+    table.reserve(media.SampleCount());
+    media.ForEachSample(allowance, [&](const MediaSample& sample) {
+        if (!timeline.Shows(sample)) return;
         const int64_t sinceStart = std::max<int64_t>(sample.DisplayTime() - timeline.start, 0);
         table.emplace_back(sample.record).timeOffset = timeline.delay + sinceStart;
-    }
+    });
     const auto place = [](const SampleRecord& record) {
         return std::pair(record.timeOffset, record.fileOffset);
     };

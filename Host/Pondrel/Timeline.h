@@ -42,6 +42,7 @@ Timeline WholeMedia(const MediaTimes& media);
 Timeline MakeTimeline(const EditList& edits, const MediaTimes& media, const TrackClock& clock);
 
 // The table of SampleScope::Shown, in presentation order.
-SampleTable ShownSamples(std::span<const MediaSample> media, const Timeline& timeline);
+SampleTable ShownSamples(const SampleTables& media, const SampleAllowance& allowance,
+                         const Timeline& timeline);
 
 } // namespace QT

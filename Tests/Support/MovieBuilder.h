@@ -32,7 +32,7 @@ struct SoundEntry {
     uint32_t sampleRate = 48000;
     uint16_t version = 0;
     uint32_t formatFlags = 0; // Version 2 only: 1 float, 2 big-endian, 4 signed, 8 packed.
-    std::vector<Bytes> extensions;
+    std::vector<Bytes> extensions{};
 };
 
 struct TimecodeEntry {
