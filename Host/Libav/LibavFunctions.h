@@ -33,10 +33,13 @@ LIBAV_FUNCTION(avcodec, av_packet_free);
 LIBAV_FUNCTION(avcodec, av_packet_unref);
 LIBAV_FUNCTION(avcodec, avcodec_alloc_context3);
 LIBAV_FUNCTION(avcodec, avcodec_find_decoder);
+LIBAV_FUNCTION(avcodec, avcodec_find_encoder);
 LIBAV_FUNCTION(avcodec, avcodec_flush_buffers);
 LIBAV_FUNCTION(avcodec, avcodec_free_context);
 LIBAV_FUNCTION(avcodec, avcodec_open2);
 LIBAV_FUNCTION(avcodec, avcodec_receive_frame);
+LIBAV_FUNCTION(avcodec, avcodec_receive_packet);
+LIBAV_FUNCTION(avcodec, avcodec_send_frame);
 LIBAV_FUNCTION(avcodec, avcodec_send_packet);
 
 LIBAV_FUNCTION(avformat, av_find_input_format);

@@ -232,16 +232,19 @@ void Clip::ScanCaptions(const std::function<void(const Caption&)>& receive) cons
     if (result != HostResult::NoCaptions) Check(result, "read its captions");
 }
 
+std::unique_ptr<Clip> OpenStream(const Clip& first, uint32_t stream)
+{
+    auto clip = std::make_unique<Clip>(first.GetModule(), zebcore::string::UTF16to8(first.Path()), stream);
+    if (clip->HasAudio()) return clip;
+    const HostResult result = IsDescribed(clip->InfoResult()) ? HostResult::NoSuchStream : clip->InfoResult();
+    throw ImportError("can't open stream " + std::to_string(stream) + ": " + Explain(result), result);
+}
+
 std::vector<std::unique_ptr<Clip>> OpenFurtherStreams(const Clip& first)
 {
-    const std::filesystem::path file = zebcore::string::UTF16to8(first.Path());
     std::vector<std::unique_ptr<Clip>> streams;
-    for (const Clip* last = &first; last->InfoResult() == HostResult::MoreStreams;) {
-        const uint32_t stream = last->Info().clipID + 1;
-        last = streams.emplace_back(std::make_unique<Clip>(first.GetModule(), file, stream)).get();
-        if (!IsDescribed(last->InfoResult()))
-            Check(last->InfoResult(), "open stream " + std::to_string(stream));
-    }
+    for (const Clip* last = &first; last->InfoResult() == HostResult::MoreStreams;)
+        last = streams.emplace_back(OpenStream(first, last->Info().clipID + 1)).get();
     return streams;
 }
 

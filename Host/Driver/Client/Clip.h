@@ -108,7 +108,8 @@ private:
     std::vector<HostPixelFormat> mPixelFormats;
 };
 
-// Every audio stream of the clip's file after the clip's own.
+// Another audio stream of the clip's file, and all those after the clip's own. Each has been described.
+std::unique_ptr<Clip> OpenStream(const Clip& first, uint32_t stream);
 std::vector<std::unique_ptr<Clip>> OpenFurtherStreams(const Clip& first);
 
 // Takes over a reference that the importer handed out.
