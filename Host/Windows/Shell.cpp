@@ -2,8 +2,12 @@
 
 #include "PosixPath.h"
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace Windows {
 namespace {
@@ -16,9 +20,20 @@ std::optional<std::string> FolderFromEnvironment(const char* variable)
     return value;
 }
 
+std::optional<std::string> HomeFolder()
+{
+    if (auto folder = FolderFromEnvironment("HOME")) return folder;
+    constexpr size_t kLongestAccountRecord = 4096;
+    std::array<char, kLongestAccountRecord> texts;
+    passwd account{};
+    passwd* found = nullptr;
+    getpwuid_r(getuid(), &account, texts.data(), texts.size(), &found);
+    return found ? std::optional<std::string>(found->pw_dir) : std::nullopt;
+}
+
 std::string InHomeFolder(std::string_view rest)
 {
-    const auto home = FolderFromEnvironment("HOME");
+    const auto home = HomeFolder();
     return home ? std::string(*home).append(rest) : std::string();
 }
 

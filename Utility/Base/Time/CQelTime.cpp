@@ -1,5 +1,7 @@
 #include "CQelTime.h"
 
+#include "CQelDictionary.h"
+
 #include <span>
 
 using Windows::TimeZone;
@@ -11,6 +13,8 @@ constexpr int kMonthsInQuarter = 3;
 constexpr int kDaylightSavingUnknown = -1;
 constexpr uint64_t kFileTimeTicksPerSecond = 10'000'000;
 constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+
+constexpr const char* kMonthKeys[]{"$$$/Months/January=January", "$$$/Months/February=February", "$$$/Months/March=March", "$$$/Months/April=April", "$$$/Months/May=May", "$$$/Months/June=June", "$$$/Months/July=July", "$$$/Months/August=August", "$$$/Months/September=September", "$$$/Months/October=October", "$$$/Months/November=November", "$$$/Months/December=December", };
 
 struct DateTextField {
     int std::tm::* field;
@@ -122,6 +126,12 @@ CQelString CQelTime::ToDateString(bool local) const
 CQelString CQelTime::ToTimeString(bool twentyFourHour, bool local) const
 {
     return ToText(twentyFourHour ? "%H:%M:%S" : "%I:%M:%S:%p", local);
+}
+
+CQelString CQelTime::GetMonthName(int32_t month)
+{
+    const bool isMonth = month >= 1 && month <= std::ssize(kMonthKeys);
+    return QelLocalize(isMonth ? kMonthKeys[month - 1] : "$$$/Months/Invalid=Invalid Month");
 }
 
 CQelTime CQelTime::FromFields(const std::tm& fields, TimeZone zone)

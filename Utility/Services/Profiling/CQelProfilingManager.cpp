@@ -126,5 +126,3 @@ const CQelCodeLocation* CQelProfilingManager::RegisterCodeLocation(uint64_t firs
     const CQelCodeLocation location{gNextCodeLocationId++, first, second, third};
     return mCodeLocations.AddTail(std::make_unique<CQelCodeLocation>(location))->get();
 }
-
-void CQelProfilingManager::Touch() {}

@@ -41,8 +41,8 @@ public:
 
     const CQelCodeLocation* RegisterCodeLocation(uint64_t first, uint64_t second, uint32_t third);
 
-    // Does nothing. Calling it is what makes a program link the process-wide manager.
-    void Touch();
+    // The global settings call this as they start. There is nothing to prepare for them.
+    void Touch() {}
 
 private:
     using SDataBlock = std::vector<uint8_t>;
