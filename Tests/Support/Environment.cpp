@@ -15,7 +15,8 @@ void SetVariable(const std::string& name, const std::optional<std::string>& valu
 
 } // namespace
 
-ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string>& value) : mName(std::move(name))
+ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string>& value)
+    : mName(std::move(name))
 {
     if (const char* old = std::getenv(mName.c_str())) mOldValue = old;
     SetVariable(mName, value);

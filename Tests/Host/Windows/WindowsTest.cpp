@@ -138,7 +138,8 @@ TEST(WindowsShell, FoldersFollowXDG)
 TEST(WindowsProcesses, CommandLinesSplitByTheRuntimesRules)
 {
     EXPECT_THAT(SplitCommandLine(uR"( "C:\my tools\"x  a\\b "c d"e "" f\"g "h\\" "i""j" $k;l)"),
-                testing::ElementsAre(uR"(C:\my tools\x)", uR"(a\\b)", u"c de", u"", u"f\"g", u"h\\", u"i\"j", u"$k;l"));
+                testing::ElementsAre(uR"(C:\my tools\x)", uR"(a\\b)", u"c de", u"", u"f\"g", u"h\\", u"i\"j",
+                                     u"$k;l"));
 }
 
 TEST(WindowsProcesses, AClosedPipeEndFailsTheOtherWithoutASignal)

@@ -58,7 +58,8 @@ TEST(BlockCheckSum, HandPaddedBlocksGiveThePublishedDigestsInPiecesOfAnySize)
 {
     for (const size_t piece : {1, 7, 63, 64, 65, 128}) {
         EXPECT_EQ(DigestOf<CQelMD5CheckSum>(Padded("abc"), piece), "900150983CD24FB0D6963F7D28E17F72");
-        EXPECT_EQ(DigestOf<CQelMD5CheckSum>(Padded(kEightyDigits), piece), "57EDF4A22BE3C955AC49DA2E2107B67A");
+        EXPECT_EQ(DigestOf<CQelMD5CheckSum>(Padded(kEightyDigits), piece),
+                  "57EDF4A22BE3C955AC49DA2E2107B67A");
         EXPECT_EQ(DigestOf<CQelRIPEMD160CheckSum>(Padded("abc"), piece),
                   "8EB208F7E05D987A9B044A8E98C6B087F15A0BFC");
         EXPECT_EQ(DigestOf<CQelRIPEMD160CheckSum>(Padded(kEightyDigits), piece),

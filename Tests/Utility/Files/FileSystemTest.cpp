@@ -10,7 +10,10 @@ namespace fs = std::filesystem;
 class FileSystem : public testing::Test {
 protected:
     CQelString Path(const char* name) const { return Testing::QelPath(mFolder / name); }
-    void Put(const char* name, std::string_view text = "x") const { Testing::WriteText(mFolder / name, text); }
+    void Put(const char* name, std::string_view text = "x") const
+    {
+        Testing::WriteText(mFolder / name, text);
+    }
     std::string Get(const char* name) const { return Testing::ReadText(mFolder / name); }
 
     Testing::ScratchFolder mFolder;

@@ -5,6 +5,7 @@
 #include "QelTesting.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -59,7 +60,8 @@ TEST_F(QelFile, ReadsLines)
     Testing::WriteText(mPosixPath, "A\r\n\nB\nC");
     mFile.Open(mPath);
     CQelString line;
-    for (const auto& [dropBreak, expected] : {std::pair{true, "A"}, {true, ""}, {false, "B\n"}, {false, "C"}}) {
+    for (const auto& [dropBreak, expected] :
+         {std::pair{true, "A"}, {true, ""}, {false, "B\n"}, {false, "C"}}) {
         EXPECT_TRUE(mFile.ReadLine(line, dropBreak));
         EXPECT_EQ(line, expected);
     }
@@ -115,6 +117,18 @@ TEST_F(QelFile, AnUnbufferedFileSeeksBySectorsAndServesOddReadsToo)
     EXPECT_EQ(mFile.Read(odd.data(), odd.size()), odd.size());
     EXPECT_EQ(odd, bytes.substr(sector, odd.size()));
 }
+
+#ifndef TARQUIL_SANITIZED // which would check every byte that the null device never looks at
+TEST_F(QelFile, WritesACountAbove32BitsWhole)
+{
+    constexpr uint64_t kCount = (1ULL << 32) + 5;
+    void* const bytes = mmap(nullptr, kCount, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(bytes, MAP_FAILED);
+    mFile.Open("/dev/null", ReadWrite);
+    EXPECT_EQ(mFile.Write(bytes, kCount), kCount);
+    munmap(bytes, kCount);
+}
+#endif
 
 TEST_F(QelFile, AWriteWaitsOutAnothersLockOnlySoLong)
 {

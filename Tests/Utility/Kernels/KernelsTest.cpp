@@ -111,7 +111,8 @@ TEST(Kernels, CopiesTakeAnyAlignmentAndLength)
 
 TEST(Kernels, EveryDuplicationEqualsItsScalarTwin)
 {
-    for (const auto& [kernel, needs] : {std::pair{&Duplicate32SSE2, SSE2}, {Duplicate32AVX, AVX}, {Duplicate32AVX2, AVX2}})
+    for (const auto& [kernel, needs] :
+         {std::pair{&Duplicate32SSE2, SSE2}, {Duplicate32AVX, AVX}, {Duplicate32AVX2, AVX2}})
         for (const size_t count : {0, 3, 16, 17, 63}) {
             if (!Has(needs)) continue;
             std::vector<uint32_t> source(1 + count);

@@ -22,8 +22,8 @@ protected:
     {
         gAllocations = 0;
         gFailuresToCome = failures;
-        SetHeapAllocator([](size_t size) { return ++gAllocations, gFailuresToCome-- > 0 ? nullptr : malloc(size); },
-                         free);
+        SetHeapAllocator(
+            [](size_t size) { return ++gAllocations, gFailuresToCome-- > 0 ? nullptr : malloc(size); }, free);
     }
 
     void* Get(uint64_t size) { return mHeap.Reallocate(nullptr, size, false); }

@@ -72,7 +72,8 @@ TEST_F(Profiling, NumbersThreadsByNameAndLocationsThroughoutTheProcess)
 {
     EXPECT_STREQ(mManager->GetThreadName(), "");
     int32_t index = 0;
-    for (const auto& [name, shown] : {std::pair{"Read", "Read (1)"}, {"Read", "Read (2)"}, {"read", "read (1)"}})
+    for (const auto& [name, shown] :
+         {std::pair{"Read", "Read (1)"}, {"Read", "Read (2)"}, {"read", "read (1)"}})
         Testing::OnThreads(1, [&](int) {
             mManager->RegisterThread(name);
             EXPECT_STREQ(mManager->GetThreadName(), shown);

@@ -36,7 +36,8 @@ TEST_F(GlobalSettings, MakesTheUsersFoldersAndPrefersTheUsersPresets)
     CQelGlobalSettings settings;
     EXPECT_EQ(settings.GetFolders().log, QelPath(mUser / "logs/"));
     EXPECT_TRUE(fs::is_directory(mUser / "logs"));
-    EXPECT_EQ(settings.GetPresetFile(CQelGlobalSettings::Preset::Crop), QelPath(mUser / "") + "settings/Crop.dulsk");
+    EXPECT_EQ(settings.GetPresetFile(CQelGlobalSettings::Preset::Crop),
+              QelPath(mUser / "") + "settings/Crop.dulsk");
     EXPECT_EQ(settings.GetPresetFile(CQelGlobalSettings::Preset::DefaultLook),
               GetApplicationFolder() + "settings/Default.look");
 
@@ -66,7 +67,8 @@ TEST_F(GlobalSettings, FindsTheFirstLUTOfANameThroughACycleOfLinks)
     EXPECT_EQ(settings.FindLUT("notes.txt", ""), roaming);
     EXPECT_EQ(settings.FindLUT("x/new.cube", ""), R"(x\new.cube)");
     EXPECT_EQ(settings.FindLUT("new.cube", R"(D:\base)"), R"(D:\base\new.cube)");
-    EXPECT_THAT(Texts(settings.GetLUTNames()), ElementsAre("Cold.itx", "notes.txt", "warm.cube", "zinc.look"));
+    EXPECT_THAT(Texts(settings.GetLUTNames()),
+                ElementsAre("Cold.itx", "notes.txt", "warm.cube", "zinc.look"));
 
     fs::remove(mHome / "own/深い/warm.cube");
     settings.RescanLUTs();
@@ -109,7 +111,8 @@ TEST_F(GlobalSettings, TheYUVMatrixUndoesTheChosenWeights)
         const double v = (rgb[0] - y) / (2 * (1 - kr)) + 0.5;
         const auto m = *settings.GetYUVMatrix();
         for (size_t row = 0; row < 3; ++row)
-            EXPECT_NEAR(m[4 * row] * y + m[4 * row + 1] * u + m[4 * row + 2] * v + m[4 * row + 3], rgb[row], 1e-6);
+            EXPECT_NEAR(m[4 * row] * y + m[4 * row + 1] * u + m[4 * row + 2] * v + m[4 * row + 3], rgb[row],
+                        1e-6);
     }
 }
 

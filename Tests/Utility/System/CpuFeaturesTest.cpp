@@ -35,28 +35,52 @@ CQelCpuFeatures Claiming(std::initializer_list<QelCpuFeature> features)
     return CQelCpuFeatures(probe);
 }
 
-TEST(CpuFeatures, AgreeWithTheKernel)
+// A kernel may leave features off its list, so what is absent is checked against the compiler's runtime.
+TEST(CpuFeatures, IncludeAllThatTheKernelLists)
 {
     const CQelCpuFeatures features;
     const std::string flags = " " + KernelSays("flags") + " ";
-    const std::map<QelCpuFeature, const char*> kernelNames{
-        {ThreeDNowPlus, "3dnowext"}, {SSE3, "pni"}, {SSE41, "sse4_1"}, {SSE42, "sse4_2"},
-        {AVX512VBMI2, "avx512_vbmi2"}, {AVX512VNNI, "avx512_vnni"}, {AVX512BITALG, "avx512_bitalg"},
-        {AVX512VPOPCNTDQ, "avx512_vpopcntdq"}, {AVX5124FMAPS, "avx512_4fmaps"}, {AVX5124VNNIW, "avx512_4vnniw"},
-        {UAL, "misalignsse"}, {CLMUL, "pclmulqdq"}, {SHA, "sha_ni"}, {BMI, "bmi1"}};
+    const std::map<QelCpuFeature, const char*> kernelNames{{ThreeDNowPlus, "3dnowext"},
+                                                           {SSE3, "pni"},
+                                                           {SSE41, "sse4_1"},
+                                                           {SSE42, "sse4_2"},
+                                                           {AVX512VBMI2, "avx512_vbmi2"},
+                                                           {AVX512VNNI, "avx512_vnni"},
+                                                           {AVX512BITALG, "avx512_bitalg"},
+                                                           {AVX512VPOPCNTDQ, "avx512_vpopcntdq"},
+                                                           {AVX5124FMAPS, "avx512_4fmaps"},
+                                                           {AVX5124VNNIW, "avx512_4vnniw"},
+                                                           {UAL, "misalignsse"},
+                                                           {CLMUL, "pclmulqdq"},
+                                                           {SHA, "sha_ni"},
+                                                           {BMI, "bmi1"}};
     for (size_t index = 0; index < kQelCpuFeatureCount; ++index) {
         const auto feature = QelCpuFeature(index);
-        // The kernel hides the random-number instructions where they are faulty, and we count VNNI only
-        // together with VBMI2.
-        if (feature == RDRAND || feature == RDSEED) continue;
+        // We count VNNI only together with VBMI2.
         if (feature == AVX512VNNI && !features.IsDetected(AVX512VBMI2)) continue;
-        CQelString name = kernelNames.contains(feature) ? kernelNames.at(feature) : features.GetFeatureName(feature);
+        CQelString name =
+            kernelNames.contains(feature) ? kernelNames.at(feature) : features.GetFeatureName(feature);
         name.MakeLower();
-        EXPECT_EQ(features.IsDetected(feature), flags.find((" " + name + " ").View()) != std::string::npos) << name.View();
+        const bool listed = flags.find((" " + name + " ").View()) != std::string::npos;
+        EXPECT_TRUE(features.IsDetected(feature) || !listed) << name.View();
     }
     EXPECT_EQ(features.GetVendor().View(), KernelSays("vendor_id"));
     EXPECT_EQ(std::to_string(features.GetFamily()), KernelSays("cpu family"));
     EXPECT_EQ(std::to_string(features.GetModel()), KernelSays("model"));
+}
+
+TEST(CpuFeatures, AgreeWithTheCompilersRuntime)
+{
+    const std::pair<QelCpuFeature, bool> rows[]{
+        {SSE4A, __builtin_cpu_supports("sse4a")},     {XOP, __builtin_cpu_supports("xop")},
+        {FMA4, __builtin_cpu_supports("fma4")},       {AVX2, __builtin_cpu_supports("avx2")},
+        {AVX512F, __builtin_cpu_supports("avx512f")}, {AVX512VBMI, __builtin_cpu_supports("avx512vbmi")},
+        {SHA, __builtin_cpu_supports("sha")},         {RDRAND, __builtin_cpu_supports("rdrnd")},
+        {RDSEED, __builtin_cpu_supports("rdseed")},   {ABM, __builtin_cpu_supports("lzcnt")},
+        {TBM, __builtin_cpu_supports("tbm")},         {ADX, __builtin_cpu_supports("adx")},
+    };
+    for (const auto& [feature, supported] : rows)
+        EXPECT_EQ(CQelCpuFeatures::GetInstance().IsDetected(feature), supported) << int(feature);
 }
 
 TEST(CpuFeatures, WideFeaturesNeedTheSystemToSaveTheirState)

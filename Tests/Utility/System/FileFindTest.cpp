@@ -24,7 +24,8 @@ TEST(FileFind, MatchesPatternsAndLeavesOutWhatIsHidden)
     Testing::WriteText(folder / ".hidden", "secret.cube\nAppData\n");
 
     EXPECT_THAT(NamesFound(QelPath(folder / "*.cube;*.itx")), ElementsAre("A.CUBE", "色.itx"));
-    EXPECT_THAT(NamesFound(QelPath(folder / "*.*")), ElementsAre(".", "..", "A.CUBE", "AppData", "plain", "色.itx"));
+    EXPECT_THAT(NamesFound(QelPath(folder / "*.*")),
+                ElementsAre(".", "..", "A.CUBE", "AppData", "plain", "色.itx"));
     EXPECT_THAT(NamesFound(QelPath(folder / "s*,.g*"), true), ElementsAre(".git", "secret.cube"));
     EXPECT_THAT(NamesFound(QelPath(folder / "")), ElementsAre());
     EXPECT_THAT(NamesFound(QelPath(folder / "missing/*")), ElementsAre());
@@ -55,7 +56,8 @@ TEST(FileFind, BrowsesTheNetworkThroughThePathsItHandsOut)
     const Host::NetworkNode server{{.usage = 2, .remoteName = uR"(\\vault)", .provider = u"Net"},
                                    {{{.remoteName = uR"(\\vault\rushes)", .isShare = true}, {}},
                                     {{.comment = u"Plotter", .isPrinter = true}, {}}}};
-    Host::GetWindowsHooks().neighbourhood = {{{.usage = 2, .remoteName = u"Studio", .provider = u"Net"}, {server}}};
+    Host::GetWindowsHooks().neighbourhood = {
+        {{.usage = 2, .remoteName = u"Studio", .provider = u"Net"}, {server}}};
 
     CQelString path = R"(\)";
     for (const char* expected :

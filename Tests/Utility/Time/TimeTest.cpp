@@ -23,13 +23,15 @@ TEST_F(Calendar, AgreesWithDateAcrossBothChangesOfTheClocks)
         for (const int64_t seconds : {change - 7201, change - 1, change, change + 3600}) {
             const CQelTime t(seconds);
             const CQelString fields = CQelString::Formatted(
-                "%d %d %d %d %d %d %d %03d %d ", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(),
-                t.GetSecond(), t.GetWeekday(), t.GetDayOfYear() + 1, t.GetQuarter());
+                "%d %d %d %d %d %d %d %03d %d ", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(),
+                t.GetMinute(), t.GetSecond(), t.GetWeekday(), t.GetDayOfYear() + 1, t.GetQuarter());
             const auto date = Testing::RunProcess(
                 {"date", "-d@" + std::to_string(seconds), "+%Y %-m %-d %-H %-M %-S %w %j %q %F %T"});
-            EXPECT_EQ(fields + t.ToDateString(true) + " " + t.ToTimeString(true, true) + "\n", date.output.c_str());
+            EXPECT_EQ(fields + t.ToDateString(true) + " " + t.ToTimeString(true, true) + "\n",
+                      date.output.c_str());
             EXPECT_EQ(CQelTime::Parse(t.ToUTCString()), t);
-            EXPECT_EQ(CQelTime::FromFileTime({uint64_t(seconds + 11'644'473'600) * 10'000'000 + 9'999'999}), t);
+            EXPECT_EQ(CQelTime::FromFileTime({uint64_t(seconds + 11'644'473'600) * 10'000'000 + 9'999'999}),
+                      t);
         }
 }
 
@@ -59,8 +61,9 @@ TEST_F(Calendar, TheInvalidTimeReadsAsNothing)
     CQelTime time = CQelTime::FromFileTime({12345});
     EXPECT_EQ(time.SetYear(2020), InvalidTime);
     EXPECT_EQ(time.ToUTCString() + time.ToLocaleDateString(), "");
-    EXPECT_THAT((std::array{time.GetYear(), time.GetMonth(), time.GetQuarter(), time.GetDay(), time.GetHour()}),
-                testing::ElementsAre(0, 1, 1, 1, 0));
+    EXPECT_THAT(
+        (std::array{time.GetYear(), time.GetMonth(), time.GetQuarter(), time.GetDay(), time.GetHour()}),
+        testing::ElementsAre(0, 1, 1, 1, 0));
 }
 
 TEST_F(Calendar, NamesMonths)
@@ -118,10 +121,11 @@ TEST(TimeStatistics, ReportsTheLastSamplesInRingOrder)
 
     const Testing::ScratchFolder folder;
     ASSERT_TRUE(statistics.WriteReport(Testing::QelPath(folder / "report")));
-    EXPECT_THAT(Testing::ReadText(folder / "report"),
-                testing::MatchesRegex("Decode\r\n[^\r]+\r\n[^\r]+\r\n\r\nAll values in milliseconds\r\n"
-                                      "Min:     1.5\r\nAve:     4\r\nMax:     7.5\r\nSamples: 3\r\n\r\n"
-                                      "<---BEGIN SAMPLES--->\r\n1.5ms\r\n7.5ms\r\n3ms\r\n<---END SAMPLES--->\r\n"));
+    EXPECT_THAT(
+        Testing::ReadText(folder / "report"),
+        testing::MatchesRegex("Decode\r\n[^\r]+\r\n[^\r]+\r\n\r\nAll values in milliseconds\r\n"
+                              "Min:     1.5\r\nAve:     4\r\nMax:     7.5\r\nSamples: 3\r\n\r\n"
+                              "<---BEGIN SAMPLES--->\r\n1.5ms\r\n7.5ms\r\n3ms\r\n<---END SAMPLES--->\r\n"));
 }
 
 TEST(TimeStatistics, ARingWithoutRoomIgnoresSamples)

@@ -15,7 +15,8 @@ struct DisplayedFolder {
     CQelString GetLabel() const { return QelLocalize(labelKey); }
 };
 
-constexpr DisplayedFolder kDesktop{Windows::ShellFolder::Desktop, "$$$/Desktop/TreeControl/Entries/Desktop=Desktop"};
+constexpr DisplayedFolder kDesktop{Windows::ShellFolder::Desktop,
+                                   "$$$/Desktop/TreeControl/Entries/Desktop=Desktop"};
 constexpr DisplayedFolder kHome{Windows::ShellFolder::Documents, "$$$/Desktop/TreeControl/Entries/Home=Home"};
 
 bool ReplaceHead(CQelString& path, const CQelString& head, const CQelString& replacement)
@@ -53,7 +54,8 @@ void SplitDesktopRelativePath(const CQelString& path, CQelString& folder, CQelSt
     name = parts.name + parts.extension;
     folder = parts.drive + parts.folder;
 
-    const CQelString root = WithoutTrailingBackslash(Tessel::CQelGlobalSettings::GetInstance().GetProjectPath());
+    const CQelString root =
+        WithoutTrailingBackslash(Tessel::CQelGlobalSettings::GetInstance().GetProjectPath());
     if (!folder.StartsWithFolder(root)) return;
     folder.DeleteLeft(root.GetLength());
     folder = folder == "\\" ? "." : "." + folder;

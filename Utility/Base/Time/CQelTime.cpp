@@ -14,7 +14,12 @@ constexpr int kDaylightSavingUnknown = -1;
 constexpr uint64_t kFileTimeTicksPerSecond = 10'000'000;
 constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
 
-constexpr const char* kMonthKeys[]{"$$$/Months/January=January", "$$$/Months/February=February", "$$$/Months/March=March", "$$$/Months/April=April", "$$$/Months/May=May", "$$$/Months/June=June", "$$$/Months/July=July", "$$$/Months/August=August", "$$$/Months/September=September", "$$$/Months/October=October", "$$$/Months/November=November", "$$$/Months/December=December", };
+constexpr const char* kMonthKeys[]{
+    "$$$/Months/January=January", "$$$/Months/February=February", "$$$/Months/March=March",
+    "$$$/Months/April=April",     "$$$/Months/May=May",           "$$$/Months/June=June",
+    "$$$/Months/July=July",       "$$$/Months/August=August",     "$$$/Months/September=September",
+    "$$$/Months/October=October", "$$$/Months/November=November", "$$$/Months/December=December",
+};
 
 struct DateTextField {
     int std::tm::* field;

@@ -80,8 +80,9 @@ void CQelGlobalSettings::Init()
     InitFolders();
     CreateFolderTree(mFolders.log);
     CreateFolderTree(mFolders.settings);
-    mUserSettings = std::make_unique<CQelStorageValidated>(mFolders.user + kUserSettingsFile, kUserSettingsRoot,
-                                                           /*writeEmptyValues=*/true);
+    mUserSettings =
+        std::make_unique<CQelStorageValidated>(mFolders.user + kUserSettingsFile, kUserSettingsRoot,
+                                               /*writeEmptyValues=*/true);
     RestrictCpuFeatures();
 
     std::ranges::transform(kPresetFileNames, mPresetFiles.begin(), [&](const char* name) {
@@ -176,7 +177,8 @@ void CQelGlobalSettings::RescanLUTs()
     const CQelMutexLock lock(mLUTLock);
     mLUTPathOfName.RemoveAll();
     for (const char* key : kLUTPathKeys)
-        if (const CQelString folder = mUserSettings->GetString(key); IsSearchable(folder)) ScanLUTFolder(folder);
+        if (const CQelString folder = mUserSettings->GetString(key); IsSearchable(folder))
+            ScanLUTFolder(folder);
     for (const CQelString& folder : mSearchFolders.luts)
         if (IsSearchable(folder)) ScanLUTFolder(folder);
 }
@@ -248,7 +250,8 @@ const CQelGlobalSettings::TextList& CQelGlobalSettings::GetBurnInPresets()
 
 const CQelGlobalSettings::SLumaWeights& CQelGlobalSettings::GetYUVCoefficients() const
 {
-    return kLumaWeights[std::min<size_t>(mUserSettings->GetU32(kLumaWeightsKey, 0), std::size(kLumaWeights) - 1)];
+    return kLumaWeights[std::min<size_t>(mUserSettings->GetU32(kLumaWeightsKey, 0),
+                                         std::size(kLumaWeights) - 1)];
 }
 
 std::unique_ptr<CQelGlobalSettings::YUVMatrix> CQelGlobalSettings::GetYUVMatrix() const
@@ -266,7 +269,8 @@ std::unique_ptr<CQelGlobalSettings::YUVMatrix> CQelGlobalSettings::GetYUVMatrix(
     // clang-format on
 
     auto result = std::make_unique<YUVMatrix>();
-    const auto copy = CQelCpuFeatures::GetInstance().IsEnabled(QelCpuFeature::AVX2) ? CopyMemoryAVX : CopyMemorySSE;
+    const auto copy =
+        CQelCpuFeatures::GetInstance().IsEnabled(QelCpuFeature::AVX2) ? CopyMemoryAVX : CopyMemorySSE;
     copy(reinterpret_cast<uint8_t*>(result.get()), reinterpret_cast<const uint8_t*>(&matrix), sizeof matrix);
     return result;
 }
