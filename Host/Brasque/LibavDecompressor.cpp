@@ -96,9 +96,11 @@ try {
 LibavDecompressor::Decoded LibavDecompressor::Decode(const CompressedSample& sample,
                                                      HostPixelFormat destination)
 {
+    if (mMachinery && mMachinery->hasSeenDamage) CloseDecoder();
     if (!mMachinery && !OpenDecoder()) return std::nullopt;
     const auto padding = sample.hasSlack ? Libav::Padding::Present : Libav::Padding::Absent;
     const AVFrame* frame = mMachinery->decoder.DecodeOne(sample.bytes, padding);
+    mMachinery->hasSeenDamage = !frame || frame->decode_error_flags != 0;
     if (!frame || HasHoles(*frame)) return std::nullopt;
     return Lmb::DecodedPicture(*frame, destination);
 }

@@ -42,6 +42,7 @@ private:
     struct Machinery {
         Libav::Decoder decoder;
         Lmb::DecodedPictureConverter converter{};
+        bool hasSeenDamage = false; // some decoders would carry it over into the next picture
     };
 
     bool OpenDecoder();

@@ -79,6 +79,8 @@ void Decoder::Flush()
 const AVFrame* Decoder::DecodeOne(std::span<const uint8_t> packet, Padding padding)
 {
     if (mDrained) Flush();
+    // Without this, a PNG is taken for the difference from the picture before it.
+    mPacket->flags = AV_PKT_FLAG_KEY;
     if (!Send(packet, padding)) return nullptr;
     if (const AVFrame* frame = Receive()) return frame;
     Drain();

@@ -75,8 +75,9 @@ TEST(FrameHeaders, ProRes)
     EXPECT_EQ(untagged.fieldType, FieldType::Progressive);
 
     const CodedClip rich("header-4444", "64x48",
-                         "-c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le -flags +ildct",
-                         "format=yuva444p10le,setparams=colorspace=bt709:field_mode=bff", 1);
+                         "-c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le -flags +ildct"
+                         " -bsf:v prores_metadata=colorspace=bt709",
+                         "setfield=bff", 1);
     Bytes sample = rich.samples[0];
     const auto tagged = ProResHeaderInfo::AnalyzeFrame(sample).value();
     EXPECT_TRUE(!tagged.is422 && tagged.hasAlpha && tagged.HasColorInfo() && !tagged.IsRec601());

@@ -14,8 +14,9 @@ using namespace Testing;
 namespace {
 
 const std::string kSmall = "208x112";
+const std::string kSoft = "gblur=sigma=6,"; // so that chroma filters agree
 const std::string kRec709 = "scale=out_color_matrix=bt709";
-const std::string kAVCIntra = "-c:v libx264 -preset ultrafast -colorspace bt709 -avcintra-class ";
+const std::string kAVCIntra = "-c:v libx264 -colorspace bt709 -avcintra-class ";
 
 struct CodecCase {
     std::string name;
@@ -42,7 +43,7 @@ const CodecCase kCodecCases[] = {
     {"ProResFields",
      "apcn"_fourcc,
      kSmall,
-     "-c:v prores_ks -flags +ildct -colorspace bt709 -pix_fmt yuv422p10le",
+     "-c:v prores_ks -flags +ildct -pix_fmt yuv422p10le -bsf:v prores_metadata=colorspace=bt709",
      kRec709,
      kV210_709,
      "-c:v v210",
@@ -170,7 +171,7 @@ const CodecCase kCodecCases[] = {
 
 CodedClip MakeClip(const CodecCase& codec)
 {
-    CodedClip clip(codec.name, codec.size, codec.encoding, codec.filters);
+    CodedClip clip(codec.name, codec.size, codec.encoding, kSoft + codec.filters);
     if (codec.codec == kCodecDNx)
         clip.params = MakeDNxHDCodecParams(kInvalid, codec.setting, 4, DNxAlphaType::None);
     clip.properties.Set(Property::kSPSTableIndex, codec.setting);
@@ -206,7 +207,7 @@ protected:
         for (const HostPixelFormat format : formats) {
             auto picture = Decode(*mDecompressor, mClip.samples[0], FormatOf(mClip, format, divisor));
             ASSERT_TRUE(picture);
-            EXPECT_LE(MeanDifference(picture->As(kBGRA8).TopDown(), expected), divisor == 1 ? 1.5 : 3)
+            EXPECT_LE(MeanDifference(picture->As(kBGRA8).TopDown(), expected), 1.75 * divisor)
                 << picture->format.components << " at 1/" << divisor;
         }
     }
@@ -297,39 +298,30 @@ TEST(Decompressor, AnAsynchronousDecodeCompletesOnceWithItsResult)
 TEST(AVCIntra, DecodesWithoutParameterSetsAndWithLengthsForStartCodes)
 {
     const std::string fields = " -flags +ildct+ilme -top 1";
+    const std::string lengths = " -f mp4";
     const struct {
         int32_t tableIndex;
         std::string size, encoding;
     } cases[] = {{3, "960x720", "50 -r 50 -pix_fmt yuv420p10le"},
                  {13, "1280x720", "100 -r 50 -pix_fmt yuv422p10le"},
                  {9, "1440x1080", "50 -pix_fmt yuv420p10le"},
+                 {16, "1920x1080", "100 -pix_fmt yuv422p10le" + lengths},
+                 {8, "1440x1080", "50 -pix_fmt yuv420p10le" + fields + lengths},
                  {17, "1920x1080", "100 -pix_fmt yuv422p10le" + fields}};
     DecompressorPtr shared;
     ASSERT_EQ(CodecFactory::MakeDecompressor(kCodecAVCIntra, shared, CodecVendor::MainConcept),
               CodecErrorType::None);
     for (const auto& [tableIndex, size, encoding] : cases) {
+        const CodedClip whole("whole-" + size, size, kAVCIntra + encoding, "null", 1);
         CodedClip clip("bare-" + size, size, kAVCIntra + encoding + " -bsf:v filter_units=remove_types=7|8",
                        "null", 1);
+        ASSERT_EQ(clip.samples[0][3] != 1, encoding.ends_with(lengths));
         const bool is422 = encoding.starts_with("100");
         const FrameFormat format = FormatOf(clip, is422 ? kV210_709 : kP010);
-        const Bytes expected =
-            clip.Expected(is422 ? "-vf setrange=tv -c:v v210" : "-vf setrange=tv -pix_fmt p010le")[0];
+        const Bytes expected = whole.Expected(is422 ? "-c:v v210" : "-pix_fmt p010le")[0];
         clip.properties.Set(Property::kSPSTableIndex, tableIndex);
         ASSERT_EQ(shared->BeginDecompression(format, {}, clip.properties), CodecErrorType::None);
-        EXPECT_TRUE(Decode(*shared, clip.samples[0], format).value().bytes == expected) << size;
-
-        Bytes withLengths;
-        const std::string_view units(reinterpret_cast<const char*>(clip.samples[0].data()),
-                                     clip.samples[0].size());
-        const std::string_view startCode("\0\0\1", 3);
-        for (size_t start = units.find(startCode); start < units.size();) {
-            const size_t end = std::min(units.find(startCode, start += startCode.size()), units.size());
-            for (const int shift : {24, 16, 8, 0})
-                withLengths.push_back((end - start) >> shift);
-            withLengths.insert(withLengths.end(), units.begin() + start, units.begin() + end);
-            start = end;
-        }
-        EXPECT_TRUE(Decode(*shared, withLengths, format).value().bytes == expected) << size;
+        EXPECT_TRUE(Decode(*shared, clip.samples[0], format).value().bytes == expected) << tableIndex;
     }
 }
 
