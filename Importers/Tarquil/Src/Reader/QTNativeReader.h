@@ -27,6 +27,16 @@ namespace Tarquil {
 inline constexpr FourCC kMovieFileType = "MooV"_fourcc;
 inline constexpr FourCC kCanonRawFileType = "crm2"_fourcc;
 
+// What the host needs to pass a DNx stream on without decoding it.
+struct DNxCodecPrivateData {
+    enum class Alpha : uint32_t { Absent = 1, Present = 2 };
+
+    int32_t compressionID = 0;
+    Alpha alpha = Alpha::Absent;
+    Reserved<24> reserved{};
+};
+static_assert(sizeof(DNxCodecPrivateData) == 32);
+
 class QTNativeReader {
 public:
     QTNativeReader(const HostParams* host, PoolID poolID, QT::MovieRef movie);
@@ -73,7 +83,7 @@ public:
     HostResult GetTrackAtomData(TrackAtomRec& record) const;
     HostResult GetTimeInfo(TimeInfoRec& record) const;
     HostResult GetDVRecordingInfo(DVRecordingInfoRec& record) const;
-    std::optional<std::array<uint32_t, 8>> GetDNxHDCodecPrivateData() const;
+    std::optional<DNxCodecPrivateData> GetDNxHDCodecPrivateData() const;
 
     // ---- Frames
 

@@ -1,0 +1,11 @@
+// Which codecs can be decoded straight to a reduced size. A level counts how often the size is halved.
+#pragma once
+
+#include <zebmediatypes/PixelFormat.h>
+
+namespace Tarquil {
+
+bool CanDecodeDecimatedSize(FourCC codec, const zebmediatypes::PixelFormat& format, int32_t width,
+                            int32_t height, int32_t level);
+
+} // namespace Tarquil

@@ -1,0 +1,63 @@
+#include "ImportEntry.h"
+
+#include "ModuleSelectors.h"
+#include "Tarquil.h"
+
+#include <Ostrel/Environment.h>
+
+HostResultCode xImportEntry(int32_t selector, HostParams* host, void* param1, void* param2)
+{
+    return Tarquil::Tarquil::ImportEntry(selector, host, param1, param2);
+}
+
+namespace Tarquil {
+
+std::span<const Tarquil::SelectorRow> Tarquil::Selectors()
+{
+    using S = Selector;
+    using enum HostResult;
+
+    static constexpr SelectorRow kRows[] = {
+        // About the module
+        {S::Startup, [](Call& call) { return Startup(call.host, call.First<ImporterInformationRecord*>()); }},
+        {S::Shutdown, [](Call&) { return Shutdown(); }},
+        {S::EnumerateFormats,
+         [](Call& call) { return EnumerateFormats(call.First<uint32_t>(), call.Second<FormatRecord&>()); }},
+        {S::GetPreferences, [](Call& call) { return GetPreferences(call.Second<PreferencesRec&>()); }},
+        {S::GetUncompressedSubtypes,
+         [](Call& call) { return GetUncompressedSubtypes(call.host, call.Second<Packed<void*>&>()); }},
+        {S::QueryCapabilities, [](Call& call) { return QueryCapabilities(call.First<CapabilityRec&>()); }},
+        {S::QueryFirstRevision, Answer<SupportsFirstRevision>},
+        {S::QuerySecondRevision, Answer<SupportsSecondRevision>},
+        {S::QueryThirdRevision, Answer<SupportsThirdRevision>},
+
+        // About a clip
+        {S::Quiet, OnObject<&Tarquil::Quiet>},
+        {S::GetTrackAtom, OnSecondRecord<&Tarquil::GetTrackAtom>},
+        {S::GetTimeInfo, OnSecondRecord<&Tarquil::GetTimeInfo>},
+        {S::GetDVRecordingInfo, OnObject<&Tarquil::GetDVRecordingInfo>},
+        {S::GetCodecPrivateData, OnSecondRecord<&Tarquil::GetCodecPrivateData>},
+
+        // About its colour and source settings
+        {S::GetColorSpace, OnSecondRecord<&Tarquil::GetColorSpace>},
+        {S::GetColorSpaceFromOpaqueData, OnSecondRecord<&Tarquil::GetColorSpaceFromOpaqueData>},
+        {S::GetAsShotSourceSettings, OnSecondRecord<&Tarquil::GetAsShotSourceSettings, NotHandled>},
+
+        // About its frames
+        {S::EnumeratePixelFormats, OnSecondRecord<&Tarquil::EnumeratePixelFormats>},
+        {S::GetDecimatedSize, OnFirstRecord<&Tarquil::GetDecimatedSize>},
+        {S::SelectClipFrameDescriptor, OnSecondRecord<&Tarquil::SelectClipFrameDescriptor>},
+        {S::GetSourceVideo, OnSecondRecord<&Tarquil::GetSourceVideo>},
+        {S::CreateAsyncImporter, OnFirstRecord<&Tarquil::CreateAsyncImporter>},
+    };
+    return kRows;
+}
+
+void RegisterAsStaticPlugin()
+{
+    const zebcore::utility::PluginEntryInfo entries[9] = {
+        {reinterpret_cast<const void*>(&xImportEntry), kImportEntryName}};
+    Ost::RegisterStaticPlugin(Ost::PluginKind::Importer, "Tarquil", entries, __DATE__, __TIME__);
+}
+
+} // namespace Tarquil

@@ -1,0 +1,180 @@
+// The frames that need no decoder: uncompressed video, and DV, which the host takes as it was recorded.
+#include "QTNativeReader.h"
+
+#include "AsyncFile.h"
+#include "AsyncFileFrameReader.h"
+#include "CodecFamilies.h"
+#include "DVCodecs.h"
+#include "FrameCache.h"
+
+#include <Ostrel/PixelFormats.h>
+
+#include <utility>
+
+namespace Tarquil {
+
+using Importer::AsyncFileFrameReader;
+using Importer::Frame;
+using Importer::RepackMode;
+
+namespace {
+
+struct StoredFormat {
+    HostPixelFormat pixelFormat;
+    RepackMode repackMode = RepackMode::Copy;
+};
+
+StoredFormat StoredFormatOf(const VideoInfo& video)
+{
+    constexpr int32_t kWidestRec601 = 576;
+    const bool isRec709 = video.width > kWidestRec601;
+
+    const std::pair<FourCC, StoredFormat> formats[] = {
+        {"raw "_fourcc, {Pixels::kBGRA8, video.depth == 32 ? RepackMode::ARGB32 : RepackMode::RGB24}},
+        {"r210"_fourcc, {Pixels::kRGB10, RepackMode::R210}},
+        {"R10k"_fourcc, {Pixels::kRGB10, RepackMode::SwapWords}},
+        {"R10g"_fourcc, {Pixels::kRGB10, RepackMode::SwapWords}},
+        {"v210"_fourcc, {isRec709 ? Pixels::kV210_709 : Pixels::kV210_601}},
+        {"2vuy"_fourcc, {isRec709 ? Pixels::kUYVY8_709 : Pixels::kUYVY8_601}},
+        {"UYVY"_fourcc, {isRec709 ? Pixels::kUYVY8_709 : Pixels::kUYVY8_601}},
+        {"CRAW"_fourcc, {Pixels::kBGRX16}},
+    };
+    for (const auto& [codec, format] : formats) {
+        if (codec == video.codec) return format;
+    }
+    return {IsIMXCodec(video.codec) ? Pixels::kYUYV8_601 : DescribeDVCodec(video.codec).pixelFormat};
+}
+
+// Nothing is converted or decoded here, so a request may differ from the offered format only in name.
+bool CanDeliverAs(const VideoInfo& video, HostPixelFormat requestedCode)
+{
+    const auto offered = Ost::SDKToKlsPixelFormat(StoredFormatOf(video).pixelFormat);
+    const auto requested = Ost::SDKToKlsPixelFormat(requestedCode);
+    if (!IsUncompressedCodec(video.codec))
+        return offered.layout == zebmediatypes::PixelLayout::DV && requested == offered;
+    return requested.layout == offered.layout && requested.components == offered.components &&
+           requested.depth == offered.depth;
+}
+
+void OnAsyncFrameRead(PoolID poolID, const AsyncFileFrameReader::ReadParams& params, const Frame& frame)
+{
+    if (!Importer::FrameCache::AddPlain(poolID, params.frame, frame))
+        Importer::ReportFrameFailure(poolID, params.frameTime, params.format, {});
+}
+
+} // namespace
+
+// IMX and Canon RAW come here only when no decoder took them; they are described, but give no frames.
+bool QTNativeReader::SupportsCodec(const QT::TrackRef& /*track*/, FourCC codec) const
+{
+    return IsUncompressedCodec(codec) || IsDVCodec(codec) || IsIMXCodec(codec) || IsCanonRawCodec(codec);
+}
+
+std::vector<HostPixelFormat> QTNativeReader::DeterminePixelFormats()
+{
+    return {StoredFormatOf(mVideo).pixelFormat};
+}
+
+uint32_t QTNativeReader::GetAsyncReadBlockSize() const
+{
+    constexpr uint32_t kDVBlockSize = 1 << 20;
+    return IsDVCodec(mVideo.codec) ? kDVBlockSize : 0;
+}
+
+std::optional<QTNativeReader::OpenMedia> QTNativeReader::EnsureAsyncFileFrameReader()
+{
+    const std::scoped_lock lock(mReaderLock);
+    if (mOpenMedia) return mOpenMedia;
+
+    auto frameReader = std::make_shared<AsyncFileFrameReader>(AsyncFileFrameReader::Settings{
+        mMediaPath, mPoolID, GetAsyncReadBlockSize(), StoredFormatOf(mVideo).repackMode,
+        std::bind_front(OnAsyncFrameRead, mPoolID)});
+    auto file = Importer::AsyncFile::Open(mSuites.asyncFileReader, mSuites.strings, mMediaPath);
+    if (file && frameReader->Open() == HostResult::Ok) mOpenMedia = {std::move(frameReader), std::move(file)};
+    return mOpenMedia;
+}
+
+// Requests are queued under the lock, so all that the old frame reader will ever get is pending by now.
+void QTNativeReader::CloseMedia()
+{
+    std::unique_lock lock(mReaderLock);
+    const auto media = std::exchange(mOpenMedia, std::nullopt);
+    lock.unlock();
+    if (media) media->frameReader->Close();
+}
+
+HostResult QTNativeReader::GetSourceVideo(const imSourceVideoRec& request, Delivery /*delivery*/)
+{
+    const auto index = TimeToFrameIndex(request.frameTime);
+    if (!index) return HostResult::OtherError;
+
+    Frame frame;
+    const HostResult result = ReadUncompressedFrame(*index, request.Formats().front().pixelFormat, frame);
+    if (result == HostResult::Ok) *request.outFrame = frame.Release();
+    return result;
+}
+
+HostResult QTNativeReader::ReadUncompressedFrame(int32_t frame, HostPixelFormat format, Frame& output)
+{
+    const auto sample = FindSampleForFrame(frame);
+    if (!sample) return HostResult::OtherError;
+    if (!CanDeliverAs(mVideo, format)) return HostResult::BadFile;
+
+    const auto picture =
+        std::make_shared<Frame>(Frame::Create(mVideo.FullSize(format), mVideo.PixelAspect()));
+    if (!*picture) return HostResult::OutOfMemory;
+    const auto media = EnsureAsyncFileFrameReader();
+    if (!media) return HostResult::OpenFailed;
+
+    const uint32_t size = ClampDVSampleSize(sample->size, mVideo.codec);
+    const RepackMode mode = StoredFormatOf(mVideo).repackMode;
+    if (!CanFillFrame(size, mode, *picture)) return HostResult::BadFile;
+    const auto buffer = IsStoredAsFrame(size, mode, *picture)
+                            ? picture
+                            : std::make_shared<Frame>(Frame::CreateRaw(size, mDiskBufferSize));
+    if (!*buffer) return HostResult::OutOfMemory;
+
+    const std::span<uint8_t> bytes = buffer->Bytes().first(size);
+    if (const HostResult result = media->file->Read(sample->fileOffset, bytes, buffer);
+        result != HostResult::Ok)
+        return result;
+    if (buffer != picture && !RepackOutputBuffer(bytes, mode, *picture)) return HostResult::BadFile;
+    output = std::move(*picture);
+    return HostResult::Ok;
+}
+
+HostResult QTNativeReader::InitiateAsyncIO(const imSourceVideoRec& request)
+{
+    const auto frame = TimeToFrameIndex(request.frameTime);
+    if (!frame) return HostResult::OtherError;
+    const FrameFormat format = mVideo.FullSize(request.Formats().front().pixelFormat);
+    if (Importer::FrameCache::Find({mPoolID, *frame, request.colorSpace}, {&format, 1}))
+        return HostResult::Ok;
+
+    const auto sample = FindSampleForFrame(*frame);
+    if (!sample) return HostResult::OtherError;
+    if (!CanDeliverAs(mVideo, format.pixelFormat)) return HostResult::BadFile;
+
+    const std::scoped_lock lock(mReaderLock);
+    const auto media = EnsureAsyncFileFrameReader();
+    if (!media) return HostResult::OpenFailed;
+    media->frameReader->QueueRead({sample->fileOffset, ClampDVSampleSize(sample->size, mVideo.codec), *frame,
+                                   request.frameTime, format, mVideo.PixelAspect()});
+    return HostResult::Ok;
+}
+
+HostResult QTNativeReader::CancelAsyncIO(const imSourceVideoRec& /*request*/)
+{
+    return HostResult::Ok;
+}
+
+HostResult QTNativeReader::StopAsyncIO()
+{
+    std::unique_lock lock(mReaderLock);
+    const auto media = mOpenMedia;
+    lock.unlock();
+    if (media) media->frameReader->WaitForPendingReads();
+    return HostResult::Ok;
+}
+
+} // namespace Tarquil
