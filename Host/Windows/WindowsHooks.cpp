@@ -65,4 +65,18 @@ std::vector<NetworkResource> ListNetworkContainer(const NetworkResource& contain
     return node ? Host::ResourcesOf(node->children) : std::vector<NetworkResource>{};
 }
 
+std::vector<std::u16string> ListRegistryValueNames(std::u16string_view key)
+{
+    const auto& keys = Host::gWindowsHooks.registryValueNames;
+    const auto found = keys.find(key);
+    return found == keys.end() ? std::vector<std::u16string>{} : found->second;
+}
+
+std::optional<ProductVersion> GetProductVersion(std::u16string_view path)
+{
+    const auto& versions = Host::gWindowsHooks.productVersions;
+    const auto found = versions.find(path);
+    return found == versions.end() ? std::nullopt : std::optional(found->second);
+}
+
 } // namespace Windows
