@@ -47,7 +47,7 @@ std::u16string DecodeBigEndianUTF16(ByteSpan text)
 {
     std::u16string decoded;
     for (FieldReader reader(text); reader.Remaining() >= sizeof(char16_t);)
-        decoded += reader.U16();
+        decoded += static_cast<char16_t>(reader.U16());
     return decoded.substr(0, decoded.find(u'\0'));
 }
 

@@ -93,7 +93,7 @@ StatedSound ParseStatedSound(FieldReader& reader, const SoundContext& context)
 uint32_t SampleRateOf(const StatedSound& stated, const BoxList& extensions, uint32_t timescale)
 {
     if (const auto rate = extensions.Find("srat"_fourcc)) return FullBoxReader(*rate).U32();
-    if (!(stated.rate >= 0 && stated.rate <= Limits::kSampleRate)) return 0;
+    if (std::isnan(stated.rate) || stated.rate < 0 || stated.rate > Limits::kSampleRate) return 0;
 
     // The old field ends at 65,535 Hz. For more, writers leave it 0 or let it wrap.
     const auto rate = static_cast<uint32_t>(std::lround(stated.rate));
