@@ -12,11 +12,22 @@ namespace Host {
 
 namespace {
 
+// QuickTime states the NTSC rates in decimals, such as 2997/100 for 30000/1001.
+int64_t SnapToNTSCRate(int64_t ticks)
+{
+    constexpr int64_t kPartsOfTolerance = 500'000;
+    for (const int64_t nominalRate : {24, 30, 48, 60, 120}) {
+        const int64_t exact = zebmediatypes::kTicksPerSecond * 1001 / (nominalRate * 1000);
+        if (std::abs(ticks - exact) <= exact / kPartsOfTolerance) return exact;
+    }
+    return ticks;
+}
+
 Status GetTicksPerFrame(uint32_t timescale, uint32_t frameDuration, int64_t* ticks)
 {
     const __int128 length =
         timescale ? __int128{zebmediatypes::kTicksPerSecond} * frameDuration / timescale : 0;
-    *ticks = length <= std::numeric_limits<int64_t>::max() ? static_cast<int64_t>(length) : 0;
+    *ticks = length <= std::numeric_limits<int64_t>::max() ? SnapToNTSCRate(static_cast<int64_t>(length)) : 0;
     return *ticks > 0 ? Status::Ok : Status::Failed;
 }
 

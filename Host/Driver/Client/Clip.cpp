@@ -202,6 +202,7 @@ std::vector<std::u16string> Clip::Files() const
         std::vector<std::u16string> files;
         for (const HostString& slot : slots)
             if (std::u16string file = Host::TakeString(slot); !file.empty()) files.push_back(std::move(file));
+        if (result == HostResult::NotHandled) return {mPath};
         Check(result, "list its files");
         if (files.size() < room) return files;
     }

@@ -1,27 +1,23 @@
 #include "AsyncFile.h"
 
+#include "AwaitedResult.h"
 #include "Text.h"
-
-#include <zebcore/Threads.h>
 
 namespace Importer {
 
 namespace {
 
-// Each blocking read has a gate of its own, so that several threads can wait at once.
+// The host's from the moment that it accepts the read.
 struct BlockingRead {
     std::shared_ptr<const void> owner;
-    bool isWhole = false;
-    zebcore::threads::OpenOnceGate gate;
-    std::shared_ptr<BlockingRead> self; // the host's reference, while it reads
+    std::function<void(bool isWhole)> completion;
 };
 
 void OnSyncFrameReadComplete(void* context, Status status, uint32_t bytesRead, uint32_t bytesRequested)
 {
-    const auto read = std::move(static_cast<BlockingRead*>(context)->self);
+    const std::unique_ptr<BlockingRead> read(static_cast<BlockingRead*>(context));
     read->owner.reset();
-    read->isWhole = status == Status::Ok && bytesRead == bytesRequested;
-    read->gate.Open();
+    read->completion(status == Status::Ok && bytesRead == bytesRequested);
 }
 
 } // namespace
@@ -45,15 +41,13 @@ Status AsyncFile::QueueRead(uint64_t offset, std::span<uint8_t> destination,
 HostResult AsyncFile::Read(uint64_t offset, std::span<uint8_t> destination,
                            std::shared_ptr<const void> owner) const
 {
-    const auto read = std::make_shared<BlockingRead>();
-    read->owner = std::move(owner);
-    read->self = read;
-    if (const Status status = QueueRead(offset, destination, OnSyncFrameReadComplete, read.get());
-        status != Status::Ok) {
-        read->self.reset();
-        return AsResult(status);
-    }
-    return read->gate.Wait() && read->isWhole ? HostResult::Ok : HostResult::ReadFailed;
+    const AwaitedResult<bool> isWhole;
+    auto read = std::make_unique<BlockingRead>(std::move(owner), isWhole.Completion());
+    const Status status = QueueRead(offset, destination, OnSyncFrameReadComplete, read.get());
+    if (status != Status::Ok) return AsResult(status);
+
+    std::ignore = read.release();
+    return isWhole.Wait().value_or(false) ? HostResult::Ok : HostResult::ReadFailed;
 }
 
 } // namespace Importer
