@@ -22,6 +22,19 @@ struct CanonRawSettings {
     uint32_t asShotColorSpace = 1;
     uint32_t asShotGamma = 5;
 
+    // With the camera's white balance, and everything else that the user can change at its default.
+    CanonRawSettings AsShot() const
+    {
+        const CanonRawSettings defaults;
+        CanonRawSettings settings = *this;
+        settings.colorTemperature = asShotColorTemperature;
+        settings.tint = asShotTint;
+        settings.exposure = defaults.exposure;
+        settings.colorSpace = defaults.colorSpace;
+        settings.gamma = defaults.gamma;
+        return settings;
+    }
+
     bool operator==(const CanonRawSettings&) const = default;
 };
 static_assert(sizeof(CanonRawSettings) == 44);

@@ -1,7 +1,8 @@
 #include "DecimatedSizes.h"
 
 #include "CodecFamilies.h"
-#include "DebugSettings.h"
+#include "DNxFormats.h"
+#include "ProResFormats.h"
 
 #include <Ostrel/Environment.h>
 
@@ -23,11 +24,6 @@ constexpr int32_t kDeepestGPULevel = 3;
 constexpr int32_t kDeepestWaveletLevel = 2;
 constexpr int32_t kDeepestDNxHRLevel = 2;
 
-bool IsDecodedOnGPU(HostPixelFormat format)
-{
-    return Ost::IsGPUAccelerationAvailable() && std::ranges::count(kGPUPixelFormats, format) != 0;
-}
-
 bool HalvesEvenly(int32_t width, int32_t height, int32_t level)
 {
     const int32_t divisor = 2 * level;
@@ -37,16 +33,21 @@ bool HalvesEvenly(int32_t width, int32_t height, int32_t level)
 
 bool CanDecimateDNxHR(const zebmediatypes::PixelFormat& format, int32_t level)
 {
-    return Importer::GetDebugDatabaseBool("Tarquil.DNx.EnableDecimation", false) &&
-           level <= (format.HasAlpha() ? 0 : kDeepestDNxHRLevel);
+    return IsDNxDecimationEnabled() && level <= (format.HasAlpha() ? 0 : kDeepestDNxHRLevel);
 }
 
 } // namespace
+
+bool IsDecodedOnGPU(HostPixelFormat format)
+{
+    return Ost::IsGPUAccelerationAvailable() && std::ranges::count(kGPUPixelFormats, format) != 0;
+}
 
 bool CanDecodeDecimatedSize(FourCC codec, const zebmediatypes::PixelFormat& format, int32_t width,
                             int32_t height, int32_t level)
 {
     if (IsProResRawCodec(codec) || IsDecodedOnGPU(format.code)) return level <= kDeepestGPULevel;
+    if (IsProResCodec(codec)) return CanDecodeAtDraftSize(codec, format, width, height, level);
     if (IsCineFormCodec(codec) || IsCanonRawCodec(codec)) return HalvesEvenly(width, height, level);
     return codec == "AVdh"_fourcc && CanDecimateDNxHR(format, level);
 }

@@ -1,13 +1,15 @@
 #include "ModuleSelectors.h"
 
 #include "CodecFamilies.h"
-#include "ColorDescription.h"
+#include "DecoderPool.h"
+#include "IntraFrameCodecs.h"
+#include "ProResRawEnvironment.h"
 #include "QTNativeReader.h"
+#include "RawFormats.h"
 #include "SelectorCall.h"
 #include "SuiteCache.h"
 #include "Text.h"
 
-#include <Brasque/CodecFactory.h>
 #include <Ferrox/Device.h>
 #include <Ostrel/Environment.h>
 
@@ -39,8 +41,7 @@ constexpr FileFormat kFileFormats[] = {
 
 bool IsOffered(const FileFormat& format)
 {
-    return format.type != kCanonRawFileType ||
-           Brasque::CodecFactory::IsDecompressorAvailable("CRAW"_fourcc, Brasque::CodecVendor::Default);
+    return format.type != kCanonRawFileType || HostHasDecompressor("CRAW"_fourcc);
 }
 
 UncompressedSubtype MakeSubtype(FourCC codec, std::string_view nameKey)
@@ -53,6 +54,7 @@ UncompressedSubtype MakeSubtype(FourCC codec, std::string_view nameKey)
 uint32_t GrantCapabilities(uint32_t requested)
 {
     uint32_t granted = requested & (Capability::kProRes | Capability::kProResPassThrough);
+    if ((requested & Capability::kProResRaw) && IsProResRawAvailable()) granted |= Capability::kProResRaw;
     if ((requested & Capability::kZeroCopy) && Ost::IsGPUAccelerationAvailable() &&
         Frx::EnableAfterburnerZeroCopy())
         granted |= Capability::kZeroCopy;
@@ -82,6 +84,7 @@ HostResult Startup(const HostParams* host, ImporterInformationRecord* record)
 
 HostResult Shutdown()
 {
+    Brasque::ReleaseSharedDecoderPools();
     return HostResult::Ok;
 }
 

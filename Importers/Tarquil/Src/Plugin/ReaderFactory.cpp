@@ -1,7 +1,9 @@
 #include "ReaderFactory.h"
 
 #include "Diagnostics.h"
+#include "IntraFrameCodecs.h"
 #include "MovieTracks.h"
+#include "QTNativeIFrameReader.h"
 
 #include <Pondrel/IPondrel.h>
 
@@ -17,9 +19,11 @@ HostResult ResultOfParser(QT::Status status)
 }
 
 // The video track is null for a movie that has only sound.
-ReaderPtr ChooseReader(const QT::TrackRef& /*video*/, const HostParams* host, PoolID poolID,
+ReaderPtr ChooseReader(const QT::TrackRef& video, const HostParams* host, PoolID poolID,
                        const QT::MovieRef& movie)
 {
+    if (video && CanDecodeTrackNatively(video))
+        return std::make_shared<QTNativeIFrameReader>(host, poolID, movie);
     return std::make_shared<QTNativeReader>(host, poolID, movie);
 }
 

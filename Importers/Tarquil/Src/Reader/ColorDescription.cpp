@@ -3,6 +3,7 @@
 #include "CodecFamilies.h"
 #include "DebugSettings.h"
 #include "MovieMetadata.h"
+#include "RawFormats.h"
 
 #include <Ostrel/PixelFormats.h>
 #include <Vxm/Application.h>
@@ -94,11 +95,6 @@ bool HostWantsCodes(FourCC codec, const vmxSEIColorCodesRec& codes)
 }
 
 } // namespace
-
-bool IsProResRawColorManaged()
-{
-    return Importer::GetDebugDatabaseBool("Tarquil.ProResRawColorManaged", false);
-}
 
 void SetSampleEncoding(vmxSEIColorCodesRec& codes, HostPixelFormat format)
 {

@@ -7,9 +7,6 @@
 
 namespace Tarquil {
 
-// The setting "Tarquil.ProResRawColorManaged".
-bool IsProResRawColorManaged();
-
 // Sets the bit depth, range and colour model of the codes to those of frames in this format.
 void SetSampleEncoding(vmxSEIColorCodesRec& codes, HostPixelFormat format);
 

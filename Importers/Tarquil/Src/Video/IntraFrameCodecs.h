@@ -1,0 +1,21 @@
+// Which tracks the intra-frame reader decodes, and with which of the host's decompressors.
+#pragma once
+
+#include "BrasqueDecoderState.h"
+
+#include <Pondrel/IQTTrack.h>
+
+namespace Tarquil {
+
+bool CanDecodeNatively(const QT::TrackRef& track, FourCC codec);
+bool CanDecodeTrackNatively(const QT::TrackRef& track);
+
+// For the codecs whose decompressor a host may lack: Canon Cinema RAW Light and CineForm.
+bool HostHasDecompressor(FourCC codec);
+
+// Fills in the codec's type, value, pool, limit and properties. False when nothing decodes the track.
+bool ChooseDecompressor(const QT::TrackRef& track, bool hasLegacyAlpha, Brasque::DecoderStateParams& params);
+
+Brasque::HdrTransfer GetHdrTransfer(const QT::IQTTrack& track);
+
+} // namespace Tarquil

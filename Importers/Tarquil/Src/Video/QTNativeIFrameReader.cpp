@@ -1,0 +1,211 @@
+#include "QTNativeIFrameReader.h"
+
+#include "CodecFamilies.h"
+#include "Diagnostics.h"
+#include "IntraFrameCodecs.h"
+#include "RawFormats.h"
+
+#include <Ostrel/PixelFormats.h>
+
+#include <cstring>
+
+namespace Tarquil {
+
+namespace {
+
+using zebcore::threads::RecursiveMutex;
+
+bool IsPassThroughFormat(HostPixelFormat format)
+{
+    return Ost::SDKToKlsPixelFormat(format).IsPassThrough();
+}
+
+// All clips decode on one executor, which lasts as long as one of their queues does.
+DecodeQueuePtr GetSharedDecodeQueue()
+{
+    static RecursiveMutex mutex("QTNativeIFrameReader::GetSharedDecodeQueue");
+    static std::weak_ptr<zebcore::threads::Executor> shared;
+
+    const std::scoped_lock lock(mutex);
+    auto executor = shared.lock();
+    if (!executor) {
+        const int32_t threads = Importer::GetDebugDatabaseInt("Tarquil.DecodeQueueThreads", 0);
+        shared = executor = CreateSubExecutor(zebcore::threads::GetCPUBoundExecutor(),
+                                              threads == 0 ? zebcore::threads::kDefaultThreadCount : threads);
+    }
+    return Ost::CreateIdentifiedDecodeQueue(std::move(executor));
+}
+
+template <typename Settings>
+bool StoreSettings(const Settings& settings, std::span<uint8_t> destination)
+{
+    if (destination.size() != sizeof settings) return false;
+    std::memcpy(destination.data(), &settings, sizeof settings);
+    return true;
+}
+
+} // namespace
+
+void QTNativeIFrameReader::Quiet()
+{
+    {
+        const std::scoped_lock lock(mReaderLock);
+        mDecoderState.reset();
+        mSharedReader.CloseSharedReader();
+        if (mCanonMetadata) mCanonMetadata->Quiet();
+    }
+    QueuedVideoReader::Quiet();
+}
+
+HostResult QTNativeIFrameReader::GetSourceVideo(const imSourceVideoRec& request, Delivery /*delivery*/)
+{
+    const auto decode = BuildRequest(request).request;
+    if (!decode ||
+        Failed(AwaitIO([&](auto completion) { return decode->InitiateIO(std::move(completion)); })))
+        return HostResult::OtherError;
+
+    Importer::Frame frame = decode->DecodeIntoFrame(Brasque::DecodeMode::Synchronous).frame;
+    if (!frame) return HostResult::OtherError;
+    *request.outFrame = frame.Release();
+    return HostResult::Ok;
+}
+
+void QTNativeIFrameReader::PrepareAsyncIO()
+{
+    mSharedReader.OpenSharedReader(GetMediaFilePath());
+    QueuedVideoReader::PrepareAsyncIO();
+}
+
+HostResult QTNativeIFrameReader::InitiateAsyncIO(const imSourceVideoRec& request)
+{
+    auto [result, decode] = BuildRequest(request);
+    if (!decode) return result;
+    const DecodeQueuePtr queue = GetDecodeQueue();
+    return !queue || Failed(queue->Add(std::move(decode))) ? HostResult::BadFile : HostResult::Ok;
+}
+
+bool QTNativeIFrameReader::GetAsShotSourceSettings(std::span<uint8_t> settings)
+{
+    // ProRes RAW records nothing of the camera's settings.
+    if (IsSupportedProResRaw(mVideo.codec)) return StoreSettings(ProResRawSettings{}, settings);
+    if (!IsCanonRawCodec(mVideo.codec) || !HostHasDecompressor(mVideo.codec) ||
+        !StoreSettings(CanonRawSettings{}, settings))
+        return false;
+
+    const std::scoped_lock lock(mReaderLock);
+    CanonRawMetadata* metadata = LoadCanonRawMetadata();
+    const auto asShot = metadata ? metadata->GetAsShotSettings() : std::nullopt;
+    return asShot && StoreSettings(*asShot, settings);
+}
+
+QTNativeIFrameReader::BuiltRequest QTNativeIFrameReader::BuildRequest(const imSourceVideoRec& request)
+{
+    if (IsSupportedProResRaw(mVideo.codec)) mProResRawReminder.NoteRequest(GetMediaFilePath());
+
+    const std::scoped_lock lock(mReaderLock);
+    auto [status, file] = mSharedReader.OpenSharedReader(GetMediaFilePath());
+    if (Failed(status)) return {AsResult(status)};
+    if (!CheckDecoderState(request.Formats().front().pixelFormat)) return {HostResult::BadFile};
+
+    const auto frame = TimeToFrameIndex(request.frameTime);
+    const auto sample = frame ? FindSampleForFrame(*frame) : std::nullopt;
+    if (!sample) return {HostResult::OtherError};
+    IMPORTER_TRACE("Tarquil", 7, "InitiateIO for frame ", *frame, ", file offset: ", sample->fileOffset,
+                   ", frame size: ", sample->size);
+
+    auto params =
+        MakeRequestParams(request, *frame, {std::move(file), *sample, static_cast<uint32_t>(*frame)});
+    if (IsCanonRawCodec(mVideo.codec)) return BuildCanonRequest(std::move(params));
+    return {.request = std::make_shared<IFrameDecodeRequest>(std::move(params))};
+}
+
+IFrameDecodeRequestParams QTNativeIFrameReader::MakeRequestParams(const imSourceVideoRec& request,
+                                                                  int32_t frame, SampleLocation sample)
+{
+    const FrameFormat format = GetOutputFormat(request);
+    const auto settings = request.Settings();
+    return {.identifier = CalculateRequestIdentifier(request),
+            .frame = frame,
+            .sample = std::move(sample),
+            .format = format,
+            .codec = mVideo.codec,
+            .aspect = mVideo.PixelAspect(),
+            .streamInfo = ClassifyAvcIntraStream(format.pixelFormat),
+            .decoderState = mDecoderState,
+            .settings = settings.empty() ? nullptr : zebcore::allocator::RecycledMemory::Create(settings),
+            .colorSpace = request.colorSpace};
+}
+
+QTNativeIFrameReader::BuiltRequest QTNativeIFrameReader::BuildCanonRequest(IFrameDecodeRequestParams params)
+{
+    const uint64_t time = static_cast<uint64_t>(params.frame) * mVideo.frameDuration;
+    auto metadata = mCanonMetadata->LocateFrameMetadata(params.frame, time);
+    if (!metadata) return {HostResult::BadFile};
+    return {.request =
+                std::make_shared<IFrameDecodeRequestCanonRaw>(std::move(params), std::move(*metadata))};
+}
+
+bool QTNativeIFrameReader::CheckDecoderState(HostPixelFormat format)
+{
+    // Decompressors that were set up for pictures can write any format; those set up for passing through
+    // can't.
+    if (mDecoderState && (IsPassThroughFormat(format) ||
+                          !IsPassThroughFormat(mDecoderState->GetSettings().format.pixelFormat)))
+        return true;
+
+    static RecursiveMutex setUpMutex("QTNativeIFrameReader::CheckDecoderState");
+    const std::scoped_lock lock(setUpMutex);
+    Brasque::DecoderStateParams params{.format = mVideo.FullSize(format),
+                                       .aspect = mVideo.PixelAspect(),
+                                       .ticksPerFrame = GetTicksPerFrame(),
+                                       .hdrTransfer =
+                                           GetHdrTransfer(Importer::GetMovieChecked(mQTVideoTrack))};
+    if (!ChooseDecompressor(mQTVideoTrack, mDNxFormats.hasLegacyAlpha, params)) return false;
+    if (IsCanonRawCodec(mVideo.codec)) {
+        const CanonRawMetadata* metadata = LoadCanonRawMetadata();
+        if (!metadata) return false;
+        params.codecContext = metadata->GetCodecContext();
+    }
+    mDecoderState = Brasque::CreateDecoderState(params, mPoolID);
+    return mDecoderState != nullptr;
+}
+
+// Only passing through needs to know, so only that pays for the read.
+AvcIntraStreamInfo QTNativeIFrameReader::ClassifyAvcIntraStream(HostPixelFormat format)
+{
+    using namespace BitstreamUtils;
+    if (!mStreamInfo && IsPassThroughFormat(format) && IsAVCIntraCodec(mVideo.codec))
+        mStreamInfo = {.kind = ClassifyH264AccessUnit(ReadFirstSample().bytes, ClassifyBy::SliceCount)};
+    return mStreamInfo.value_or(AvcIntraStreamInfo{});
+}
+
+// Null unless it is complete.
+CanonRawMetadata* QTNativeIFrameReader::LoadCanonRawMetadata()
+{
+    if (!mCanonMetadata) mCanonMetadata.emplace(GetMovie(), GetFiles(), mSampleScope, mPoolID);
+    return mCanonMetadata->IsComplete() ? &*mCanonMetadata : nullptr;
+}
+
+Brasque::CompressedSample QTNativeIFrameReader::ReadFirstSample()
+{
+    return mSharedReader.ReadSampleSync(GetMediaFilePath(), mSamples, 0);
+}
+
+DecodeQueuePtr QTNativeIFrameReader::MakeDecodeQueue()
+{
+    return GetSharedDecodeQueue();
+}
+
+// Without a decoder state no request can be waiting, and the empty identifier names none.
+zebcore::utility::Guid QTNativeIFrameReader::CalculateRequestIdentifier(const imSourceVideoRec& request) const
+{
+    const std::scoped_lock lock(mReaderLock);
+    const auto frame = TimeToFrameIndex(request.frameTime);
+    if (!mDecoderState || !frame) return {};
+    Importer::IdentifierHash seed("QTNativeIFrameReader Frame Identifier Hash");
+    return HashRequest(seed.Add(mDecoderState->GetUniqueID()), *frame, request)
+        .Add(request.colorSpace)
+        .Result();
+}
+
+} // namespace Tarquil

@@ -1,0 +1,38 @@
+#include "QueuedVideoReader.h"
+
+namespace Tarquil {
+
+void QueuedVideoReader::PrepareAsyncIO()
+{
+    const std::scoped_lock lock(mReaderLock);
+    if (!mDecodeQueue) mDecodeQueue = MakeDecodeQueue();
+}
+
+HostResult QueuedVideoReader::CancelAsyncIO(const imSourceVideoRec& request)
+{
+    if (const DecodeQueuePtr queue = GetDecodeQueue()) queue->Cancel(CalculateRequestIdentifier(request));
+    return HostResult::Ok;
+}
+
+HostResult QueuedVideoReader::StopAsyncIO()
+{
+    if (const DecodeQueuePtr queue = GetDecodeQueue()) {
+        queue->Flush();
+        queue->Stop();
+    }
+    return HostResult::Ok;
+}
+
+DecodeQueuePtr QueuedVideoReader::GetDecodeQueue() const
+{
+    const std::scoped_lock lock(mReaderLock);
+    return mDecodeQueue;
+}
+
+FrameFormat QueuedVideoReader::GetOutputFormat(const imSourceVideoRec& request) const
+{
+    const FrameFormat asked = request.Formats().front();
+    return asked.width == 0 || asked.height == 0 ? mVideo.FullSize(asked.pixelFormat) : asked;
+}
+
+} // namespace Tarquil
