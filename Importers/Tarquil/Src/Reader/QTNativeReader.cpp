@@ -164,7 +164,7 @@ std::optional<int32_t> QTNativeReader::TimeToFrameIndex(int64_t ticks) const
 
 std::optional<QT::SampleRecord> QTNativeReader::FindSampleForFrame(int32_t frame) const
 {
-    return FindSampleForTime(static_cast<uint64_t>(std::max(frame, 0)) * mVideo.frameDuration);
+    return FindSampleOfFrame(std::max(frame, 0), mVideo.frameDuration, mSamples);
 }
 
 std::optional<QT::SampleRecord> QTNativeReader::FindSampleForTime(uint64_t time) const

@@ -12,6 +12,18 @@ std::optional<QT::SampleRecord> FindSampleInList(uint64_t time, std::span<const 
     return isExact || found == samples.begin() ? *found : *std::prev(found);
 }
 
+std::optional<QT::SampleRecord> FindSampleOfFrame(uint32_t frame, uint32_t frameDuration,
+                                                  std::span<const QT::SampleRecord> samples)
+{
+    const uint64_t start = uint64_t{frame} * frameDuration;
+    if (frame < samples.size()) {
+        const auto [earlier, later] = std::minmax(start, samples[frame].timeOffset);
+        if (later - earlier < (uint64_t{frameDuration} + 1) / 2 && samples[frame].duration != 0)
+            return samples[frame];
+    }
+    return FindSampleInList(start, samples);
+}
+
 TrackRate DetermineFrameRate(uint32_t timescale, std::span<const QT::SampleRecord> samples)
 {
     constexpr int kSamplesExamined = 13;

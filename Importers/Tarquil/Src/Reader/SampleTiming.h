@@ -9,6 +9,12 @@ namespace Tarquil {
 // must be in order of time.
 std::optional<QT::SampleRecord> FindSampleInList(uint64_t time, std::span<const QT::SampleRecord> samples);
 
+// The sample shown when the frame starts. Where the timescale can't express the rate, sample times are
+// rounded and stray from the frames' starts; sample n is then still frame n while it is less than half a
+// frame out.
+std::optional<QT::SampleRecord> FindSampleOfFrame(uint32_t frame, uint32_t frameDuration,
+                                                  std::span<const QT::SampleRecord> samples);
+
 struct TrackRate {
     uint32_t timescale = 0;
     uint32_t frameDuration = 0;
