@@ -1,0 +1,64 @@
+#include "HostFrames.h"
+#include "ImporterTest.h"
+#include "MovieBuilder.h"
+#include "ReadHooks.h"
+
+namespace {
+
+using namespace Testing;
+using Client::Delivery;
+
+class FrameReading : public ImporterTest {
+protected:
+    static constexpr int kFrames = 60;
+    static constexpr size_t kFrameBytes = 16 * 8 * 2;
+
+    FrameReading()
+    {
+        std::vector<Bytes> frames;
+        for (uint8_t index = 0; index < kFrames; ++index) {
+            frames.emplace_back(kFrameBytes, index);
+            mAllFrames.insert(mAllFrames.end(), kFrameBytes, index);
+        }
+        WriteMovie(mMovie, {.tracks = {MakeVideoTrack({}, frames)}});
+    }
+
+    // Answers the number of fallbacks.
+    int64_t Play(const Client::Clip& clip)
+    {
+        Client::FrameReader reader(clip, Client::FrameOrder::All(kFrames), Delivery::Asynchronous);
+        Bytes played;
+        while (const auto delivered = reader.Next())
+            std::ranges::copy(delivered->frame->Pixels(), std::back_inserter(played));
+        EXPECT_EQ(played, mAllFrames);
+        return reader.Fallbacks();
+    }
+
+    const std::filesystem::path mMovie = mScratch / "numbered.mov";
+    Bytes mAllFrames;
+};
+
+TEST_F(FrameReading, NoCacheIsTooSmallForAFrameThatWasAskedFor)
+{
+    for (const size_t budget : {size_t{0}, 20 * kFrameBytes}) {
+        Host::GetFrameCache().SetBudget(budget);
+        ExpectFramesInAnyOrder(mMovie, {mAllFrames});
+    }
+}
+
+TEST_F(FrameReading, PlayedFramesDoNotPileUp)
+{
+    Play(Open(mMovie));
+    EXPECT_EQ(Host::GetFrameCache().UsedBytes(), 0U);
+}
+
+TEST_F(FrameReading, ARequestThatEndsWithoutItsFrameIsMadeAgainSynchronously)
+{
+    for (Host::FaultCountdown* fault : {&Host::ReadFault(), &Host::FrameAllocationFault()}) {
+        const Client::Clip clip = Open(mMovie);
+        fault->FailNth(7);
+        EXPECT_EQ(Play(clip), 1);
+    }
+}
+
+} // namespace

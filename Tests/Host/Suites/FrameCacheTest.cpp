@@ -1,0 +1,168 @@
+#include "Clip.h"
+#include "HostFrameCache.h"
+#include "HostFrames.h"
+#include "HostSuites.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using Host::CacheKey;
+using zebcore::utility::Guid;
+
+constexpr FrameFormat kFull{64, 32, Pixels::kUYVY8_709};
+constexpr FrameFormat kHalf{32, 16, Pixels::kUYVY8_709};
+
+CacheKey Place(int index)
+{
+    return CacheKey::OfFrame(1, kVideoStream, index);
+}
+
+class BudgetOfThreeFrames : public testing::Test {
+protected:
+    BudgetOfThreeFrames() { mCache.SetBudget(3 * mFrameBytes); }
+
+    void Add(std::initializer_list<int> indexes)
+    {
+        for (const int index : indexes)
+            mCache.Add(Place(index), Pln::CreatePlenar(kFull, {}));
+    }
+
+    std::string Contents()
+    {
+        std::string found;
+        for (int index = 0; index < 10; ++index)
+            if (mCache.Find(Place(index))) found += std::to_string(index);
+        EXPECT_EQ(Host::LiveFrameCount(), std::ssize(found));
+        return found;
+    }
+
+    const size_t mFrameBytes = Host::FootprintOf(*Pln::CreatePlenar(kFull, {}));
+    Host::FrameCache mCache;
+};
+
+TEST_F(BudgetOfThreeFrames, TheLeastRecentlyUsedLeavesFirst)
+{
+    Add({0, 1, 2, 2});
+    mCache.Find(Place(0));
+    Add({3});
+    EXPECT_EQ(Contents(), "023");
+
+    mCache.Reserve(7, mFrameBytes);
+    EXPECT_EQ(Contents(), "23");
+    mCache.Reserve(7, 0);
+    Add({4});
+    EXPECT_EQ(Contents(), "234");
+
+    mCache.SetBudget(0);
+    EXPECT_EQ(Contents(), "4");
+    mCache.Flush();
+    EXPECT_EQ(Contents(), "");
+    EXPECT_EQ(mCache.UsedBytes(), 0U);
+}
+
+TEST_F(BudgetOfThreeFrames, AClaimedFrameStaysUntilItsLastClaimDiscardsIt)
+{
+    Host::FrameCache::Claim claim(mCache, Place(0));
+    Add({0, 1, 2, 3, 4});
+    Host::FrameCache::Claim(mCache, Place(0)).Discard();
+    EXPECT_EQ(Contents(), "034");
+    claim.Discard();
+    EXPECT_EQ(Contents(), "34");
+}
+
+TEST_F(BudgetOfThreeFrames, ThreadsShareItWithoutLosingCount)
+{
+    const auto work = [this](int index) {
+        for (int step = 0; step < 500; ++step) {
+            Host::FrameCache::Claim claim(mCache, Place(index));
+            Add({index, 5 + step % 5});
+            ASSERT_NE(mCache.Find(Place(index)), nullptr);
+            if (step % 2) claim.Discard();
+        }
+    };
+    {
+        const std::jthread threads[] = {std::jthread(work, 0), std::jthread(work, 1), std::jthread(work, 2)};
+    }
+    EXPECT_EQ(mCache.UsedBytes(), Contents().size() * mFrameBytes);
+    EXPECT_LE(mCache.UsedBytes(), mCache.Budget());
+}
+
+class CacheSuite : public testing::Test {
+protected:
+    ~CacheSuite() override { Host::GetFrameCache().Flush(); }
+
+    Pln::PlenarPtr Add(int index, const FrameFormat& format, const FrameVariant* variant = nullptr)
+    {
+        const Qpix frame = Pln::NewQpixWithPlenar(format, {});
+        EXPECT_EQ(mSuite.addFrameWithKey(1, kVideoStream, frame, index, variant), Status::Ok);
+        return Client::AdoptFrame(frame);
+    }
+
+    Pln::PlenarPtr Find(int index, std::vector<FrameFormat> formats, const FrameVariant* variant = nullptr)
+    {
+        Qpix frame = nullptr;
+        const Status status =
+            mSuite.findFrameWithKey(1, kVideoStream, index, formats.data(), formats.size(), variant, &frame);
+        EXPECT_EQ(status, frame ? Status::Ok : Status::NotFound);
+        return Client::AdoptFrame(frame);
+    }
+
+    const QpixCacheSuite& mSuite = Host::GetSuite<QpixCacheSuite>();
+};
+
+TEST_F(CacheSuite, FindsTheFirstOfTheFormatsThatIsThere)
+{
+    const auto full = Add(0, kFull);
+    const auto half = Add(0, kHalf);
+    const auto other = Add(0, {64, 32, Pixels::kBGRA8});
+    EXPECT_EQ(Find(0, {{16, 8, kFull.pixelFormat}, kHalf, kFull}), half);
+    EXPECT_EQ(Find(0, {kFull}), full);
+    EXPECT_EQ(Find(0, {{0, 0, Pixels::kBGRA8}}), other);
+    EXPECT_EQ(Find(0, {{0, 0, Pixels::kV210_709}}), nullptr);
+    EXPECT_EQ(Find(1, {kFull}), nullptr);
+}
+
+TEST_F(CacheSuite, KeepsSettingsAndColourSpacesApart)
+{
+    const FrameVariant unset;
+    const FrameVariant rec709{.colorSpace = Ost::ColorSpaces::OR709VmxSDKColorSpaceID()};
+    const FrameVariant wide{.colorSpace = Guid({9})};
+    const FrameVariant warm{.settings = "warm", .settingsSize = 4};
+    const FrameVariant cold{.settings = "cold", .settingsSize = 4};
+
+    const auto plain = Add(0, kFull);
+    EXPECT_EQ(Find(0, {kFull}, &wide), plain);
+    EXPECT_EQ(Find(0, {kFull}, &warm), nullptr);
+
+    const auto keyed = Add(1, kFull, &unset);
+    const auto developed = Add(1, kFull, &warm);
+    EXPECT_EQ(Find(1, {kFull}), keyed);
+    EXPECT_EQ(Find(1, {kFull}, &rec709), keyed);
+    EXPECT_EQ(Find(1, {kFull}, &wide), nullptr);
+    EXPECT_EQ(Find(1, {kFull}, &warm), developed);
+    EXPECT_EQ(Find(1, {kFull}, &cold), nullptr);
+}
+
+TEST_F(CacheSuite, KeepsPoolsRawBuffersAndNamesApart)
+{
+    const auto frame = Add(0, kFull);
+    Qpix found = nullptr;
+    EXPECT_EQ(mSuite.findRaw(1, 0, &found), Status::NotFound);
+    EXPECT_EQ(mSuite.findFrame(2, kVideoStream, 0, &kFull, 1, &found), Status::NotFound);
+
+    const Qpix buffer = Pln::NewQpixWithRawFrame(100, 1);
+    mSuite.addRaw(1, buffer, 0);
+    mSuite.addNamed("window", buffer);
+    const auto bytes = Client::AdoptFrame(buffer);
+    mSuite.findRaw(1, 0, &found);
+    EXPECT_EQ(Client::AdoptFrame(found), bytes);
+    mSuite.findNamed("window", &found);
+    EXPECT_EQ(Client::AdoptFrame(found), bytes);
+    EXPECT_EQ(mSuite.findNamed("door", &found), Status::NotFound);
+    EXPECT_EQ(Find(0, {kFull}), frame);
+}
+
+} // namespace
