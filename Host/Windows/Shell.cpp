@@ -50,7 +50,7 @@ std::optional<std::string> RecordedUserFolder(const char* variable)
     std::ifstream record(ConfigurationFolder() + "/user-dirs.dirs");
     for (std::string line; std::getline(record, line);) {
         if (!line.starts_with(start) || !line.ends_with('"')) continue;
-        const std::string path = line.substr(start.size(), line.size() - start.size() - 1);
+        std::string path = line.substr(start.size(), line.size() - start.size() - 1);
         if (path.starts_with(kHome)) return InHomeFolder(path.substr(kHome.size()));
         if (path.starts_with('/')) return path;
     }
