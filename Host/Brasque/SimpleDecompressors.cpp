@@ -91,6 +91,7 @@ bool AnimationDecompressor::TakeSettings(const CodecParams& params,
     const uint16_t depth = properties.Get<uint16_t>(Property::kVideoBitDepth).value_or(0);
     if (depth != mDepth) CloseDecoder();
     mDepth = depth;
+    mHasDeltaFrames = properties.Get<bool>(Property::kHasDeltaFrames).value_or(false);
     if (std::ranges::count(kDirectDepths, depth) != 0) return true;
     if (std::ranges::count(kIndexedDepths, depth) == 0 || params.empty()) return false;
     mPalette = {};
@@ -106,7 +107,13 @@ void AnimationDecompressor::Configure(AVCodecContext& context) const
 LibavDecompressor::Decoded AnimationDecompressor::Decode(const CompressedSample& sample,
                                                          HostPixelFormat destination)
 {
-    Decoded picture = LibavDecompressor::Decode(sample, destination);
+    // A sample too short for a header repeats the picture, which is the right one only when they come in
+    // order.
+    constexpr size_t kShortestChange = 8;
+    static constexpr std::array<uint8_t, 1> kNoChange{};
+    const bool repeats = sample.bytes.size() < kShortestChange;
+    if (repeats && !mHasDeltaFrames) return std::nullopt;
+    Decoded picture = LibavDecompressor::Decode(repeats ? CompressedSample{kNoChange} : sample, destination);
     if (picture && picture->format == AV_PIX_FMT_PAL8)
         picture->planes[Lmb::DecodedPicture::kPalettePlane] =
             reinterpret_cast<const uint8_t*>(mPalette.data());

@@ -46,6 +46,7 @@ private:
     Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
 
     uint16_t mDepth = 0;
+    bool mHasDeltaFrames = false;
     std::array<uint32_t, AVPALETTE_COUNT> mPalette{};
 };
 

@@ -11,10 +11,7 @@ extern "C" {
 }
 
 #define LIBAV_FUNCTION(library, name)                                                                        \
-    inline constinit const DelayLoaded<decltype(::name)> name                                                \
-    {                                                                                                        \
-        Library::library, #name                                                                              \
-    }
+    inline constinit const auto(name) = DelayLoaded<decltype(::name)>(Library::library, #name)
 
 namespace Libav {
 

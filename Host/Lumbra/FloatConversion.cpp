@@ -135,9 +135,9 @@ void LoadSamples(const ComponentPicture& picture, const Component& component, in
 // What isn't a number becomes 0.
 uint32_t Quantise(float value, float highest)
 {
-    value = value > 0 ? value : 0;
-    value = value < highest ? value : highest;
-    return static_cast<uint32_t>(static_cast<int32_t>(value + 0.5F));
+    constexpr float kRounding = 0.5F;
+    const float raised = value > 0 ? value + kRounding : 0;
+    return static_cast<uint32_t>(static_cast<int32_t>(raised < highest ? raised : highest));
 }
 
 // In a word that components share, all but the first keep the bits that are there already.

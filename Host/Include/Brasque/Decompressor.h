@@ -74,7 +74,7 @@ struct CodecContext {
 // for a GPU format the decompressor makes a frame of its own and hands it to the caller.
 class DecompressorBase {
 public:
-    // Must not throw. It may give the decompressor to another thread, but not drop the last reference to it.
+    // Must not throw. It may give the decompressor to another thread, or let go of it.
     using Completion = std::function<void(CodecErrorType, Qpix frame)>;
 
     virtual ~DecompressorBase() = default;

@@ -238,6 +238,7 @@ TEST_P(EveryCodec, DamageStaysInItsOwnFrame)
 {
     const FrameFormat format = FormatOf(mClip, kUYVY8_709);
     const Bytes sound = Decode(*mDecompressor, mClip.samples[1], format).value().bytes;
+    EXPECT_FALSE(Decode(*mDecompressor, {0, 0, 0, 7, 0, 0, 0}, format));
     EXPECT_FALSE(Decode(*mDecompressor, {}, format));
     std::mt19937 random(1);
     for (int round = 0; round < 6; ++round) {
@@ -367,10 +368,12 @@ TEST(DNx, AlphaComesFromWhatFollowsTheFrame)
 TEST(Animation, ARunGoesOnFromThePreviousRun)
 {
     for (const std::string pixels : {"rgb24", "argb", "rgb555be", "gray"}) {
-        const CodedClip clip("run-" + pixels, "64x48", "-c:v qtrle -g 100 -pix_fmt " + pixels,
-                             "tpad=start=1:start_mode=clone", 6);
+        CodedClip clip("run-" + pixels, "64x48", "-c:v qtrle -g 100 -pix_fmt " + pixels,
+                       "tpad=start=1:start_mode=clone", 6);
         const auto expected =
             clip.Expected("-sws_flags accurate_rnd+full_chroma_int+full_chroma_inp -pix_fmt argb");
+        clip.samples[1].clear(); // the repeat of the first picture
+        clip.properties.Set(Property::kHasDeltaFrames, true);
         const auto decompressor = clip.Begin(kCodecAnimation);
         const FrameFormat format = FormatOf(clip, kARGB8);
         for (const size_t first : {0, 3, 0}) {
