@@ -17,6 +17,7 @@ namespace Libav {
 
 LIBAV_FUNCTION(avutil, av_buffer_create);
 LIBAV_FUNCTION(avutil, av_frame_alloc);
+LIBAV_FUNCTION(avutil, av_frame_clone);
 LIBAV_FUNCTION(avutil, av_frame_free);
 LIBAV_FUNCTION(avutil, av_frame_get_buffer);
 LIBAV_FUNCTION(avutil, av_frame_unref);
