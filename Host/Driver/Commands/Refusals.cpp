@@ -66,8 +66,8 @@ void RequireVideo(const Clip& clip)
 
 void RequireAudio(const Clip& clip)
 {
-    RequireDescribed(clip);
     if (clip.HasAudio()) return;
+    if (clip.InfoResult() != HostResult::NothingToImport) RequireDescribed(clip);
     RefuseIfPresent(clip, QT::kSoundMedia, "sound");
     throw ImportError("it has no sound", HostResult::NotHandled);
 }

@@ -3,6 +3,8 @@
 #include "MovieBuilder.h"
 #include "ReadHooks.h"
 
+#include <zebcore/Threads.h>
+
 namespace {
 
 using namespace Testing;
@@ -11,7 +13,8 @@ using Client::Delivery;
 class FrameReading : public ImporterTest {
 protected:
     static constexpr int kFrames = 60;
-    static constexpr size_t kFrameBytes = 16 * 8 * 2;
+    static constexpr uint16_t kSide = 64; // so that no two frames share a read
+    static constexpr size_t kFrameBytes = kSide * kSide * 2;
 
     FrameReading()
     {
@@ -20,7 +23,7 @@ protected:
             frames.emplace_back(kFrameBytes, index);
             mAllFrames.insert(mAllFrames.end(), kFrameBytes, index);
         }
-        WriteMovie(mMovie, {.tracks = {MakeVideoTrack({}, frames)}});
+        WriteMovie(mMovie, {.tracks = {MakeVideoTrack({.width = kSide, .height = kSide}, frames)}});
     }
 
     // Answers the number of fallbacks.
@@ -30,7 +33,7 @@ protected:
         Bytes played;
         while (const auto delivered = reader.Next())
             std::ranges::copy(delivered->frame->Pixels(), std::back_inserter(played));
-        EXPECT_EQ(played, mAllFrames);
+        EXPECT_TRUE(played == mAllFrames);
         return reader.Fallbacks();
     }
 
@@ -59,6 +62,19 @@ TEST_F(FrameReading, ARequestThatEndsWithoutItsFrameIsMadeAgainSynchronously)
         fault->FailNth(7);
         EXPECT_EQ(Play(clip), 1);
     }
+}
+
+TEST_F(FrameReading, AReportedFailureEndsTheWaitThoughTheHostIsBusy)
+{
+    zebcore::threads::Gate mayEnd;
+    const auto otherWork = zebcore::threads::CreateIOBoundExecutor();
+    otherWork->Post([&] { mayEnd.Wait(); });
+
+    const Client::Clip clip = Open(mMovie);
+    Host::ReadFault().FailNth(7);
+    EXPECT_EQ(Play(clip), 1);
+    mayEnd.Open();
+    otherWork->Stop();
 }
 
 } // namespace
