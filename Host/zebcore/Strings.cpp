@@ -2,6 +2,7 @@
 
 #include <boost/locale/utf.hpp>
 
+#include <cmath>
 #include <iomanip>
 #include <iterator>
 #include <sstream>
@@ -52,9 +53,10 @@ std::string UTF16to8(std::u16string_view text)
 
 std::u16string NumberToString(double value, int fractionDigits)
 {
+    const double scale = std::pow(10, fractionDigits);
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    text << std::fixed << std::setprecision(fractionDigits) << value;
+    text << std::fixed << std::setprecision(fractionDigits) << std::trunc(value * scale) / scale;
     return UTF8to16(text.view());
 }
 

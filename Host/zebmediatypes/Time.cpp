@@ -8,11 +8,22 @@
 
 namespace zebmediatypes {
 
-TickTime::TickTime(int64_t frame, FrameRate rate) : mTicks(0)
+namespace {
+
+int64_t Saturate(__int128 ticks)
 {
     using Limits = std::numeric_limits<int64_t>;
-    if (__builtin_mul_overflow(frame, rate.TicksPerFrame(), &mTicks))
-        mTicks = frame < 0 ? Limits::min() : Limits::max();
+    return static_cast<int64_t>(std::clamp<__int128>(ticks, Limits::min(), Limits::max()));
+}
+
+} // namespace
+
+TickTime::TickTime(int64_t frame, FrameRate rate) : mTicks(Saturate(__int128{frame} * rate.TicksPerFrame()))
+{}
+
+TickTime TickTime::FromSeconds(int64_t numerator, int64_t denominator)
+{
+    return TickTime(Saturate(__int128{numerator} * kTicksPerSecond / denominator));
 }
 
 TimeDisplay GetTimeDisplayForFrameRate(FrameRate rate, bool dropFrame)

@@ -28,7 +28,8 @@ enum class HostResult : int32_t {
     CodecNotNative = 30,
     OpenFailed = 31,
     NothingToImport = 32,
-    NoAudioReader = 33, // also: a caption sample that can't be read whole
+    NoAudioReader = 33,
+    CaptionUnreadable = 33,
     DialogBusy = 37,
     EndOfData = 38,     // also: a file whose modification time can't be read
     BadHostParams = 39, // also: an MPEG-2 stream that the codec SDK didn't open

@@ -11,7 +11,7 @@ namespace zebcore::string {
 std::u16string UTF8to16(std::string_view text);
 std::string UTF16to8(std::u16string_view text);
 
-// A decimal text, rounded to the given number of fraction digits.
+// A decimal text, cut off after the given number of fraction digits.
 std::u16string NumberToString(double value, int fractionDigits);
 
 } // namespace zebcore::string

@@ -28,15 +28,18 @@ inline constexpr FrameRate kFrameRate5994{4'237'833'600};
 
 class TickTime {
 public:
-    constexpr explicit TickTime(int64_t ticks = 0) : mTicks(ticks) {}
+    constexpr TickTime() = default;
+    constexpr explicit TickTime(int64_t ticks) : mTicks(ticks) {}
     // The start of a frame. Saturates where that doesn't fit.
     TickTime(int64_t frame, FrameRate rate);
+    // The tick in which that many seconds end. Saturates too; the denominator must be positive.
+    static TickTime FromSeconds(int64_t numerator, int64_t denominator);
 
     constexpr int64_t Ticks() const { return mTicks; }
     auto operator<=>(const TickTime&) const = default;
 
 private:
-    int64_t mTicks;
+    int64_t mTicks = 0;
 };
 
 struct TimeDisplay {

@@ -1,5 +1,6 @@
 #include "ImportEntry.h"
 
+#include "FileIdentity.h"
 #include "ModuleSelectors.h"
 #include "Tarquil.h"
 
@@ -27,6 +28,8 @@ std::span<const Tarquil::SelectorRow> Tarquil::Selectors()
         {S::GetUncompressedSubtypes,
          [](Call& call) { return GetUncompressedSubtypes(call.host, call.Second<Packed<void*>&>()); }},
         {S::QueryCapabilities, [](Call& call) { return QueryCapabilities(call.First<CapabilityRec&>()); }},
+        {S::CalculateFileIdentifier,
+         [](Call& call) { return CalculateFileIdentifier(call.host, call.First<FileIdentifierRec&>()); }},
         {S::QueryFirstRevision, Answer<SupportsFirstRevision>},
         {S::QuerySecondRevision, Answer<SupportsSecondRevision>},
         {S::QueryThirdRevision, Answer<SupportsThirdRevision>},
@@ -38,9 +41,22 @@ std::span<const Tarquil::SelectorRow> Tarquil::Selectors()
         {S::GetDVRecordingInfo, OnObject<&Tarquil::GetDVRecordingInfo>},
         {S::GetCodecPrivateData, OnSecondRecord<&Tarquil::GetCodecPrivateData>},
 
+        // About its files
+        {S::GetFileDescription, OnSecondRecord<&Tarquil::GetFileDescription>},
+        {S::GetVideoSampleTable, OnSecondRecord<&Tarquil::GetVideoSampleTable>},
+        {S::GetFileList, OnFirstRecord<&Tarquil::GetFileList>},
+        {S::MoveOrCopyFile, OnFirstRecord<&Tarquil::MoveOrCopyFile>},
+
+        // About its captions
+        {S::InitiateAsyncClosedCaptionScan, OnSecondRecord<&Tarquil::InitiateAsyncClosedCaptionScan>},
+        {S::GetNextClosedCaption, OnSecondRecord<&Tarquil::GetNextClosedCaption>},
+        {S::CompleteAsyncClosedCaptionScan, OnSecondRecord<&Tarquil::CompleteAsyncClosedCaptionScan>},
+        {S::GetStoredCaptionData, OnSecondRecord<&Tarquil::GetStoredCaptionData>},
+
         // About its colour and source settings
         {S::GetColorSpace, OnSecondRecord<&Tarquil::GetColorSpace>},
         {S::GetColorSpaceFromOpaqueData, OnSecondRecord<&Tarquil::GetColorSpaceFromOpaqueData>},
+        {S::GetEmbeddedLookEffect, OnSecondRecord<&Tarquil::GetEmbeddedLookEffect>},
         {S::GetAsShotSourceSettings, OnSecondRecord<&Tarquil::GetAsShotSourceSettings, NotHandled>},
 
         // About its frames

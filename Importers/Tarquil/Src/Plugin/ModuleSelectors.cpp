@@ -2,6 +2,7 @@
 
 #include "CodecFamilies.h"
 #include "DecoderPool.h"
+#include "FileIdentity.h"
 #include "IntraFrameCodecs.h"
 #include "ProResRawEnvironment.h"
 #include "QTNativeReader.h"
@@ -84,6 +85,7 @@ HostResult Startup(const HostParams* host, ImporterInformationRecord* record)
 
 HostResult Shutdown()
 {
+    ClearFileIdentityCache();
     Brasque::ReleaseSharedDecoderPools();
     return HostResult::Ok;
 }

@@ -1,9 +1,12 @@
 #include "Tarquil.h"
 
 #include "AsyncTarquil.h"
+#include "CodecDescription.h"
 #include "CodecFamilies.h"
 #include "DVCodecs.h"
 #include "Diagnostics.h"
+#include "SuiteCache.h"
+#include "Text.h"
 
 #include <HostSDK/SourceSettings.h>
 #include <zebcore/FileUtils.h>
@@ -73,15 +76,19 @@ HostResult Tarquil::OpenReader()
     }
     if (result != HostResult::Ok) return result;
 
-    if (!references.IsEmpty()) {
-        auto resolved = references.Resolve(mPath);
-        if (!resolved) return HostResult::BadFile;
-        mResolvedReferences = std::move(*resolved);
-        reader->SetExternalReferences(!references.maps.video.empty(), !references.maps.audio.empty(),
-                                      mResolvedReferences);
-    }
+    if (!ResolveReferences(*reader, references)) return HostResult::BadFile;
     mReader = std::move(reader);
     return HostResult::Ok;
+}
+
+bool Tarquil::ResolveReferences(QTNativeReader& reader, const MovieReferences& references) const
+{
+    if (references.IsEmpty()) return true;
+    auto resolved = references.Resolve(mPath);
+    if (!resolved) return false;
+    reader.SetExternalReferences(!references.maps.video.empty(), !references.maps.audio.empty(),
+                                 std::move(*resolved));
+    return true;
 }
 
 HostResult Tarquil::Quiet()
@@ -114,6 +121,7 @@ HostResult Tarquil::GetFileInfo(const FileAccessRec& file, imFileInfoRec8& info)
 
     if (decisions.deferVideo) info.hasVideo = false;
     if (decisions.deferAudio) info.hasAudio = false;
+    mClipID = info.clipID;
     mHasVideo = info.hasVideo;
     mHasAudio = !decisions.deferAudio;
     if (!info.hasVideo && !info.hasAudio) result = HostResult::NothingToImport;
@@ -159,6 +167,9 @@ void Tarquil::CompleteVideoInfo(imFileInfoRec8& info, HostResult result) const
         info.fieldType = GetDVFieldType(info.codec, info.timescale, info.frameDuration);
     if (const auto immersive = Crondel::FindImmersiveVideoMetadataInQTFile(mPath))
         info.immersiveVideo = *immersive;
+    if (const std::u16string codec = GetCodecDescription(mReader->GetMovie()); !codec.empty())
+        info.codecDescription =
+            Importer::ScopedHostString(Importer::CachedSuite<StringSuite>(), codec).Release();
 }
 
 // ---- Other facts about the clip
@@ -202,6 +213,11 @@ HostResult Tarquil::GetColorSpace(int32_t index, ColorSpaceRec& record)
 HostResult Tarquil::GetColorSpaceFromOpaqueData(const void* settings, ColorSpaceRec& record)
 {
     return mReader ? mReader->GetColorSpaceFromOpaqueData(settings, record) : HostResult::NotHandled;
+}
+
+HostResult Tarquil::GetEmbeddedLookEffect(uint32_t stream, EmbeddedLookRec& record)
+{
+    return mReader ? mReader->GetEmbeddedLookEffect(stream, record) : HostResult::NotHandled;
 }
 
 HostResult Tarquil::GetAsShotSourceSettings(AsShotSettingsRec& record)

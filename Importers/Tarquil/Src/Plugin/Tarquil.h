@@ -16,6 +16,14 @@ public:
     // The reader lives on while an asynchronous importer object holds it.
     HostResult CloseFile();
 
+    // For offering captions to the host as streams of their own, which no selector does. The first converts
+    // the clip's captions and answers the file information's new result; the second describes the stream that
+    // the record names, and answers whether another follows.
+    HostResult ScanCaptionsForFileInfo(imFileInfoRec8& info, bool moreStreamsFollow, HostResult result);
+    bool GetCaptionStreamInfo(imFileInfoRec8& info);
+    // Canon Cinema RAW Light files are movies too.
+    FourCC GetContainerType() const;
+
 private:
     HostResult Quiet();
     HostResult GetTrackAtom(TrackAtomRec& record);
@@ -25,6 +33,7 @@ private:
 
     HostResult GetColorSpace(int32_t index, ColorSpaceRec& record);
     HostResult GetColorSpaceFromOpaqueData(const void* settings, ColorSpaceRec& record);
+    HostResult GetEmbeddedLookEffect(uint32_t stream, EmbeddedLookRec& record);
     HostResult GetAsShotSourceSettings(AsShotSettingsRec& record);
 
     HostResult EnumeratePixelFormats(uint32_t index, PixelFormatRec& record);
@@ -33,12 +42,28 @@ private:
     HostResult GetSourceVideo(imSourceVideoRec& request);
     HostResult CreateAsyncImporter(AsyncImporterRec& record);
 
+    // In Tarquil_Files.cpp
+    HostResult GetFileDescription(FileDescriptionRec& record);
+    HostResult GetVideoSampleTable(SampleTableRec& record);
+    HostResult GetFileList(FileListRec& record);
+    HostResult MoveOrCopyFile(MoveOrCopyRec& record);
+    bool MoveFile(const std::u16string& source, const std::u16string& destination);
+    bool CopyFile(const std::u16string& source, const std::u16string& destination);
+    bool ContinueAt(const std::u16string& path);
+
+    // In Tarquil_Captions.cpp
+    HostResult InitiateAsyncClosedCaptionScan(imInitiateAsyncClosedCaptionScanRec& record);
+    HostResult GetNextClosedCaption(imGetNextClosedCaptionRec& record);
+    HostResult CompleteAsyncClosedCaptionScan(imCompleteAsyncClosedCaptionScanRec& record);
+    HostResult GetStoredCaptionData(const void* file, StoredCaptionDataRec& record);
+
     bool HasKnownFileType() const { return mFileType == kMovieFileType || mFileType == kCanonRawFileType; }
     bool DeliversVideo() const { return mReader && mHasVideo; }
     const HostMemory& Memory() const { return Importer::Required(mHostParams).Memory(); }
 
     CreatedReader BuildReader() const;
     HostResult OpenReader();
+    bool ResolveReferences(QTNativeReader& reader, const MovieReferences& references) const;
     bool PrepareSourceSettings(const FileAccessRec& file, imFileInfoRec8& info) const;
     template <typename Settings>
     bool AttachSourceSettings(imFileInfoRec8& info) const;
@@ -47,10 +72,11 @@ private:
     std::u16string mPath;
     PoolID mPoolID = 0;
     FourCC mFileType = FourCC::None;
-    std::vector<std::u16string> mResolvedReferences;
     ReaderPtr mReader;
+    std::string mCaptionData;
 
     // What the last information call left to the importer.
+    uint32_t mClipID = kVideoStream;
     bool mHasVideo = false;
     bool mHasAudio = false;
 };

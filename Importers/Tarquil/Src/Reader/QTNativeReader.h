@@ -9,6 +9,7 @@
 #include "DVFrameData.h"
 #include "Frame.h"
 #include "IdentifierHash.h"
+#include "QTNativeClosedCaptionTrackReader.h"
 #include "ReaderSuites.h"
 #include "SampleTiming.h"
 #include "StreamDecisions.h"
@@ -75,6 +76,8 @@ public:
     virtual HostResult GetColorSpaceFromOpaqueData(const void* settings, ColorSpaceRec& record) const;
     // Leaves the record as it is when the host is to go by its own defaults.
     void GetColorDescription(ColorSpaceRec& record) const;
+    // The camera's look, unless it is burned into the pictures, and the colour description.
+    HostResult GetEmbeddedLookEffect(uint32_t stream, EmbeddedLookRec& record) const;
     // Overwrites a source-settings record with what the camera was set to.
     virtual bool GetAsShotSourceSettings(std::span<uint8_t> settings);
 
@@ -84,6 +87,8 @@ public:
     HostResult GetTimeInfo(TimeInfoRec& record) const;
     HostResult GetDVRecordingInfo(DVRecordingInfoRec& record) const;
     std::optional<DNxCodecPrivateData> GetDNxHDCodecPrivateData() const;
+    // Null for a clip without captions.
+    Importer::QTNativeClosedCaptionTrackReader* GetCaptionReader() const { return mCaptionReader.get(); }
 
     // ---- Frames
 
@@ -150,6 +155,7 @@ private:
     void ReadDVFrameData();
     void FillVideoFields(imFileInfoRec8& info) const;
     void ReportVideoUsage() const;
+    bool OpenCaptions(const QT::TrackRef& track);
 
     // In QTNativeReader_Frames.cpp
     uint32_t GetAsyncReadBlockSize() const;
@@ -160,6 +166,7 @@ private:
     std::u16string mMediaPath;
     std::optional<DVFrameData> mDVFrameData;
     std::optional<TimecodeTrackData> mTimecode;
+    std::unique_ptr<Importer::QTNativeClosedCaptionTrackReader> mCaptionReader;
     std::optional<OpenMedia> mOpenMedia;
 };
 

@@ -130,7 +130,17 @@ HostResult QTNativeReader::GetInfo(const FileAccessRec& /*file*/, imFileInfoRec8
     const bool isFirstOfSeveral = result == HostResult::MoreStreams && info.clipID == kVideoStream;
     if (tracks->timecode && (result == HostResult::Ok || isFirstOfSeveral))
         mTimecode = ReadTimecodeTrack(*tracks->timecode, mFiles);
+    info.hasClosedCaptions = tracks->captions && OpenCaptions(tracks->captions);
     return result;
+}
+
+// A reader that is there already stays, since a scan may be running on it.
+bool QTNativeReader::OpenCaptions(const QT::TrackRef& track)
+{
+    if (mCaptionReader) return true;
+    auto reader = std::make_unique<Importer::QTNativeClosedCaptionTrackReader>();
+    if (reader->Open(mFiles.moviePath, track) == HostResult::Ok) mCaptionReader = std::move(reader);
+    return mCaptionReader != nullptr;
 }
 
 HostResult QTNativeReader::NativeReaderGetInfo(imFileInfoRec8& info, QT::SampleScope scope,
