@@ -16,6 +16,8 @@ public:
     HostResult InitiateAsyncIO(const imSourceVideoRec& request) override;
     HostResult CancelAsyncIO(const imSourceVideoRec& request) override;
     HostResult StopAsyncIO() override;
+    // While the host scrubs through long-GOP MPEG-2, moves a request to a frame that decodes by itself.
+    HostResult AliasFrameRequest(AsyncAliasRec& record) override;
     HostResult EntrySelector3(void* record) override;
 
 private:

@@ -3,7 +3,9 @@
 #include "Diagnostics.h"
 #include "IntraFrameCodecs.h"
 #include "MovieTracks.h"
+#include "QTNativeAnimReader.h"
 #include "QTNativeIFrameReader.h"
+#include "QTNativeMPEGReader.h"
 
 #include <Pondrel/IPondrel.h>
 
@@ -22,8 +24,10 @@ HostResult ResultOfParser(QT::Status status)
 ReaderPtr ChooseReader(const QT::TrackRef& video, const HostParams* host, PoolID poolID,
                        const QT::MovieRef& movie)
 {
+    if (video && IsMPEGTrack(*video)) return std::make_shared<QTNativeMPEGReader>(host, poolID, movie);
     if (video && CanDecodeTrackNatively(video))
         return std::make_shared<QTNativeIFrameReader>(host, poolID, movie);
+    if (video && IsAnimationTrack(*video)) return std::make_shared<QTNativeAnimReader>(host, poolID, movie);
     return std::make_shared<QTNativeReader>(host, poolID, movie);
 }
 

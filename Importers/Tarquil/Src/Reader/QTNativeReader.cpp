@@ -9,6 +9,7 @@
 #include "MovieMetadata.h"
 #include "SuiteCache.h"
 
+#include <Halvic/MainConceptDecoder.h>
 #include <Ostrel/PixelFormats.h>
 #include <zebcore/FileUtils.h>
 
@@ -44,6 +45,7 @@ void QTNativeReader::SetExternalReferences(bool hasVideoReferences, bool hasAudi
 void QTNativeReader::Quiet()
 {
     CloseMedia();
+    MainConceptDecoder::PurgePoolByID(mPoolID);
 }
 
 const QT::IQTMovie& QTNativeReader::GetMovie() const

@@ -4,24 +4,38 @@
 
 namespace Tarquil {
 
+namespace {
+
+size_t SampleIndexAtTime(uint64_t time, std::span<const QT::SampleRecord> samples)
+{
+    const auto found = std::ranges::lower_bound(samples, time, {}, &QT::SampleRecord::timeOffset);
+    const bool isExact = found != samples.end() && found->timeOffset == time;
+    return (isExact || found == samples.begin() ? found : std::prev(found)) - samples.begin();
+}
+
+} // namespace
+
 std::optional<QT::SampleRecord> FindSampleInList(uint64_t time, std::span<const QT::SampleRecord> samples)
 {
     if (samples.empty()) return std::nullopt;
-    const auto found = std::ranges::lower_bound(samples, time, {}, &QT::SampleRecord::timeOffset);
-    const bool isExact = found != samples.end() && found->timeOffset == time;
-    return isExact || found == samples.begin() ? *found : *std::prev(found);
+    return samples[SampleIndexAtTime(time, samples)];
+}
+
+size_t SampleIndexOfFrame(uint32_t frame, uint32_t frameDuration, std::span<const QT::SampleRecord> samples)
+{
+    const uint64_t start = uint64_t{frame} * frameDuration;
+    if (frame < samples.size()) {
+        const auto [earlier, later] = std::minmax(start, samples[frame].timeOffset);
+        if (later - earlier < (uint64_t{frameDuration} + 1) / 2 && samples[frame].duration != 0) return frame;
+    }
+    return SampleIndexAtTime(start, samples);
 }
 
 std::optional<QT::SampleRecord> FindSampleOfFrame(uint32_t frame, uint32_t frameDuration,
                                                   std::span<const QT::SampleRecord> samples)
 {
-    const uint64_t start = uint64_t{frame} * frameDuration;
-    if (frame < samples.size()) {
-        const auto [earlier, later] = std::minmax(start, samples[frame].timeOffset);
-        if (later - earlier < (uint64_t{frameDuration} + 1) / 2 && samples[frame].duration != 0)
-            return samples[frame];
-    }
-    return FindSampleInList(start, samples);
+    if (samples.empty()) return std::nullopt;
+    return samples[SampleIndexOfFrame(frame, frameDuration, samples)];
 }
 
 TrackRate DetermineFrameRate(uint32_t timescale, std::span<const QT::SampleRecord> samples)

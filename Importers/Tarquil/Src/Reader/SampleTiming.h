@@ -15,6 +15,9 @@ std::optional<QT::SampleRecord> FindSampleInList(uint64_t time, std::span<const 
 std::optional<QT::SampleRecord> FindSampleOfFrame(uint32_t frame, uint32_t frameDuration,
                                                   std::span<const QT::SampleRecord> samples);
 
+// Its place in the table; 0 when that is empty.
+size_t SampleIndexOfFrame(uint32_t frame, uint32_t frameDuration, std::span<const QT::SampleRecord> samples);
+
 struct TrackRate {
     uint32_t timescale = 0;
     uint32_t frameDuration = 0;

@@ -1,0 +1,62 @@
+// Turns a request for an MPEG-2 frame into frames in the host's cache: it reads the frame's picture with
+// those that it depends on, and decodes them as one group. The pass-through formats get one coded picture.
+#pragma once
+
+#include "GroupDecodeRequest.h"
+#include "MPEGDecoderState.h"
+#include "MPEGHeaders.h"
+#include "PictureReads.h"
+
+namespace Tarquil {
+
+class MPEGDecodeRequest final : public GroupDecodeRequest {
+public:
+    MPEGDecodeRequest(zebcore::threads::ExecutorPtr executor, std::shared_ptr<DecoderState> state,
+                      std::shared_ptr<Importer::AsyncFile> file, const RequestedFrame& requested,
+                      zebmediatypes::FrameRate rate);
+
+    Status InitiateIO(Completion completion) override;
+    Status DoCPUProcessing() override;
+    Status Cancel() override;
+    Status CancelDecode() override { return Cancel(); }
+
+    // Whether it failed for what the pictures hold, and not for want of memory or of a read.
+    bool FoundUndecodablePicture() const { return mFoundUndecodablePicture; }
+
+    // For debugging: writes the group as an elementary stream.
+    void DumpGOPToFile() const;
+
+private:
+    struct Picture {
+        int64_t storageFrame = 0;
+        int64_t frame = 0;
+        PictureReads::Buffer buffer;
+        PictureHeaders headers{};
+
+        bool IsReference() const { return headers.type != PictureType::B; }
+    };
+
+    bool IsPassThrough() const;
+
+    Status ReadFromDisk() override;
+    Status ReadGOP();
+    Status ReadPictures(const GOPPlan& plan);
+    void AssembleGroup();
+    bool CanJoinGroup(const Picture& picture) const;
+    Status ReadCompressedFrame();
+
+    Status DecodeGOP();
+    Status DecodePicture(MPEG2Decoder& decoder, size_t index);
+    Status CacheCompressedFrame();
+    Status RefusePicture();
+    Status AbandonDecoder();
+
+    const std::shared_ptr<DecoderState> mState;
+    const std::shared_ptr<Importer::AsyncFile> mFile;
+    const zebmediatypes::FrameRate mRate;
+    InFlightPictures::Marks mMarks;
+    std::vector<Picture> mGroup; // in coded order
+    bool mFoundUndecodablePicture = false;
+};
+
+} // namespace Tarquil
