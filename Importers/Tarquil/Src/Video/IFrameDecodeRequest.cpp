@@ -3,6 +3,7 @@
 #include "CodecFamilies.h"
 #include "DecimatedSizes.h"
 #include "Diagnostics.h"
+#include "FrameCache.h"
 #include "RawFormats.h"
 
 #include <Lumbra/Convert.h>

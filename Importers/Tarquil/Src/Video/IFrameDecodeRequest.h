@@ -3,7 +3,6 @@
 #pragma once
 
 #include "BrasqueDecoderState.h"
-#include "FrameCache.h"
 #include "H264AccessUnit.h"
 #include "SampleReading.h"
 

@@ -28,8 +28,8 @@ constexpr std::u16string_view kDebayerLibrary = u"PRRawDebayer.dll";
 constexpr Windows::ProductVersion kRejectedVersion{1, 1};
 
 constexpr uint64_t kRecommendedGPUMemory = uint64_t{4} << 30;
-constexpr std::array kGPURendererIDs{"7EE0AB59-822D-44cc-AC10-16279D041016",
-                                     "BE93941A-7488-4117-8A46-7E3596950307"};
+constexpr std::string_view kPrimaryGPURenderer = "7EE0AB59-822D-44cc-AC10-16279D041016";
+constexpr std::string_view kSecondaryGPURenderer = "BE93941A-7488-4117-8A46-7E3596950307";
 
 constexpr FourCC kTestFrameCodec = "aprn"_fourcc;
 constexpr int32_t kTestFrameSide = 16;
@@ -115,6 +115,15 @@ bool HasLittleGPUMemory()
            (isSmall(secondary) && secondary->name.find("Intel") == std::string::npos);
 }
 
+bool IsCurrentRenderer(std::string_view identifier)
+{
+    using zebcore::utility::Guid;
+    GuidText current{};
+    if (const auto* suite = Importer::CachedSuite<AcceleratedRenderInvocationSuite>())
+        suite->getRendererID(&current);
+    return Guid::Parse({current.data(), current.size() - 1}) == Guid::Parse(identifier);
+}
+
 } // namespace
 
 ProResRawEnvironment CheckProResRawEnvironment()
@@ -139,12 +148,12 @@ bool IsProResRawAvailable()
 
 bool IsGPUAcceleratedRenderer()
 {
-    using zebcore::utility::Guid;
-    GuidText text{};
-    if (const auto* suite = Importer::CachedSuite<AcceleratedRenderInvocationSuite>())
-        suite->getRendererID(&text);
-    const auto renderer = Guid::Parse({text.data(), text.size() - 1});
-    return std::ranges::any_of(kGPURendererIDs, [&](const char* id) { return Guid::Parse(id) == renderer; });
+    return IsPrimaryGPURenderer() || IsCurrentRenderer(kSecondaryGPURenderer);
+}
+
+bool IsPrimaryGPURenderer()
+{
+    return IsCurrentRenderer(kPrimaryGPURenderer);
 }
 
 } // namespace Tarquil

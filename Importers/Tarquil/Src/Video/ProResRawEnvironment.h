@@ -15,7 +15,8 @@ ProResRawEnvironment CheckProResRawEnvironment();
 const ProResRawEnvironment& GetProResRawEnvironment();
 bool IsProResRawAvailable();
 
-// Of the renderer that the user has chosen just now.
+// Of the renderer that the user has chosen just now: whether it is either of those on a GPU, or the first.
 bool IsGPUAcceleratedRenderer();
+bool IsPrimaryGPURenderer();
 
 } // namespace Tarquil

@@ -59,11 +59,8 @@ void QTNativeIFrameReader::Quiet()
 
 HostResult QTNativeIFrameReader::GetSourceVideo(const imSourceVideoRec& request, Delivery /*delivery*/)
 {
-    const auto decode = BuildRequest(request).request;
-    if (!decode ||
-        Failed(AwaitIO([&](auto completion) { return decode->InitiateIO(std::move(completion)); })))
-        return HostResult::OtherError;
-
+    const auto decode = InitiateIO(request, Brasque::DecodeMode::Synchronous).request;
+    if (!decode) return HostResult::OtherError;
     Importer::Frame frame = decode->DecodeIntoFrame(Brasque::DecodeMode::Synchronous).frame;
     if (!frame) return HostResult::OtherError;
     *request.outFrame = frame.Release();
@@ -78,10 +75,7 @@ void QTNativeIFrameReader::PrepareAsyncIO()
 
 HostResult QTNativeIFrameReader::InitiateAsyncIO(const imSourceVideoRec& request)
 {
-    auto [result, decode] = BuildRequest(request);
-    if (!decode) return result;
-    const DecodeQueuePtr queue = GetDecodeQueue();
-    return !queue || Failed(queue->Add(std::move(decode))) ? HostResult::BadFile : HostResult::Ok;
+    return InitiateIO(request, Brasque::DecodeMode::Asynchronous).result;
 }
 
 bool QTNativeIFrameReader::GetAsShotSourceSettings(std::span<uint8_t> settings)
@@ -96,6 +90,21 @@ bool QTNativeIFrameReader::GetAsShotSourceSettings(std::span<uint8_t> settings)
     CanonRawMetadata* metadata = LoadCanonRawMetadata();
     const auto asShot = metadata ? metadata->GetAsShotSettings() : std::nullopt;
     return asShot && StoreSettings(*asShot, settings);
+}
+
+// Queues the request, or else waits until its sample has been read.
+QTNativeIFrameReader::BuiltRequest QTNativeIFrameReader::InitiateIO(const imSourceVideoRec& request,
+                                                                    Brasque::DecodeMode mode)
+{
+    BuiltRequest built = BuildRequest(request);
+    if (!built.request) return built;
+
+    Status status = Status::Failed;
+    if (mode == Brasque::DecodeMode::Synchronous)
+        status = AwaitIO([&](auto completion) { return built.request->InitiateIO(std::move(completion)); });
+    else if (const DecodeQueuePtr queue = GetDecodeQueue())
+        status = queue->Add(built.request);
+    return Failed(status) ? BuiltRequest{HostResult::BadFile} : built;
 }
 
 QTNativeIFrameReader::BuiltRequest QTNativeIFrameReader::BuildRequest(const imSourceVideoRec& request)

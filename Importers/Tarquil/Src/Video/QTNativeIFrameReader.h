@@ -9,6 +9,8 @@
 #include "ProResRawMessages.h"
 #include "QueuedVideoReader.h"
 
+#include <Brasque/FrameHeaders.h>
+
 namespace Tarquil {
 
 class QTNativeIFrameReader final : public QueuedVideoReader {
@@ -38,6 +40,7 @@ private:
     bool HasRawColorSpaces() const;
     DNxHDAlphaType GetLegacyAlphaType(const AvidQTMetaHelper& meta) const;
     void DescribeDNx(imFileInfoRec8& info, StreamDecisions& decisions);
+    std::optional<Brasque::CineformHeaderInfo> GetCineFormHeaderInfo();
     bool DescribeCineForm(imFileInfoRec8& info);
     void DescribeProResRaw(imFileInfoRec8& info);
     void SetAlphaType(imFileInfoRec8& info, bool hasAlpha);
@@ -45,8 +48,9 @@ private:
     // In QTNativeIFrameReader.cpp
     struct BuiltRequest {
         HostResult result = HostResult::Ok;
-        std::shared_ptr<IFrameDecodeRequest> request{};
+        std::shared_ptr<IFrameDecodeRequest> request{}; // null unless the result is Ok
     };
+    BuiltRequest InitiateIO(const imSourceVideoRec& request, Brasque::DecodeMode mode);
     BuiltRequest BuildRequest(const imSourceVideoRec& request);
     IFrameDecodeRequestParams MakeRequestParams(const imSourceVideoRec& request, int32_t frame,
                                                 SampleLocation sample);

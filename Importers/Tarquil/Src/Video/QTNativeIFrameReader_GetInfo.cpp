@@ -9,7 +9,6 @@
 #include "RawFormats.h"
 
 #include <Brasque/DNx.h>
-#include <Brasque/FrameHeaders.h>
 #include <Brasque/RawUtilities.h>
 #include <Ferrox/Device.h>
 #include <Ostrel/Environment.h>
@@ -86,10 +85,16 @@ void QTNativeIFrameReader::DescribeDNx(imFileInfoRec8& info, StreamDecisions& de
     info.depth = mDNxFormats.hasAlpha ? kDepthWithAlpha : kOpaqueDepth;
 }
 
+std::optional<Brasque::CineformHeaderInfo> QTNativeIFrameReader::GetCineFormHeaderInfo()
+{
+    if (!HostHasDecompressor(mVideo.codec)) return std::nullopt;
+    return Brasque::FillCineformHeaderInfo(ReadFirstSample().bytes);
+}
+
 // Only the frames know what they hold: the description says depth 24 even with alpha.
 bool QTNativeIFrameReader::DescribeCineForm(imFileInfoRec8& info)
 {
-    const auto header = Brasque::FillCineformHeaderInfo(ReadFirstSample().bytes);
+    const auto header = GetCineFormHeaderInfo();
     mVideo.pixelFormats = header ? header->pixelFormats : std::vector<HostPixelFormat>{};
     SetAlphaType(info, Ost::SDKToKlsPixelFormat(mVideo.FirstPixelFormat()).HasAlpha());
     info.fieldType = header ? header->fieldType : FieldType::Progressive;
