@@ -80,6 +80,9 @@ protected:
     HostParams* mHostParams = nullptr;
 
 private:
+    friend Module;
+    VmxImportModule() = default;
+
     template <typename Record>
     static Module* ObjectIn(Call& call, const Record& record)
     {

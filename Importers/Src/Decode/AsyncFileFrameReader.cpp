@@ -200,17 +200,21 @@ bool AsyncFileFrameReader::ReadIntoRawBuffer(const ExtentKey& key, const Request
 void AsyncFileFrameReader::StartRead(const ExtentPtr& extent, const RequestPtr& request)
 {
     const ExtentKey key{extent->start, extent->bytes.size()};
-    const Quorn::AsyncFileReader::Completion completion = [this, key](const Quorn::Transfer& transfer) {
-        OnReadComplete(key, transfer);
-    };
     {
         const std::scoped_lock lock(mMutex);
         mInFlight.emplace(key, extent);
     }
-    JoinRead(key, request);
-    if (const Status status = mFile.QueueReadRequest(extent->start, extent->bytes, completion);
-        status != Status::Ok)
-        completion({status, 0});
+
+    // Whatever keeps the read from being queued, it must end like one that failed.
+    Status status = Status::Failed;
+    try {
+        JoinRead(key, request);
+        status = mFile.QueueReadRequest(extent->start, extent->bytes,
+                                        std::bind_front(&AsyncFileFrameReader::OnReadComplete, this, key));
+    } catch (const std::exception& exception) {
+        zebcore::logging::LogException(exception, "AsyncFileFrameReader");
+    }
+    if (status != Status::Ok) OnReadComplete(key, {status, 0});
 }
 
 void AsyncFileFrameReader::OnReadComplete(ExtentKey key, const Quorn::Transfer& transfer)

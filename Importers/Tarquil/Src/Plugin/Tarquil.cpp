@@ -241,11 +241,10 @@ HostResult Tarquil::GetDecimatedSize(DecimatedSizeRec& record)
 
 HostResult Tarquil::SelectClipFrameDescriptor(FrameDescriptorRec& record)
 {
-    // Pictures developed with this gamma don't fit an integer format.
-    constexpr uint32_t kFloatingPointGamma = 2;
+    constexpr uint32_t kRec709Gamma = 2;
 
     const auto* settings = AsSettings<CanonRawSettings>(record.settings);
-    if (settings && settings->gamma == kFloatingPointGamma) record.chosenFormat = Pixels::kBGRXFloat;
+    if (settings && settings->gamma == kRec709Gamma) record.chosenFormat = Pixels::kBGRXFloat;
     return mReader ? mReader->OnSelectClipFrameDescriptor(record) : HostResult::Ok;
 }
 
