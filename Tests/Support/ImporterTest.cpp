@@ -140,13 +140,4 @@ HostResult ResultOf(const std::function<void()>& call)
     }
 }
 
-double MeanDifference(std::span<const uint8_t> ours, std::span<const uint8_t> theirs)
-{
-    if (ours.size() != theirs.size()) return std::numeric_limits<double>::infinity();
-    const auto distance = [](int left, int right) { return std::abs(left - right); };
-    const int64_t sum =
-        std::transform_reduce(ours.begin(), ours.end(), theirs.begin(), int64_t{0}, std::plus{}, distance);
-    return ours.empty() ? 0 : static_cast<double>(sum) / static_cast<double>(ours.size());
-}
-
 } // namespace Testing

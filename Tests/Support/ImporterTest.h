@@ -6,6 +6,7 @@
 #include "Files.h"
 #include "FrameBytes.h"
 #include "FrameReader.h"
+#include "TestPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,5 @@ private:
 
 // The result in the ImportError that the call throws, or Ok.
 HostResult ResultOf(const std::function<void()>& call);
-
-// The mean difference between equally many bytes; infinite when their counts differ.
-double MeanDifference(std::span<const uint8_t> ours, std::span<const uint8_t> theirs);
 
 } // namespace Testing
