@@ -1,0 +1,184 @@
+#include "BuildFolder.h"
+#include "Ffmpeg.h"
+#include "MovieBuilder.h"
+#include "Process.h"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Testing;
+using nlohmann::json;
+using testing::HasSubstr;
+using testing::Not;
+using Words = std::vector<std::string>;
+
+class CommandLine : public testing::Test {
+protected:
+    ProcessResult Run(const std::string& command, const fs::path& movie, const Words& options = {})
+    {
+        Words words{DriverPath(), command, movie, "--cache-dir", mScratch / "cache"};
+        words.insert(words.end(), options.begin(), options.end());
+        return RunProcess(words);
+    }
+
+    json Summary(const std::string& command, const fs::path& movie, const Words& options = {})
+    {
+        const ProcessResult result = Run(command, movie, options);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.errors, "");
+        return json::parse(result.output, nullptr, false);
+    }
+
+    static void ExpectOneLine(const ProcessResult& result, int status, const std::string& words)
+    {
+        EXPECT_EQ(result.status, status) << result.errors;
+        EXPECT_THAT(result.errors, HasSubstr(words));
+        EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
+        EXPECT_EQ(result.output, "");
+    }
+
+    // Five frames of 32 x 16 in RGB, and two mono tracks.
+    const fs::path mMovie = GeneratedClip(
+        "a fïlm.mov",
+        "-f lavfi -i testsrc=s=32x16:r=25:d=0.2 -f lavfi -i sine=440:r=48000:d=0.2 "
+        "-f lavfi -i sine=990:r=48000:d=0.2 -map 0 -map 1 -map 2 -c:v rawvideo -pix_fmt rgb24 "
+        "-video_track_timescale 25 -c:a pcm_s16le -timecode 01:02:03:04 -metadata:s:v reel_name=A001");
+    ScratchFolder mScratch;
+    const fs::path mOutput = mScratch / "output";
+};
+
+TEST_F(CommandLine, InfoShowsEveryStream)
+{
+    json expected = json::parse(R"({
+        "video": {"codec": "raw ", "width": 32, "height": 16, "frames": 5, "timescale": 25, "frameDuration": 1,
+                  "fieldType": 0, "pixelAspect": [1, 1], "pixelFormats": ["bgra"]},
+        "audio": [{"channels": 1, "sampleRate": 48000, "sampleFrames": 9600},
+                  {"channels": 1, "sampleRate": 48000, "sampleFrames": 9600}],
+        "timecode": "01:02:03:04", "reel": "A001", "captions": false})");
+    const fs::path relative = fs::relative(mMovie);
+    expected["files"] = {relative.native()};
+    EXPECT_EQ(Summary("info", relative), expected);
+    EXPECT_THAT(Run("describe", mMovie).output, HasSubstr("2 audio track(s)"));
+}
+
+TEST_F(CommandLine, InfoLoadsNoCodecLibrary)
+{
+    const ProcessResult result = RunProcess({"env", "LD_DEBUG=files", DriverPath(), "info", mMovie});
+    EXPECT_THAT(result.errors, HasSubstr("Tarquil.so"));
+    EXPECT_THAT(result.errors, Not(HasSubstr("libav")));
+}
+
+TEST_F(CommandLine, FramesComeInTheOrderListedAndTheRightWayUp)
+{
+    const auto frame = [this](int index, const std::string& format) {
+        return FfmpegOutput(mMovie, "-vf trim=start_frame=" + std::to_string(index) + " -frames 1 -pix_fmt " +
+                                        format + " -vsync passthrough -f rawvideo");
+    };
+    EXPECT_EQ(
+        Summary("frames", mMovie,
+                {"--frames", "4,1-2", "--async", "--raw", mOutput, "--png", mScratch / "png"}),
+        json::parse(
+            R"({"frames": 3, "format": "bgra", "width": 32, "height": 16, "synchronousFallbacks": 0})"));
+
+    Bytes expected;
+    for (const int index : {4, 1, 2})
+        std::ranges::copy(frame(index, "bgra"), std::back_inserter(expected));
+    EXPECT_EQ(ReadBytes(mOutput), expected);
+    EXPECT_EQ(FfmpegOutput(mScratch / "png/000004.png", "-pix_fmt rgb24 -f rawvideo"), frame(4, "rgb24"));
+}
+
+TEST_F(CommandLine, AudioIsOneStreamOrAllInStep)
+{
+    EXPECT_EQ(Summary("audio", mMovie, {"--wav", mOutput}),
+              json::parse(R"({"streams": 2, "sampleFrames": 9600})"));
+    EXPECT_EQ(FfmpegOutput(mOutput, "-f f32le"),
+              FfmpegOutput(mMovie, "-filter_complex [0:a:0][0:a:1]amerge -f f32le"));
+
+    EXPECT_EQ(
+        Summary("audio", mMovie, {"--stream", "1", "--start", "100", "--count", "50", "--raw", mOutput}),
+        json::parse(R"({"streams": 1, "sampleFrames": 50})"));
+    EXPECT_EQ(ReadBytes(mOutput),
+              FfmpegOutput(mMovie, "-map 0:a:1 -af atrim=start_sample=100:end_sample=150 -f f32le"));
+}
+
+TEST_F(CommandLine, CaptionsAreALineEach)
+{
+    const std::vector<Bytes> samples{MakeBox("cdat"_fourcc, {{0x94, 0x2c}}),
+                                     MakeBox("cdat"_fourcc, {{0x0a, 0xff}})};
+    WriteMovie(mOutput, {.tracks = {MakeVideoTrack({}, {Bytes(256), Bytes(256)}),
+                                    MakeCaptionTrack("c608"_fourcc, samples)}});
+    EXPECT_EQ(Run("captions", mOutput).output, R"({"time":0,"timescale":25,"format":608,"data":"942c"})"
+                                               "\n"
+                                               R"({"time":1,"timescale":25,"format":608,"data":"0aff"})"
+                                               "\n");
+    EXPECT_EQ(Run("captions", mMovie).status, 0);
+}
+
+TEST_F(CommandLine, WhatIsNoMovieFailsWithOneLine)
+{
+    const Bytes whole = ReadBytes(mMovie);
+    WriteText(mScratch / "empty.mov", "");
+    WriteText(mScratch / "text.mov", "These are the minutes of the meeting.");
+    WriteBytes(mScratch / "cut.mov", std::span(whole).first(whole.size() / 2));
+    for (const char* name : {"missing.mov", "empty.mov", "text.mov", "cut.mov", "."})
+        for (const char* command : {"info", "describe", "frames", "audio", "captions"}) {
+            const ProcessResult result = Run(command, mScratch / name);
+            ExpectOneLine(result, 1, mScratch / name);
+            EXPECT_THAT(result.errors, HasSubstr("(result "));
+        }
+}
+
+TEST_F(CommandLine, ASoundMovieThatIsLeftToTheHostExitsWithThree)
+{
+    const TrackSpec video = MakeVideoTrack({}, {Bytes(256), Bytes(256)});
+    const TrackSpec sound = MakeSoundTrack({}, Bytes(400));
+    TrackSpec edited = video;
+    edited.edits = {{.duration = 24, .mediaTime = 1}, {.duration = 24, .mediaTime = 0}};
+    const fs::path movies[] = {
+        WriteMovie(mScratch / "codec.mov",
+                   {.tracks = {MakeVideoTrack({.codec = "avc1"_fourcc}, {Bytes(9)})}}),
+        WriteMovie(mScratch / "two.mov", {.tracks = {video, video}}),
+        WriteMovie(mScratch / "edited.mov", {.tracks = {edited, sound}}),
+        GeneratedClip("fragments.mov", "-f lavfi -i testsrc=s=32x16:d=0.2 -c:v v210 -movflags empty_moov"),
+    };
+    for (const fs::path& movie : movies)
+        for (const char* command : {"info", "frames"})
+            ExpectOneLine(Run(command, movie), 3, movie);
+    EXPECT_EQ(Summary("audio", mScratch / "edited.mov")["sampleFrames"], 100);
+}
+
+TEST_F(CommandLine, WhatCannotBeDoneIsExplained)
+{
+    const fs::path movie = mScratch / "copy.mov";
+    fs::copy(mMovie, movie);
+    const std::tuple<std::string, Words, int, std::string> cases[] = {
+        {"frames", {"--frames", "5"}, 1, "no frame 5"},
+        {"frames", {"--format", "v210"}, 1, "only 'bgra'"},
+        {"frames", {"--raw", "/dev/full"}, 1, "can't write"},
+        {"frames", {"--png", "/dev/null/png"}, 1, "can't make the folder"},
+        {"audio", {"--wav", movie}, 1, "the movie itself"},
+        {"audio", {"--stream", "2"}, 1, "no such stream"},
+        {"audio", {"--count", "-1"}, 2, "--count"},
+        {"frames", {"--frames", "1-"}, 2, "list of frames"},
+        {"info", {"--set", "key"}, 2, "NAME=VALUE"},
+        {"info", {"--trace", "Tarquil=loud"}, 2, "not a level"},
+        {"play", {}, 2, "--help"},
+    };
+    for (const auto& [command, options, status, words] : cases)
+        ExpectOneLine(Run(command, movie, options), status, words);
+}
+
+TEST_F(CommandLine, ATruncatedMovieGivesItsWholeFramesAndThenAnError)
+{
+    const fs::path movie = mScratch / "short.mov";
+    WriteMovie(movie, {.tracks = {MakeVideoTrack({}, {Bytes(256, 1), Bytes(256, 2), Bytes(256, 3)})},
+                       .movieBoxFirst = true,
+                       .missingBytes = 10});
+    EXPECT_EQ(Summary("frames", movie, {"--frames", "0-1", "--async"})["frames"], 2);
+    ExpectOneLine(Run("frames", movie, {"--frames", "0-2", "--async"}), 1, "frame 2");
+}
+
+} // namespace
