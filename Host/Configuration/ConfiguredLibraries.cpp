@@ -1,6 +1,8 @@
 // The libraries that do no more than answer from the configuration record.
 #include "HostConfiguration.h"
 
+#include <CodecSDK/ImporterInfo.h>
+
 using Host::GetConfiguration;
 
 Vxm::ApplicationType Vxm::GetApplicationType()
@@ -43,4 +45,9 @@ bool Quillet::DecoderInstallerEnabled(InstallableCodec codec)
 void Quillet::PromptUserToUpgradeCodec(InstallableCodec codec, std::u16string_view reason)
 {
     if (const auto& prompt = GetConfiguration().promptToInstall) prompt(codec, reason);
+}
+
+void Quillet::ApplyRuntimeInstallFolder(mpegInInfo& info)
+{
+    info.installFolder = GetConfiguration().codecInstallFolder.c_str();
 }

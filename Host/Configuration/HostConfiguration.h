@@ -4,6 +4,7 @@
 
 #include <Brasque/CodecFactory.h>
 #include <Ferrox/Device.h>
+#include <Keelson/Preferences.h>
 #include <Quillet/Installer.h>
 #include <Vxm/Application.h>
 
@@ -22,12 +23,14 @@ struct Configuration {
     bool managesSourceColorSpaces = false;
     bool managesMPEG4Color = false;
     bool acceptsLooks = true;
+    std::optional<Kls::StoredValue> h264AccelerationPreference; // empty until the user has chosen
 
     // Optional components: "Quillet" among the initialised ones means that there is an installer.
     std::set<std::string, std::less<>> initializedComponents;
     std::set<Quillet::InstallableCodec> installedCodecs;
     std::set<Quillet::InstallableCodec> installableCodecs;
     std::function<void(Quillet::InstallableCodec, std::u16string_view reason)> promptToInstall;
+    std::u16string codecInstallFolder;
 
     std::map<Frx::DeviceFramework, Frx::Device> gpuDevices;
     bool hasZeroCopyAccelerator = false;

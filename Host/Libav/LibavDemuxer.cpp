@@ -1,17 +1,30 @@
 #include "LibavDemuxer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 
 namespace Libav {
 namespace {
 
-constexpr int kInputBufferBytes = 64 * 1024;
+// A few bytes of a sample table can claim billions of packets, and libavformat believes them. So no table may
+// pass a size, and the tables' sum is checked at every read. With this small a buffer there is a read between
+// any two tracks.
+constexpr int kInputBufferBytes = 128;
+constexpr size_t kMaxAllocationBytes = 384 << 20;
+// A file has no more packets than bytes, unless they are in another file or yet to be written.
+constexpr int64_t kPacketsAlwaysAllowed = 1 << 20;
+constexpr int64_t kMaxPackets = 32 << 20;
 
 } // namespace
 
-std::unique_ptr<Demuxer> Demuxer::Open(const char* format, int64_t size, ReadFunction read)
+std::unique_ptr<Demuxer> Demuxer::Open(const char* format, int64_t size, ReadFunction read,
+                                       const char* options)
 {
+    static std::once_flag limited;
+    std::call_once(limited, [] { Libav::av_max_alloc(kMaxAllocationBytes); });
+
     auto demuxer = std::make_unique<Demuxer>();
     demuxer->mRead = std::move(read);
     demuxer->mSize = size;
@@ -23,16 +36,31 @@ std::unique_ptr<Demuxer> Demuxer::Open(const char* format, int64_t size, ReadFun
     // Opening frees the context when it fails, so it has no owner meanwhile.
     AVFormatContext* context = Own(Libav::avformat_alloc_context()).release();
     context->pb = demuxer->mInput.get();
-    if (Libav::avformat_open_input(&context, "", Libav::av_find_input_format(format), nullptr) < 0)
-        return nullptr;
+    AVDictionary* settings = nullptr;
+    Libav::av_dict_parse_string(&settings, options, "=", ":", 0);
+    demuxer->mOpening = context;
+    const int result =
+        Libav::avformat_open_input(&context, "", Libav::av_find_input_format(format), &settings);
+    demuxer->mOpening = nullptr;
+    Libav::av_dict_free(&settings);
+    if (result < 0) return nullptr;
     demuxer->mContext.reset(context);
-    return demuxer;
+    return demuxer->ClaimsTooManyPackets(*context) ? nullptr : std::move(demuxer);
+}
+
+bool Demuxer::ClaimsTooManyPackets(const AVFormatContext& context) const
+{
+    int64_t packets = 0;
+    for (const AVStream* stream : std::span(context.streams, context.nb_streams))
+        packets += Libav::avformat_index_get_entries_count(stream);
+    return packets > std::clamp(mSize, kPacketsAlwaysAllowed, kMaxPackets);
 }
 
 int Demuxer::Read(void* demuxer, uint8_t* buffer, int size)
 {
     auto& self = *static_cast<Demuxer*>(demuxer);
     if (self.mPosition >= self.mSize) return AVERROR_EOF;
+    if (self.mOpening && self.ClaimsTooManyPackets(*self.mOpening)) return AVERROR_INVALIDDATA;
     const int64_t count = self.mRead(self.mPosition, {buffer, static_cast<size_t>(size)});
     if (count <= 0) return count == 0 ? AVERROR_EOF : AVERROR(EIO);
     self.mPosition += count;

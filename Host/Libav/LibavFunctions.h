@@ -6,6 +6,8 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -16,6 +18,8 @@ extern "C" {
 namespace Libav {
 
 LIBAV_FUNCTION(avutil, av_buffer_create);
+LIBAV_FUNCTION(avutil, av_dict_free);
+LIBAV_FUNCTION(avutil, av_dict_parse_string);
 LIBAV_FUNCTION(avutil, av_frame_alloc);
 LIBAV_FUNCTION(avutil, av_frame_clone);
 LIBAV_FUNCTION(avutil, av_frame_free);
@@ -24,8 +28,12 @@ LIBAV_FUNCTION(avutil, av_frame_unref);
 LIBAV_FUNCTION(avutil, av_free);
 LIBAV_FUNCTION(avutil, av_malloc);
 LIBAV_FUNCTION(avutil, av_mallocz);
+LIBAV_FUNCTION(avutil, av_max_alloc);
+LIBAV_FUNCTION(avutil, av_opt_set_int);
 LIBAV_FUNCTION(avutil, av_pix_fmt_desc_get);
+LIBAV_FUNCTION(avutil, av_rescale_q);
 
+LIBAV_FUNCTION(avcodec, av_get_audio_frame_duration2);
 LIBAV_FUNCTION(avcodec, av_packet_alloc);
 LIBAV_FUNCTION(avcodec, av_packet_free);
 LIBAV_FUNCTION(avcodec, av_packet_unref);
@@ -41,8 +49,11 @@ LIBAV_FUNCTION(avcodec, avcodec_send_frame);
 LIBAV_FUNCTION(avcodec, avcodec_send_packet);
 
 LIBAV_FUNCTION(avformat, av_find_input_format);
+LIBAV_FUNCTION(avformat, av_read_frame);
 LIBAV_FUNCTION(avformat, avformat_alloc_context);
 LIBAV_FUNCTION(avformat, avformat_close_input);
+LIBAV_FUNCTION(avformat, avformat_index_get_entries_count);
+LIBAV_FUNCTION(avformat, avformat_index_get_entry);
 LIBAV_FUNCTION(avformat, avformat_open_input);
 LIBAV_FUNCTION(avformat, avio_alloc_context);
 LIBAV_FUNCTION(avformat, avio_context_free);

@@ -165,3 +165,17 @@ void zebcore::logging::LogException(const std::exception& exception, std::string
 {
     debug::Trace(Host::kExceptionCategory, std::string(context) + ": " + exception.what());
 }
+
+bool zebcore::logging::IsEnabled()
+{
+    return debug::IsTraceEnabled(Host::kLogCategory, 0);
+}
+
+void zebcore::logging::LogMessage(std::string_view name, const debug::SourceSite& site, std::string_view text,
+                                  std::initializer_list<Field> fields)
+{
+    std::string line = DescribeSite(site).append(": ").append(name).append(": ").append(text);
+    for (const Field& field : fields)
+        line.append(" [").append(field.name).append(" = ").append(field.value).append("]");
+    debug::Trace(Host::kLogCategory, line);
+}

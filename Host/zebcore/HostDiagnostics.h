@@ -12,6 +12,7 @@ void SetTraceLevel(std::string_view category, int level);
 // standard error shows them only when the category is set; a sink always gets them.
 inline constexpr std::string_view kAssertionCategory = "Assertion";
 inline constexpr std::string_view kExceptionCategory = "Exception";
+inline constexpr std::string_view kLogCategory = "Log";
 
 // Takes every line in place of standard error, one call at a time. An empty sink restores the default.
 using DiagnosticSink = std::function<void(std::string_view category, std::string_view text)>;

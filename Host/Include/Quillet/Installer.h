@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+struct mpegInInfo;
+
 namespace Quillet {
 
 inline constexpr char kComponentName[] = "Quillet";
@@ -12,5 +14,7 @@ enum class InstallableCodec { HEVC = 2, ProResRaw = 3 };
 bool CodecInstalled(InstallableCodec codec);
 bool DecoderInstallerEnabled(InstallableCodec codec);
 void PromptUserToUpgradeCodec(InstallableCodec codec, std::u16string_view reason);
+// Tells the codec SDK where the optional components are.
+void ApplyRuntimeInstallFolder(mpegInInfo& info);
 
 } // namespace Quillet

@@ -64,4 +64,14 @@ namespace zebcore::logging {
 
 void LogException(const std::exception& exception, std::string_view context);
 
+struct Field {
+    std::string_view name;
+    std::string_view value;
+};
+
+// The stand-in host logs while the trace category "Log" is set.
+bool IsEnabled();
+void LogMessage(std::string_view name, const debug::SourceSite& site, std::string_view text,
+                std::initializer_list<Field> fields);
+
 } // namespace zebcore::logging

@@ -65,6 +65,10 @@ std::span<const Tarquil::SelectorRow> Tarquil::Selectors()
         {S::SelectClipFrameDescriptor, OnSecondRecord<&Tarquil::SelectClipFrameDescriptor>},
         {S::GetSourceVideo, OnSecondRecord<&Tarquil::GetSourceVideo>},
         {S::CreateAsyncImporter, OnFirstRecord<&Tarquil::CreateAsyncImporter>},
+
+        // About its audio
+        {S::ImportAudio, OnSecondRecord<&Tarquil::ImportAudio>},
+        {S::GetAudioChannelLayout, OnSecondRecord<&Tarquil::GetAudioChannelLayout>},
     };
     return kRows;
 }

@@ -4,6 +4,7 @@
 #include "DecoderPool.h"
 #include "FileIdentity.h"
 #include "IntraFrameCodecs.h"
+#include "MPEGEngine.h"
 #include "ProResRawEnvironment.h"
 #include "QTNativeReader.h"
 #include "RawFormats.h"
@@ -13,6 +14,7 @@
 
 #include <Ferrox/Device.h>
 #include <Ostrel/Environment.h>
+#include <Sonnel/Decoder.h>
 
 #include <cstring>
 
@@ -71,6 +73,7 @@ HostResult Startup(const HostParams* host, ImporterInformationRecord* record)
     if (!host) return HostResult::BadHostParams;
     ImporterInformationRecord& information = Importer::Required(record);
     Importer::SetBasicSuite(host->GetBasicSuite());
+    Importer::SetMPEGMediaAcceleratorSuite(Importer::CachedSuite<MediaAcceleratorSuite>());
 
     information.canMoveOrCopy = 1;
     information.hasSourceSettings = 1;
@@ -80,11 +83,13 @@ HostResult Startup(const HostParams* host, ImporterInformationRecord* record)
     information.readsAudioDirectly = 1;
     information.identifiesFiles = 1;
     information.hasCaptions = 1;
+    Sonnel::Initialize();
     return HostResult::StartedUp;
 }
 
 HostResult Shutdown()
 {
+    Sonnel::Terminate();
     ClearFileIdentityCache();
     Brasque::ReleaseSharedDecoderPools();
     return HostResult::Ok;

@@ -51,7 +51,10 @@ HostResult Tarquil::OpenFile(uint64_t& fileHandle, const FileOpenRec& record)
     mFileType = record.file.fileType;
     fileHandle = kNominalHandle;
 
-    if (mReader) return HostResult::Ok;
+    if (mReader) {
+        mReader->GetAudio().WakeMPEGAudioReader();
+        return HostResult::Ok;
+    }
     if (!HasKnownFileType()) {
         IMPORTER_TRACE("Tarquil", 0, "Bad file type.");
         return HostResult::BadFile;
@@ -263,6 +266,18 @@ HostResult Tarquil::CreateAsyncImporter(AsyncImporterRec& record)
     record.asyncImporter = static_cast<Importer::AsyncImporter*>(importer.release());
     record.entry = Importer::GetAsyncImporterEntry();
     return HostResult::Ok;
+}
+
+// ---- Audio
+
+HostResult Tarquil::ImportAudio(imImportAudioRec7& request)
+{
+    return DeliversAudio() ? mReader->GetAudio().ReadAudio(request) : HostResult::NotHandled;
+}
+
+HostResult Tarquil::GetAudioChannelLayout(AudioChannelLayoutRec& record)
+{
+    return DeliversAudio() ? mReader->GetAudio().GetAudioChannelLayout(record) : HostResult::NotHandled;
 }
 
 } // namespace Tarquil

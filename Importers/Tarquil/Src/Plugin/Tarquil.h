@@ -42,6 +42,9 @@ private:
     HostResult GetSourceVideo(imSourceVideoRec& request);
     HostResult CreateAsyncImporter(AsyncImporterRec& record);
 
+    HostResult ImportAudio(imImportAudioRec7& request);
+    HostResult GetAudioChannelLayout(AudioChannelLayoutRec& record);
+
     // In Tarquil_Files.cpp
     HostResult GetFileDescription(FileDescriptionRec& record);
     HostResult GetVideoSampleTable(SampleTableRec& record);
@@ -59,6 +62,7 @@ private:
 
     bool HasKnownFileType() const { return mFileType == kMovieFileType || mFileType == kCanonRawFileType; }
     bool DeliversVideo() const { return mReader && mHasVideo; }
+    bool DeliversAudio() const { return mReader && mHasAudio; }
     const HostMemory& Memory() const { return Importer::Required(mHostParams).Memory(); }
 
     CreatedReader BuildReader() const;

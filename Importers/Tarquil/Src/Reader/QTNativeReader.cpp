@@ -45,6 +45,7 @@ void QTNativeReader::SetExternalReferences(bool hasVideoReferences, bool hasAudi
 void QTNativeReader::Quiet()
 {
     CloseMedia();
+    mAudio.Quiet();
     MainConceptDecoder::PurgePoolByID(mPoolID);
 }
 

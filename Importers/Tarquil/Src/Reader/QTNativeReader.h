@@ -5,6 +5,7 @@
 // cancel, stop and quiet at once. A request always has at least one format, and a synchronous one an output.
 #pragma once
 
+#include "ClipAudio.h"
 #include "ClipFiles.h"
 #include "DVFrameData.h"
 #include "Frame.h"
@@ -62,6 +63,7 @@ public:
     // The file that holds the video samples.
     const std::u16string& GetMediaFilePath() const { return mMediaPath; }
     const VideoInfo& GetVideoInfo() const { return mVideo; }
+    ClipAudio& GetAudio() { return mAudio; }
 
     // ---- How to interpret the pictures
 
@@ -163,6 +165,7 @@ private:
     void CloseMedia();
 
     ClipFiles mFiles;
+    ClipAudio mAudio{mFiles, mSuites.basic};
     std::u16string mMediaPath;
     std::optional<DVFrameData> mDVFrameData;
     std::optional<TimecodeTrackData> mTimecode;

@@ -112,7 +112,7 @@ void FillTimingFields(const VideoInfo& video, imFileInfoRec8& info)
 
 } // namespace
 
-HostResult QTNativeReader::GetInfo(const FileAccessRec& /*file*/, imFileInfoRec8& info, QT::SampleScope scope,
+HostResult QTNativeReader::GetInfo(const FileAccessRec& file, imFileInfoRec8& info, QT::SampleScope scope,
                                    StreamDecisions& decisions)
 {
     decisions = {};
@@ -126,6 +126,8 @@ HostResult QTNativeReader::GetInfo(const FileAccessRec& /*file*/, imFileInfoRec8
 
     HostResult result = tracks->video || !tracks->audio.empty() ? HostResult::Ok : HostResult::NoUsableTrack;
     if (tracks->video) result = NativeReaderGetInfo(info, scope, decisions);
+    if (result == HostResult::Ok && !tracks->audio.empty())
+        result = mAudio.GetAudioInfo(tracks->audio, file, info, mVideo, decisions);
 
     const bool isFirstOfSeveral = result == HostResult::MoreStreams && info.clipID == kVideoStream;
     if (tracks->timecode && (result == HostResult::Ok || isFirstOfSeveral))

@@ -27,7 +27,7 @@ struct VideoInfo {
     bool isStill = false;
     uint32_t timescale = 0;     // 0 for a still image
     uint32_t frameDuration = 1; // never 0
-    int32_t duration = 0;       // in timescale units, and a whole number of frames
+    int32_t duration = 0;       // in timescale units, and whole frames unless cut to the sound
 
     std::vector<HostPixelFormat> pixelFormats; // in order of preference
     std::vector<vmxSEIColorCodesRec> colorSpaces;

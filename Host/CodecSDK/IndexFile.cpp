@@ -1,0 +1,174 @@
+#include "IndexFile.h"
+
+#include "LibavFunctions.h"
+#include "MediaFile.h"
+
+#include <zebcore/Guid.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace CodecSDK {
+namespace {
+
+constexpr FourCC kSoundIndex = "SIx1"_fourcc;
+constexpr FourCC kPictureIndex = "PIx1"_fourcc;
+constexpr uint64_t kMaxIndexBytes = 1 << 30;
+
+// The cache never leaves its machine, so values are stored as they lie in memory.
+template <typename T>
+concept Storable = std::has_unique_object_representations_v<T>;
+
+struct IndexHeader {
+    FourCC kind{};
+    uint32_t decoderVersion = 0;
+    uint64_t mediaSize = 0;
+    zebcore::utility::Guid checksum;
+
+    bool operator==(const IndexHeader&) const = default;
+};
+
+IndexHeader MakeHeader(FourCC kind, uint64_t mediaSize, std::span<const uint8_t> body)
+{
+    zebcore::utility::Murmur3MixerState hash;
+    UpdateHashState(hash, body.data(), body.size());
+    return {kind, LIBAVCODEC_VERSION_INT, mediaSize, GetHashResult(hash)};
+}
+
+class IndexWriter {
+public:
+    void Transfer(const Storable auto& value) { Append(&value, sizeof value); }
+
+    template <Storable T>
+    void Transfer(const std::vector<T>& values)
+    {
+        Transfer(uint64_t{values.size()});
+        Append(values.data(), values.size() * sizeof(T));
+    }
+
+    bool Save(std::u16string_view path, FourCC kind, uint64_t mediaSize) const
+    {
+        const auto header =
+            std::bit_cast<std::array<uint8_t, sizeof(IndexHeader)>>(MakeHeader(kind, mediaSize, mBody));
+        Quorn::File file;
+        return file.Create(path, {Quorn::Access::Write, Quorn::Sharing::None}) == Status::Ok &&
+               file.Write(header).IsWhole(header.size()) && file.Write(mBody).IsWhole(mBody.size()) &&
+               file.Close() == Status::Ok;
+    }
+
+private:
+    void Append(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        mBody.insert(mBody.end(), bytes, bytes + size);
+    }
+
+    std::vector<uint8_t> mBody;
+};
+
+// After a failure it reads nothing more.
+class IndexReader {
+public:
+    IndexReader(std::u16string_view path, FourCC kind, uint64_t mediaSize) : mFile(path)
+    {
+        if (mFile.Size() <= kMaxIndexBytes) mRest = mFile.Read(0, mFile.Size(), 0);
+        IndexHeader header;
+        Transfer(header);
+        if (header != MakeHeader(kind, mediaSize, mRest)) mFailed = true;
+    }
+
+    void Transfer(Storable auto& value) { Take(&value, sizeof value); }
+
+    template <Storable T>
+    void Transfer(std::vector<T>& values)
+    {
+        uint64_t count = 0;
+        Transfer(count);
+        if (count > mRest.size() / sizeof(T)) mFailed = true;
+        if (mFailed || count == 0) return;
+        values.resize(count);
+        Take(values.data(), count * sizeof(T));
+    }
+
+    bool HasMore() const { return !mFailed && !mRest.empty(); }
+    bool HasFailed() const { return mFailed; }
+
+private:
+    void Take(void* data, size_t size)
+    {
+        if (size > mRest.size()) mFailed = true;
+        if (mFailed) return;
+        std::memcpy(data, mRest.data(), size);
+        mRest = mRest.subspan(size);
+    }
+
+    DiskFile mFile;
+    std::span<const uint8_t> mRest;
+    bool mFailed = false;
+};
+
+void TransferSound(auto& file, auto& track)
+{
+    file.Transfer(track.codec);
+    file.Transfer(track.format);
+    file.Transfer(track.delay);
+    file.Transfer(track.length);
+    file.Transfer(track.codecData);
+    file.Transfer(track.packets);
+}
+
+void TransferPictures(auto& file, auto& track)
+{
+    file.Transfer(track.format);
+    file.Transfer(track.packets);
+}
+
+// The checksum finds accidents; this keeps a forged index from leading a reader astray.
+bool IsPlausible(const SoundTrack& track)
+{
+    const auto isInRange = [](const IndexedPacket& packet) {
+        return packet.size <= kMaxSoundPacketBytes && packet.position >= -kMaxPosition &&
+               packet.position <= kMaxPosition;
+    };
+    return track.format.IsSupported() && track.delay >= 0 && track.delay <= track.length &&
+           track.length <= kMaxPosition && std::ranges::all_of(track.packets, isInRange) &&
+           std::ranges::is_sorted(track.packets, {}, &IndexedPacket::position);
+}
+
+} // namespace
+
+bool WriteSoundIndex(std::u16string_view path, uint64_t mediaSize, std::span<const SoundTrack> tracks)
+{
+    IndexWriter file;
+    for (const SoundTrack& track : tracks)
+        TransferSound(file, track);
+    return file.Save(path, kSoundIndex, mediaSize);
+}
+
+bool WritePictureIndex(std::u16string_view path, uint64_t mediaSize, const PictureTrack& track)
+{
+    IndexWriter file;
+    TransferPictures(file, track);
+    return file.Save(path, kPictureIndex, mediaSize);
+}
+
+std::optional<std::vector<SoundTrack>> ReadSoundIndex(std::u16string_view path, uint64_t mediaSize)
+{
+    IndexReader file(path, kSoundIndex, mediaSize);
+    std::vector<SoundTrack> tracks;
+    while (file.HasMore())
+        TransferSound(file, tracks.emplace_back());
+    if (file.HasFailed() || !std::ranges::all_of(tracks, IsPlausible)) return std::nullopt;
+    return tracks;
+}
+
+std::optional<PictureTrack> ReadPictureIndex(std::u16string_view path, uint64_t mediaSize)
+{
+    IndexReader file(path, kPictureIndex, mediaSize);
+    PictureTrack track;
+    TransferPictures(file, track);
+    if (file.HasFailed()) return std::nullopt;
+    return track;
+}
+
+} // namespace CodecSDK

@@ -1,0 +1,56 @@
+#include "MediaFile.h"
+
+#include <zebcore/FileUtils.h>
+
+#include <algorithm>
+
+namespace CodecSDK {
+
+void MediaFile::Release()
+{
+    Close();
+    mBuffer = std::vector<uint8_t>();
+    mBufferedBytes = 0;
+}
+
+bool MediaFile::IsBuffered(uint64_t offset, size_t size) const
+{
+    return offset >= mBufferOffset && size <= mBufferedBytes &&
+           offset - mBufferOffset <= mBufferedBytes - size;
+}
+
+std::span<const uint8_t> MediaFile::Read(uint64_t offset, size_t size, size_t bufferSize)
+{
+    if (offset > mSize || size > mSize - offset) return {};
+    if (!IsBuffered(offset, size)) {
+        const size_t length = std::min<uint64_t>(std::max(size, bufferSize), mSize - offset);
+        if (mBuffer.size() < length) mBuffer.resize(length);
+        mBufferOffset = offset;
+        mBufferedBytes = 0;
+        if (Open()) mBufferedBytes = ReadAt(offset, {mBuffer.data(), length});
+        if (mBufferedBytes < size) return {};
+    }
+    return {mBuffer.data() + (offset - mBufferOffset), size};
+}
+
+DiskFile::DiskFile(std::u16string_view path)
+    : MediaFile(zebcore::utility::FileUtils::GetFileSize(path).value_or(0)), mPath(path)
+{}
+
+bool DiskFile::Open()
+{
+    return mFile.IsOpen() || mFile.Open(mPath) == Status::Ok;
+}
+
+size_t DiskFile::ReadAt(uint64_t offset, std::span<uint8_t> destination)
+{
+    const Quorn::Transfer transfer = mFile.ReadAt(offset, destination);
+    return transfer.status == Status::Ok ? transfer.byteCount : 0;
+}
+
+void DiskFile::Close()
+{
+    mFile.Close();
+}
+
+} // namespace CodecSDK

@@ -1,0 +1,391 @@
+// Makes a movie's index from the sample tables as libavformat reads them.
+#include "LibavDemuxer.h"
+#include "MediaFile.h"
+#include "MovieIndex.h"
+#include "SoundDecoder.h"
+
+#include <algorithm>
+#include <ranges>
+
+namespace CodecSDK {
+namespace {
+
+constexpr size_t kHeaderReadAhead = 64 << 10;
+// A track is given up when none of its first packets decodes.
+constexpr size_t kMaxTrialPackets = 64;
+// A track ends where its delay and gaps add up to more than this: a few damaged bytes can claim years.
+constexpr int64_t kMaxSilentFrames = int64_t{1} << 26;
+// What a packet of unknown length may last before the excess counts as a gap.
+constexpr int64_t kLongestUsualPacket = 8192;
+constexpr AVRational kMicroseconds{1, 1'000'000};
+
+using Entries = std::span<const AVIndexEntry>;
+
+Entries EntriesOf(AVStream& stream)
+{
+    const int count = Libav::avformat_index_get_entries_count(&stream);
+    return {Libav::avformat_index_get_entry(&stream, 0), static_cast<size_t>(count)};
+}
+
+std::span<AVStream*> StreamsOf(AVFormatContext& movie)
+{
+    return {movie.streams, movie.nb_streams};
+}
+
+bool IsSound(const AVStream* stream)
+{
+    return stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+}
+
+bool IsPicture(const AVStream* stream)
+{
+    return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+           !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+int64_t Rescale(int64_t time, AVRational from, AVRational to)
+{
+    return std::clamp(Libav::av_rescale_q(time, from, to), -kMaxPosition, kMaxPosition);
+}
+
+// ---- What only reading packets tells
+
+struct FirstPacket {
+    bool exists = false; // it doesn't when the media is in another file
+    bool isEncrypted = false;
+    int64_t priming = 0;
+};
+
+FirstPacket Examine(const AVPacket& packet)
+{
+    FirstPacket first{.exists = true};
+    for (const AVPacketSideData& extra : std::span(packet.side_data, packet.side_data_elems)) {
+        if (extra.type == AV_PKT_DATA_ENCRYPTION_INFO) first.isEncrypted = true;
+        if (extra.type == AV_PKT_DATA_SKIP_SAMPLES && extra.size >= sizeof(uint32_t))
+            first.priming = AV_RL32(extra.data);
+    }
+    return first;
+}
+
+// A movie that has all its samples in fragments may add to its tables only as it is read.
+bool HasUnreadFragments(const AVStream& stream)
+{
+    return stream.nb_frames == 0;
+}
+
+// By stream index.
+std::vector<FirstPacket> ReadFirstPackets(AVFormatContext& movie)
+{
+    movie.flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
+    for (AVStream* stream : StreamsOf(movie))
+        stream->discard = IsSound(stream) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+
+    std::vector<FirstPacket> firsts(movie.nb_streams);
+    const auto isWanted = [](const AVStream* stream) { return stream->discard != AVDISCARD_ALL; };
+    const auto packet = Libav::Own(Libav::av_packet_alloc());
+    while (std::ranges::any_of(StreamsOf(movie), isWanted) &&
+           Libav::av_read_frame(&movie, packet.get()) >= 0) {
+        firsts.resize(movie.nb_streams);
+        FirstPacket& first = firsts[packet->stream_index];
+        if (!first.exists) first = Examine(*packet);
+        AVStream& stream = *movie.streams[packet->stream_index];
+        if (!HasUnreadFragments(stream)) stream.discard = AVDISCARD_ALL;
+        Libav::av_packet_unref(packet.get());
+    }
+    firsts.resize(movie.nb_streams);
+    return firsts;
+}
+
+// ---- Timing
+
+int64_t StartOf(AVStream& stream)
+{
+    if (stream.start_time != AV_NOPTS_VALUE) return std::max<int64_t>(stream.start_time, 0);
+    const Entries entries = EntriesOf(stream);
+    return entries.empty() ? 0 : std::max<int64_t>(entries.front().timestamp, 0);
+}
+
+// The clip begins with the track that begins first.
+AVStream* EarliestStream(AVFormatContext& movie)
+{
+    auto media = StreamsOf(movie) | std::views::filter([](auto* s) { return IsSound(s) || IsPicture(s); });
+    const auto startOf = [](AVStream* s) { return Rescale(StartOf(*s), s->time_base, kMicroseconds); };
+    const auto earliest = std::ranges::min_element(media, {}, startOf);
+    return earliest == media.end() ? nullptr : *earliest;
+}
+
+// From a stream's times to the clip's sample frames.
+struct SoundClock {
+    AVRational unit;
+    AVRational frame;
+    int64_t origin = 0;
+
+    int64_t Frames(int64_t duration) const { return Rescale(duration, unit, frame); }
+    int64_t Position(int64_t time) const { return std::max(Frames(time) - origin, -kMaxPosition); }
+};
+
+// 0 when only decoding the packet would tell.
+int64_t FramesIn(AVCodecParameters& codec, int packetBytes, int64_t framesInFirstBlock)
+{
+    switch (codec.codec_id) {
+    case AV_CODEC_ID_AAC:
+    case AV_CODEC_ID_AC3:
+    case AV_CODEC_ID_EAC3:
+    case AV_CODEC_ID_MP2:
+    case AV_CODEC_ID_MP3: return framesInFirstBlock;
+    default: break;
+    }
+    const bool countsBytes = IsPCM(codec.codec_id) || IsADPCM(codec.codec_id);
+    return countsBytes ? Libav::av_get_audio_frame_duration2(&codec, packetBytes) : 0;
+}
+
+// Times that were rounded or that jitter would tear the sound apart, so a packet goes on where the last one
+// ended unless its time is a whole packet away.
+class PacketPlacer {
+public:
+    explicit PacketPlacer(std::vector<IndexedPacket>& packets) : mPackets(packets) {}
+
+    void AddHidden(const AVIndexEntry& entry)
+    {
+        mPackets.push_back({static_cast<uint64_t>(entry.pos), static_cast<uint64_t>(entry.size)});
+        mLastFrames = 0;
+    }
+
+    bool AddHeard(const AVIndexEntry& entry, int64_t position, int64_t frames)
+    {
+        if (mPlaced > 0) position = std::max(position, mLastPosition);
+        if (std::abs(position - (mLastPosition + mLastFrames)) < mLastFrames)
+            position = mLastPosition + mLastFrames;
+        if (position > mSoundingFrames + kMaxSilentFrames) return false;
+
+        AddHidden(entry);
+        for (; mPlaced < mPackets.size(); ++mPlaced)
+            mPackets[mPlaced].position = position;
+        mLastPosition = position;
+        mLastFrames = frames;
+        mSoundingFrames += frames > 0 ? frames : kLongestUsualPacket;
+        return true;
+    }
+
+    void DropTrailingHidden() { mPackets.resize(mPlaced); }
+
+private:
+    std::vector<IndexedPacket>& mPackets;
+    size_t mPlaced = 0;
+    int64_t mLastPosition = 0;
+    int64_t mLastFrames = 0;
+    int64_t mSoundingFrames = 0;
+};
+
+// How long the media says that the packet lasts. The last one is usually cut short.
+int64_t StatedDuration(AVStream& unedited, const IndexedPacket& packet)
+{
+    const auto entries = EntriesOf(unedited) | std::views::reverse;
+    const auto entry = std::ranges::find(entries, static_cast<int64_t>(packet.offset), &AVIndexEntry::pos);
+    if (entry == entries.end()) return 0;
+    const int64_t end = entry == entries.begin() ? unedited.duration : std::prev(entry)->timestamp;
+    return entry->timestamp >= 0 && end > entry->timestamp ? end - entry->timestamp : 0;
+}
+
+// ---- Tracks
+
+SoundCodec CodecOf(const AVCodecParameters& codec)
+{
+    return {.id = codec.codec_id,
+            .tag = FourCC{__builtin_bswap32(codec.codec_tag)},
+            .sampleRate = codec.sample_rate,
+            .channelCount = codec.ch_layout.nb_channels,
+            .blockAlign = codec.block_align,
+            .bitsPerCodedSample = codec.bits_per_coded_sample,
+            .bitRate = codec.bit_rate,
+            .speakers = codec.ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? codec.ch_layout.u.mask : 0};
+}
+
+// An AVC configuration states the chroma format only for the high profiles, after its parameter sets.
+PictureFormat ReadAVCConfiguration(std::span<const uint8_t> bytes)
+{
+    constexpr size_t kProfile = 1;
+    constexpr size_t kFirstCount = 5;
+    constexpr uint8_t kCountMasks[] = {0x1f, 0xff};
+    constexpr uint8_t kChromaMask = 3;
+
+    if (bytes.size() <= kFirstCount) return {AV_CODEC_ID_H264};
+    size_t at = kFirstCount;
+    for (const uint8_t mask : kCountMasks)
+        for (int count = at < bytes.size() ? bytes[at++] & mask : 0; count > 0; --count)
+            at += sizeof(uint16_t) + (at + sizeof(uint16_t) <= bytes.size() ? AV_RB16(&bytes[at]) : 0);
+    const auto chroma = static_cast<ChromaFormat>(at < bytes.size() ? bytes[at] & kChromaMask : 0);
+    return {AV_CODEC_ID_H264, bytes[kProfile], chroma};
+}
+
+PictureFormat ReadHEVCConfiguration(std::span<const uint8_t> bytes)
+{
+    constexpr size_t kProfile = 1;
+    constexpr size_t kChroma = 16;
+    constexpr uint32_t kProfileMask = 0x1f;
+    constexpr uint32_t kChromaMask = 3;
+
+    if (bytes.size() <= kChroma) return {AV_CODEC_ID_HEVC};
+    return {AV_CODEC_ID_HEVC, bytes[kProfile] & kProfileMask, ChromaFormat{bytes[kChroma] & kChromaMask}};
+}
+
+PictureTrack IndexPictures(AVStream& stream)
+{
+    const AVCodecParameters& codec = *stream.codecpar;
+    const std::span<const uint8_t> configuration(codec.extradata, codec.extradata_size);
+    PictureTrack track{.format = {codec.codec_id}};
+    if (codec.codec_id == AV_CODEC_ID_H264) track.format = ReadAVCConfiguration(configuration);
+    if (codec.codec_id == AV_CODEC_ID_HEVC) track.format = ReadHEVCConfiguration(configuration);
+    for (const AVIndexEntry& entry : EntriesOf(stream))
+        track.packets.push_back(
+            {static_cast<uint64_t>(entry.pos), static_cast<uint64_t>(entry.size), entry.timestamp});
+    return track;
+}
+
+class MovieScanner {
+public:
+    explicit MovieScanner(MediaFile& file) : mFile(file) {}
+
+    std::optional<MovieIndex> Scan();
+
+private:
+    std::unique_ptr<Libav::Demuxer> OpenDemuxer(const char* options);
+    std::span<const uint8_t> Read(uint64_t offset, size_t size, size_t bufferSize);
+    bool IsInFile(const AVIndexEntry& entry) const;
+
+    std::optional<SoundTrack> IndexSound(AVStream& stream, AVStream& unedited, const FirstPacket& first);
+    std::optional<SoundDecoder::Discovery> Discover(const SoundTrack& track, Entries entries);
+    SoundClock MakeClock(AVStream& stream, uint32_t sampleRate, int64_t priming) const;
+    void PlacePackets(SoundTrack& track, AVStream& stream, const SoundClock& clock,
+                      int64_t blockFrames) const;
+
+    MediaFile& mFile;
+    AVStream* mEarliest = nullptr;
+    bool mReadFailed = false;
+};
+
+std::optional<MovieIndex> MovieScanner::Scan()
+{
+    // Applying the edits loses the media's own durations, and those alone are exact to the sample.
+    const auto edited = OpenDemuxer("");
+    const auto unedited = edited ? OpenDemuxer("ignore_editlist=1") : nullptr;
+    if (!unedited) return std::nullopt;
+    AVFormatContext& movie = edited->Context();
+    const std::vector<FirstPacket> firsts = ReadFirstPackets(movie);
+    mEarliest = EarliestStream(movie);
+
+    MovieIndex index;
+    for (unsigned i = 0; i < std::min(movie.nb_streams, unedited->Context().nb_streams); ++i) {
+        AVStream& stream = *movie.streams[i];
+        if (IsPicture(&stream) && !index.picture) index.picture = IndexPictures(stream);
+        if (!IsSound(&stream) || !firsts[i].exists) continue;
+        if (firsts[i].isEncrypted || CodecOf(*stream.codecpar).tag == "drms"_fourcc)
+            index.hasProtectedSound = true;
+        else if (auto track = IndexSound(stream, *unedited->Context().streams[i], firsts[i]))
+            index.sound.push_back(std::move(*track));
+    }
+    // libavformat makes do with half a table, which must never pass for the movie's index.
+    if (mReadFailed) return std::nullopt;
+    return index;
+}
+
+std::unique_ptr<Libav::Demuxer> MovieScanner::OpenDemuxer(const char* options)
+{
+    const auto read = [this](int64_t offset, std::span<uint8_t> buffer) -> int64_t {
+        const size_t size = std::min<uint64_t>(buffer.size(), mFile.Size() - offset);
+        const std::span<const uint8_t> bytes = Read(offset, size, kHeaderReadAhead);
+        std::ranges::copy(bytes, buffer.begin());
+        return bytes.empty() ? -1 : std::ssize(bytes);
+    };
+    return Libav::Demuxer::Open("mov", static_cast<int64_t>(mFile.Size()), read, options);
+}
+
+std::span<const uint8_t> MovieScanner::Read(uint64_t offset, size_t size, size_t bufferSize)
+{
+    std::span<const uint8_t> bytes;
+    try {
+        bytes = mFile.Read(offset, size, bufferSize);
+    } catch (const std::exception&) {
+        // No exception may pass through libavformat.
+        mReadFailed = true;
+    }
+    if (bytes.size() != size) mReadFailed = true;
+    return bytes;
+}
+
+bool MovieScanner::IsInFile(const AVIndexEntry& entry) const
+{
+    const auto size = static_cast<uint64_t>(entry.size);
+    return entry.pos >= 0 && size <= kMaxSoundPacketBytes && entry.pos + size <= mFile.Size();
+}
+
+std::optional<SoundTrack> MovieScanner::IndexSound(AVStream& stream, AVStream& unedited,
+                                                   const FirstPacket& first)
+{
+    AVCodecParameters& codec = *stream.codecpar;
+    SoundTrack track{.codec = CodecOf(codec),
+                     .codecData = {codec.extradata, codec.extradata + codec.extradata_size}};
+    const auto found = Discover(track, EntriesOf(stream));
+    if (!found || !found->format.IsSupported()) return std::nullopt;
+    track.format = found->format;
+
+    const SoundClock clock = MakeClock(stream, track.format.sampleRate, first.priming);
+    PlacePackets(track, stream, clock, found->frameCount);
+    if (track.packets.empty()) return std::nullopt;
+
+    const IndexedPacket& last = track.packets.back();
+    const int64_t known = FramesIn(codec, static_cast<int>(last.size), found->frameCount);
+    const int64_t stated = std::min(clock.Frames(StatedDuration(unedited, last)), kMaxSilentFrames);
+    track.length = last.position + (stated > 0 ? stated : known > 0 ? known : found->frameCount);
+    const bool editEndsFirst = stream.duration > 0 && stream.duration < unedited.duration;
+    if (editEndsFirst) track.length = std::min(track.length, clock.Position(stream.duration));
+    track.length = std::max<int64_t>(track.length, 0);
+    track.delay = std::clamp<int64_t>(clock.Position(StartOf(stream)), 0, track.length);
+    return track;
+}
+
+std::optional<SoundDecoder::Discovery> MovieScanner::Discover(const SoundTrack& track, Entries entries)
+{
+    auto decoder = SoundDecoder::Open(track.codec, track.codecData);
+    if (!decoder) return std::nullopt;
+    for (const AVIndexEntry& entry : entries | std::views::take(kMaxTrialPackets)) {
+        if (!IsInFile(entry)) continue;
+        if (const auto found = decoder->Discover(Read(entry.pos, entry.size, 0))) return found;
+    }
+    return std::nullopt;
+}
+
+SoundClock MovieScanner::MakeClock(AVStream& stream, uint32_t sampleRate, int64_t priming) const
+{
+    SoundClock clock{stream.time_base, {1, static_cast<int>(sampleRate)}};
+    clock.origin = Rescale(StartOf(*mEarliest), mEarliest->time_base, clock.frame);
+    // An edit puts the priming before the start; a note in the metadata leaves that to us.
+    if (EntriesOf(stream).front().timestamp >= StartOf(stream)) clock.origin += priming;
+    return clock;
+}
+
+void MovieScanner::PlacePackets(SoundTrack& track, AVStream& stream, const SoundClock& clock,
+                                int64_t blockFrames) const
+{
+    const Entries entries = EntriesOf(stream);
+    track.packets.reserve(entries.size());
+    PacketPlacer placer(track.packets);
+    for (const AVIndexEntry& entry : entries) {
+        if (!IsInFile(entry)) continue;
+        if (entry.flags & AVINDEX_DISCARD_FRAME)
+            placer.AddHidden(entry);
+        else if (!placer.AddHeard(entry, clock.Position(entry.timestamp),
+                                  FramesIn(*stream.codecpar, entry.size, blockFrames)))
+            break;
+    }
+    placer.DropTrailingHidden();
+}
+
+} // namespace
+
+std::optional<MovieIndex> ScanMovie(MediaFile& file)
+{
+    return MovieScanner(file).Scan();
+}
+
+} // namespace CodecSDK
