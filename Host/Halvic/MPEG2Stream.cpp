@@ -14,6 +14,8 @@ constexpr int kMostSliceThreads = 16;
 constexpr int kRowsPerBand = 128;
 // A sequence header may claim any size, and the decoder would allocate it.
 constexpr int64_t kMostPixels = int64_t{4096} * 4096;
+// By area. A description that claims more than this is not of these pictures.
+constexpr int64_t kMostEnlargement = 4;
 
 std::optional<Libav::Decoder> OpenDecoder()
 {
@@ -93,6 +95,9 @@ const AVFrame* bufstream::FindReference(int64_t identity) const
 
 bool bufstream::Write(const AVFrame& frame, const Lmb::Picture& destination)
 {
+    const int64_t codedPixels = int64_t{frame.width} * frame.height;
+    if (int64_t{destination.width} * destination.height > kMostEnlargement * codedPixels) return false;
+
     Lmb::DecodedPicture picture(frame, destination.format);
     Crop(picture, destination);
     return NeedsOnlyPacking(picture, destination) ? PackInBands(picture, destination)

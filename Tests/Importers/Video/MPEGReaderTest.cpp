@@ -1,0 +1,247 @@
+#include "HostDiagnostics.h"
+#include "HostFrames.h"
+#include "LongGOPClips.h"
+#include "MPEGHeaders.h"
+#include "MPEGStreamInfo.h"
+#include "ReadHooks.h"
+#include "Recorder.h"
+
+#include <gmock/gmock.h>
+#include <zebcore/Strings.h>
+
+#include <cstring>
+
+namespace Testing {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class MPEGReader : public ImporterTest {
+protected:
+    std::filesystem::path VerdictFile() const
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(mCacheFolder))
+            if (entry.path().extension() == ".vidType") return entry.path();
+        return {};
+    }
+
+    static Bytes VerdictBytes(std::u16string_view text)
+    {
+        const auto* first = reinterpret_cast<const uint8_t*>(text.data());
+        return {first, first + text.size() * sizeof(char16_t)};
+    }
+};
+
+TEST_F(MPEGReader, TakesItsFormatsAndFieldsFromTheCodec)
+{
+    struct Row {
+        FourCC codec;
+        HostPixelFormat decoded;
+        HostPixelFormat coded;
+        FieldType fields;
+    };
+    for (const auto& [codec, decoded, coded, fields] : {
+             Row{"xd5c"_fourcc, "yuy3"_pixels, "@M42"_pixels, FieldType::UpperFirst},
+             Row{"hdv2"_fourcc, "yvi7"_pixels, "@M40"_pixels, FieldType::UpperFirst},
+             Row{"xdv1"_fourcc, "yv17"_pixels, "@M40"_pixels, FieldType::Progressive},
+         }) {
+        const SampleSpec picture = StoredSamples(OpenGroupClip()).front();
+        const Client::Clip clip =
+            Open(WriteMovie(mScratch / std::to_string(static_cast<uint32_t>(codec)) / "clip.mov",
+                            {.tracks = {TrackOf(codec, {picture, picture})}}));
+        EXPECT_THAT(clip.PixelFormats(), ElementsAre(decoded, "@MIX"_pixels, coded));
+        EXPECT_EQ(clip.Info().fieldType, fields);
+        EXPECT_EQ(clip.Info().codec.Get(), "MPEG"_fourcc);
+    }
+}
+
+TEST_F(MPEGReader, CropsEveryPlaneAndKeepsTheClipsPixelAspect)
+{
+    const auto movie = GeneratedClip("Anamorphic.mov", MPEG2Arguments("-g 12 -bf 2 -vf setsar=4/3"));
+    const FrameFormat cropped{96, 48, Pixels::kMPEG2Planar_709};
+    ExpectFramesInAnyOrder(movie, {FfmpegOutput(movie, "-vf crop=96:48:0:0 -f rawvideo"), cropped});
+
+    const auto aspect = Open(movie).ReadFrame({.index = 4})->PixelAspect();
+    EXPECT_EQ(aspect.numerator * 3, aspect.denominator * 4);
+}
+
+TEST_F(MPEGReader, ReadsAndWritesEachPictureOnceWhenPlayingForwards)
+{
+    const Client::Clip clip = Open(OpenGroupClip());
+    const Recorder reads(Host::FileReads());
+    int written = 0;
+    Host::SetTraceLevel("MPEGDecodeRequest", 7);
+    Host::SetDiagnosticSink(
+        [&](auto, std::string_view text) { written += text.starts_with("Adding frame"); });
+    for (int32_t frame = 0; frame < kLongGOPFrames; ++frame)
+        clip.ReadFrame({.index = frame});
+    Host::SetDiagnosticSink({});
+    Host::SetTraceLevel("MPEGDecodeRequest", 0);
+
+    // The information call has seen to the first.
+    EXPECT_EQ(written, kLongGOPFrames - 1);
+    EXPECT_EQ(reads.Events().size(), kLongGOPFrames - 1);
+}
+
+TEST_F(MPEGReader, ShowsTheBPicturesThatOpenATrack)
+{
+    // The second group alone: stored as I B B P B B, shown as B B I B B P.
+    const auto all = StoredSamples(OpenGroupClip());
+    TrackSpec track = TrackOf("hdv1"_fourcc, {all.begin() + 10, all.begin() + 16});
+    for (size_t i = 0; i < track.samples.size(); ++i)
+        track.samples[i].compositionOffset = i % 3 == 0 ? 2 : -1;
+    const Client::Clip clip = Open(WriteMovie(mScratch / "cut.mov", {.tracks = {track}}));
+    ASSERT_EQ(clip.FrameCount(), 6);
+
+    const Bytes frames = DecodedByFfmpeg(OpenGroupClip(), "yuv420p");
+    for (const int32_t frame : {1, 5, 0, 3, 2, 4}) {
+        // The first two have lost one of their references for good.
+        const Bytes ours = Client::TopDownBytes(*clip.ReadFrame({.index = frame}));
+        EXPECT_LE(MeanDifference(ours, FrameOf(frames, 10 + frame)), frame < 2 ? 8 : 0) << frame;
+    }
+}
+
+TEST_F(MPEGReader, FailsWhereTheTablesHideThatPicturesAreReordered)
+{
+    auto samples = StoredSamples(OpenGroupClip());
+    samples.resize(4); // I P B B, without composition offsets
+    const Client::Clip clip =
+        Open(WriteMovie(mScratch / "flat.mov", {.tracks = {TrackOf("m2v1"_fourcc, samples)}}));
+    for (const int32_t frame : {1, 2, 3})
+        EXPECT_EQ(ResultOf([&] { clip.ReadFrame({.index = frame}); }), HostResult::DecodeFailed);
+}
+
+TEST_F(MPEGReader, LeavesAChainOfMoreThanFiveStepsToTheHost)
+{
+    EXPECT_EQ(Open(GeneratedClip("LongChain.mov", MPEG2Arguments("-g 12 -bf 0"))).InfoResult(),
+              HostResult::CodecNotNative);
+}
+
+TEST_F(MPEGReader, MovesAScrubbingRequestToAFrameThatDecodesAlone)
+{
+    const auto alias = [](const Client::Clip& clip, int32_t frame, double rate) {
+        const Client::AsyncClip async(clip);
+        AsyncAliasRec record{
+            .asyncImporter = async.Object(), .frameTime = clip.TimeOf(frame), .playbackRate = rate};
+        const bool isMoved = async.Call(AsyncSelector::Alias, &record) == HostResult::Ok;
+        if (!isMoved) EXPECT_EQ(record.frameTime.Get(), clip.TimeOf(frame));
+        return isMoved ? record.frameTime / clip.TimeOf(1) : -1;
+    };
+    const Client::Clip clip = Open(OpenGroupClip());
+    EXPECT_EQ(alias(clip, 14, 2), 24);
+    EXPECT_EQ(alias(clip, 12, 2), 12);
+    EXPECT_EQ(alias(clip, 20, 0), 12);
+    EXPECT_EQ(alias(clip, 11, -4), 0);
+    EXPECT_EQ(alias(clip, 20, -1), -1);
+    EXPECT_EQ(alias(clip, 26, 2), -1);
+    EXPECT_EQ(alias(Open(DeltaFrameClip()), 14, 2), -1);
+
+    // The I picture that this clip's first frames need lies before its start.
+    const Client::Clip trimmed = Open(
+        GeneratedClip("TrimmedByFive.mov", "-itsoffset -0.2 -i " + OpenGroupClip().string() + " -c copy"));
+    EXPECT_EQ(alias(trimmed, 2, 0), -1);
+    EXPECT_EQ(alias(trimmed, 2, 2), 7);
+}
+
+TEST_F(MPEGReader, DescribesItsStream)
+{
+    const Client::Clip clip = Open(OpenGroupClip());
+    const Client::AsyncClip async(clip);
+    const Client::FrameRequest request{.index = 7, .format = {.pixelFormat = "@MIX"_pixels}};
+    ASSERT_EQ(async.Initiate(request), HostResult::Ok);
+    const Bytes bytes = Client::TopDownBytes(*async.Find(request));
+
+    uint64_t length = 0;
+    std::memcpy(&length, bytes.data(), sizeof length);
+    ASSERT_EQ(length + sizeof length, bytes.size());
+    std::u16string text(length / 2, u' ');
+    std::memcpy(text.data(), bytes.data() + sizeof length, length);
+    EXPECT_THAT(zebcore::string::UTF16to8(text),
+                testing::AllOf(HasSubstr(R"({"mPixelFormat":808734016,"mBitrate":0,"mIFrameOnly":false,)"
+                                         R"("mStorageFrames":[[0,0],[2,-2],[3,-3],[1,-1],[5,-5],)"),
+                               HasSubstr("[12,-12],[10,0],[14,-4]"),
+                               HasSubstr(R"(]],"mEstimatedStreamSize":0,"mOrigin":0})")));
+}
+
+TEST(MPEGStreamInfo, KeepsTheOrderOfALongClipsPictures)
+{
+    Tarquil::MPEGStreamInfo info;
+    std::string expected;
+    for (int64_t i = 0; i < 1000; ++i) {
+        info.storageFrames.push_back({i, -i});
+        expected += (i == 0 ? "[[" : ",[") + std::to_string(i) + "," + std::to_string(-i) + "]";
+    }
+    EXPECT_THAT(zebcore::string::UTF16to8(StreamInfoToJSON(info)), HasSubstr(expected + "]"));
+}
+
+TEST_F(MPEGReader, PassesCodedPicturesThroughWithTheirOwnTimecode)
+{
+    const Client::Clip clip = Open(OpenGroupClip());
+    const Client::AsyncClip async(clip);
+    const auto samples = StoredSamples(OpenGroupClip());
+    for (int32_t frame = 0; frame < kLongGOPFrames; ++frame) {
+        const Client::FrameRequest request{.index = frame, .format = {.pixelFormat = "@M40"_pixels}};
+        if (frame % 2 == 0) async.Initiate(request);
+        const Pln::PlenarPtr picture = frame % 2 == 0 ? async.Await(request) : clip.ReadFrame(request);
+        ASSERT_TRUE(picture);
+
+        Bytes expected = samples[frame].data;
+        Tarquil::StampGOPTimecode(expected, {0, 0, frame / 25, frame % 25});
+        EXPECT_TRUE(Client::TopDownBytes(*picture) == expected) << frame;
+    }
+}
+
+TEST(MPEGHeaders, StampOnlyAWholeGroupHeaderBeforeThePicture)
+{
+    const auto stamped = [](Bytes bytes) {
+        Tarquil::StampGOPTimecode(bytes, {1, 2, 3, 5});
+        return bytes;
+    };
+    EXPECT_THAT(stamped({9, 0, 0, 1, 0xB8, 0xFF, 0xFF, 0xFF, 0x60}),
+                ElementsAre(9, 0, 0, 1, 0xB8, 0x04, 0x28, 0x62, 0xE0));
+
+    Bytes distant(4096, 0xFF);
+    distant.insert(distant.end(), {0, 0, 1, 0xB8, 0, 0, 0, 0});
+    for (const Bytes& untouched :
+         {Bytes{0, 0, 1, 0xB8, 0, 0, 0}, Bytes{0, 0, 1, 0, 9, 9, 0, 0, 1, 0xB8, 0, 0, 0, 0}, distant})
+        EXPECT_EQ(stamped(untouched), untouched);
+}
+
+TEST_F(MPEGReader, TestsDecodingOnceAndThenGoesByTheStoredVerdict)
+{
+    const Bytes passed = VerdictBytes(u"Version:1;NativeDecode:1");
+    const auto decodesOnOpening = [&] {
+        const Client::Clip clip = Open(OpenGroupClip());
+        return clip.HasVideo() && Client::AsyncClip(clip).Find({}) != nullptr;
+    };
+    EXPECT_TRUE(decodesOnOpening());
+    EXPECT_EQ(ReadBytes(VerdictFile()), passed);
+    EXPECT_FALSE(decodesOnOpening());
+    EXPECT_TRUE(Open(OpenGroupClip()).HasVideo());
+
+    WriteBytes(VerdictFile(), VerdictBytes(u"Version:1;NativeDecode:0"));
+    EXPECT_FALSE(Open(OpenGroupClip()).HasVideo());
+
+    for (const auto* invalid : {u"Version:2;NativeDecode:0", u"Version:1;NativeDecode:x", u"Version:1;"}) {
+        WriteBytes(VerdictFile(), VerdictBytes(invalid));
+        EXPECT_TRUE(decodesOnOpening());
+        EXPECT_EQ(ReadBytes(VerdictFile()), passed);
+    }
+}
+
+TEST_F(MPEGReader, RemembersUndecodableVideoButNotAPassingFault)
+{
+    const auto noise = WriteMovie(mScratch / "noise.mov",
+                                  {.tracks = {TrackOf("m2v1"_fourcc, {{Bytes(99, 7)}, {Bytes(99, 7)}})}});
+    EXPECT_FALSE(Open(noise).HasVideo());
+    EXPECT_EQ(ReadBytes(VerdictFile()), VerdictBytes(u"Version:1;NativeDecode:0"));
+
+    const auto movie = OpenGroupClip();
+    Host::FrameAllocationFault().FailNth(2);
+    EXPECT_FALSE(Open(movie).HasVideo());
+    EXPECT_TRUE(Open(movie).HasVideo());
+}
+
+} // namespace
+} // namespace Testing
