@@ -1,0 +1,175 @@
+#include "ReadHooks.h"
+#include "ImporterTest.h"
+#include "MovieBuilder.h"
+#include "Recorder.h"
+#include "Sound.h"
+
+#include <zebcore/Debug.h>
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+using namespace Testing;
+using Client::AudioChannels;
+using testing::ElementsAre;
+
+namespace {
+
+class NativeAudio : public ImporterTest {
+protected:
+    // 16-bit samples that count up from the first, for Sample to recognise.
+    static Bytes Ramp(int first, size_t count)
+    {
+        Bytes bytes;
+        for (int value = first; bytes.size() < 2 * count; ++value)
+            bytes.insert(bytes.end(), {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+        return bytes;
+    }
+
+    static float Sample(int value) { return static_cast<float>(value) / 32768; }
+
+    // Into buffers that hold something else.
+    static AudioChannels Read(const Client::Clip& clip, int64_t position, size_t frames)
+    {
+        AudioChannels channels(clip.Info().channelCount, std::vector<float>(frames, 9));
+        clip.ReadAudio(position, channels);
+        return channels;
+    }
+};
+
+TEST_F(NativeAudio, EveryKindOfPCMIsExactInMonoAndStereo)
+{
+    const std::string kinds[] = {"u8",    "s8",    "s16le", "s16be", "s24le", "s24be",
+                                 "s32le", "s32be", "f32le", "f32be", "f64le", "f64be"};
+    std::string arguments = ToneInput(1, 0.1) + ToneInput(2, 0.1);
+    for (size_t track = 0; track < 2 * std::size(kinds); ++track)
+        arguments += " -map " + std::to_string(track % 2) + " -c:a:" + std::to_string(track) + " pcm_" + kinds[track / 2];
+    const auto movie = GeneratedClip("every-pcm.mov", arguments);
+
+    for (int track = 0; track < 2 * std::ssize(kinds); ++track) {
+        const Client::Clip clip = Open(movie, track);
+        EXPECT_EQ(clip.InfoResult(), track < 23 ? HostResult::MoreStreams : HostResult::Ok);
+        const AudioChannels expected = DecodedSound(movie, track, 1 + track % 2);
+        ASSERT_EQ(clip.Info().sampleFrames, 4800u);
+        EXPECT_TRUE(Read(clip, -7, 4900) == Excerpt(expected, -7, 4900)) << kinds[track / 2];
+        EXPECT_TRUE(Read(clip, 1001, 1500) == Excerpt(expected, 1001, 1500)) << kinds[track / 2];
+    }
+    EXPECT_EQ(Open(movie, 24).InfoResult(), HostResult::NoSuchStream);
+}
+
+TEST_F(NativeAudio, SurroundIsPutInOrderAndOtherTracksAreSplit)
+{
+    const auto sixChannels = [](const std::vector<uint32_t>& labels) {
+        return MakeSoundTrack({.channels = 6, .extensions = {ChannelLabelsExtension(labels)}}, Ramp(1, 12));
+    };
+    const auto movie = WriteMovie(mScratch / "six.mov", {.tracks = {sixChannels({1, 3, 2, 5, 6, 4}), sixChannels({1, 2, 3, 5, 6, 9})}});
+
+    EXPECT_EQ(Read(Open(movie), 1, 1),
+              (AudioChannels{{Sample(7)}, {Sample(9)}, {Sample(8)}, {Sample(12)}, {Sample(10)}, {Sample(11)}}));
+    for (int stream = 1; stream <= 6; ++stream)
+        EXPECT_EQ(Read(Open(movie, stream), 0, 2), (AudioChannels{{Sample(stream), Sample(stream + 6)}}));
+}
+
+TEST_F(NativeAudio, WhatAFileCutShortLacksIsSilence)
+{
+    const auto movie = WriteMovie(mScratch / "growing.mov", {.tracks = {MakeSoundTrack({.channels = 1}, Ramp(0, 300), 100)},
+                                                             .movieBoxFirst = true,
+                                                             .missingBytes = 2 * 150 + 1});
+    const Client::Clip clip = Open(movie);
+    EXPECT_TRUE(clip.Info().isGrowing);
+    EXPECT_EQ(clip.Info().sampleFrames, 149u);
+    EXPECT_THAT(Read(clip, 147, 4)[0], ElementsAre(Sample(147), Sample(148), 0, 0));
+    for (const int64_t position : {INT64_MIN, int64_t{-2}, int64_t{149}, INT64_MAX})
+        EXPECT_THAT(Read(clip, position, 2)[0], ElementsAre(0, 0));
+
+    Host::ReadFault().FailNth(1);
+    EXPECT_EQ(ResultOf([&] { Read(clip, 0, 2); }), HostResult::ReadFailed);
+    clip.Quiet();
+    EXPECT_THAT(Read(clip, 99, 2)[0], ElementsAre(Sample(99), Sample(100)));
+}
+
+TEST_F(NativeAudio, AGrowingMovieHasNoMoreSoundThanPictures)
+{
+    const auto movie = WriteMovie(mScratch / "both.mov",
+                                  {.tracks = {MakeSoundTrack({.channels = 1}, Ramp(0, 5 * 1920), 1920),
+                                              MakeVideoTrack({}, std::vector(5, Zeros(256)))},
+                                   .movieBoxFirst = true,
+                                   .missingBytes = 1});
+    const Client::Clip clip = Open(movie);
+    EXPECT_EQ(clip.FrameCount(), 4);
+    EXPECT_EQ(clip.Info().sampleFrames, 4u * 1920);
+}
+
+class AggregatedAudio : public NativeAudio {
+protected:
+    static constexpr int kTracks = 8;
+    static constexpr int kGroups = 20;
+    static constexpr int kChunkFrames = 1000;
+
+    void OpenAllStreams()
+    {
+        MovieSpec movie;
+        for (int track = 0; track < kTracks; ++track)
+            movie.tracks.push_back(MakeSoundTrack({.channels = 1}, Ramp(track, kGroups * kChunkFrames), kChunkFrames));
+        const auto path = WriteMovie(mScratch / "eight.mov", movie);
+        for (int track = 0; track < kTracks; ++track)
+            mStreams.push_back(std::make_unique<Client::Clip>(Module(), path, track));
+    }
+
+    void ExpectChunk(int track, int group) const
+    {
+        std::vector<float> expected;
+        for (int frame = 0; frame < kChunkFrames; ++frame)
+            expected.push_back(Sample(track + group * kChunkFrames + frame));
+        EXPECT_TRUE(Read(*mStreams[track], group * kChunkFrames, kChunkFrames)[0] == expected) << track << ", " << group;
+    }
+
+    std::vector<Host::FileRead> ReadInStep(int tracks) const
+    {
+        const Recorder reads(Host::FileReads());
+        for (int group = 0; group < kGroups; ++group)
+            for (int track = 0; track < tracks; ++track)
+                ExpectChunk(track, group);
+        return reads.Events();
+    }
+
+    std::vector<std::unique_ptr<Client::Clip>> mStreams;
+};
+
+TEST_F(AggregatedAudio, TracksReadInStepShareOneReadForEachGroup)
+{
+    OpenAllStreams();
+    EXPECT_EQ(ReadInStep(kTracks).size(), kGroups);
+}
+
+TEST_F(AggregatedAudio, TheSettingTurnsItOff)
+{
+    auto& settings = zebcore::debug::DebugDatabase::Instance();
+    settings.SetEntry("QT.EnableAudioAggregation", "false");
+    OpenAllStreams();
+    settings.SetEntry("QT.EnableAudioAggregation", "true");
+    EXPECT_EQ(ReadInStep(kTracks).size(), kGroups * kTracks);
+}
+
+TEST_F(AggregatedAudio, ALoneStreamSoonReadsOnlyItsOwnChunks)
+{
+    OpenAllStreams();
+    const auto isWholeGroup = [](const Host::FileRead& read) { return read.size >= kTracks * kChunkFrames * 2; };
+    EXPECT_EQ(std::ranges::count_if(ReadInStep(1), isWholeGroup), 1);
+}
+
+TEST_F(AggregatedAudio, EightThreadsGetTheSameSamples)
+{
+    OpenAllStreams();
+    std::vector<std::jthread> threads;
+    for (int track = 0; track < kTracks; ++track)
+        threads.emplace_back([this, track] {
+            for (int step = 0; step < 5 * kGroups; ++step) {
+                ExpectChunk(track, step % kGroups);
+                if (step % 31 == track) mStreams[track]->Quiet();
+            }
+        });
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "ReadHooks.h"
+#include "ImporterTest.h"
+#include "Sound.h"
+
+#include <Ostrel/AudioChannels.h>
+#include <zebcore/Debug.h>
+
+#include <random>
+
+using namespace Testing;
+using Client::AudioChannels;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kDither = 0.01f; // AC-3 leaves its noise to the decoder
+
+float LargestDifference(const AudioChannels& ours, const AudioChannels& theirs)
+{
+    float largest = 0;
+    for (size_t channel = 0; channel < ours.size(); ++channel)
+        for (size_t frame = 0; frame < ours[channel].size(); ++frame)
+            largest = std::max(largest, std::abs(ours[channel][frame] - theirs[channel][frame]));
+    return largest;
+}
+
+fs::path MovieWithAAC()
+{
+    return GeneratedClip("video-and-aac.mov", "-f lavfi -i color=s=32x32:d=1" + ToneInput(2) +
+                                                  "-c:v rawvideo -pix_fmt uyvy422 -c:a " + kPlainAAC);
+}
+
+class DecodedAudio : public ImporterTest {
+protected:
+    // The whole stream must be ffmpeg's, and any part of it the same when it is read by itself.
+    void ExpectSound(const fs::path& movie, int stream, size_t channels, float tolerance)
+    {
+        Client::Clip clip = Open(movie, stream);
+        ASSERT_TRUE(clip.HasAudio());
+        ASSERT_EQ(clip.Info().channelCount, channels);
+        const auto length = static_cast<uint32_t>(clip.Info().sampleFrames);
+        const AudioChannels whole = clip.ReadAudio(0, length);
+        EXPECT_LE(LargestDifference(whole, Excerpt(DecodedSound(movie, stream, channels), 0, length)), tolerance);
+
+        std::mt19937 random(stream);
+        for (const int64_t start : {length - 100, length, length - 9000, 1u, 50000u, length / 2, uint32_t(random() % length)}) {
+            EXPECT_TRUE(clip.ReadAudio(start, 3000) == Excerpt(whole, start, 3000)) << "from " << start;
+            if (start % 2 == 0) clip.Quiet();
+            if (start % 4 == 0) clip.Reopen();
+        }
+    }
+
+    std::vector<fs::path> IndexFiles() const
+    {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(mCacheFolder))
+            if (entry.path().extension().string().ends_with("index")) files.push_back(entry);
+        std::ranges::sort(files);
+        return files;
+    }
+};
+
+struct SoundCase {
+    std::string name;
+    std::string codec;
+    int channels = 2;
+    bool hasExactLength = true; // the other encoders pad their last packet
+    float tolerance = 0;
+
+    friend void PrintTo(const SoundCase& sound, std::ostream* text) { *text << sound.name; }
+};
+
+class DecodedCodec : public DecodedAudio, public testing::WithParamInterface<SoundCase> {};
+
+TEST_P(DecodedCodec, IsExactToTheSampleFromAnyPosition)
+{
+    const SoundCase& sound = GetParam();
+    const auto movie = GeneratedClip("sound-" + sound.name + ".mov", ToneInput(sound.channels) + "-c:a " + sound.codec);
+    ExpectSound(movie, 0, sound.channels, sound.tolerance);
+    if (sound.hasExactLength) EXPECT_EQ(Open(movie).Info().sampleFrames, kToneFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DecodedCodec,
+                         testing::Values(SoundCase{"AAC", kPlainAAC}, SoundCase{"SurroundAAC", kPlainAAC, 6},
+                                         SoundCase{"MP3", "libmp3lame", 2, false},
+                                         SoundCase{"AC3", "ac3", 6, false, kDither}, SoundCase{"ALAC", "alac"},
+                                         SoundCase{"IMA4", "adpcm_ima_qt", 2, false},
+                                         SoundCase{"MuLaw", "pcm_mulaw", 1}),
+                         testing::PrintToStringParamName());
+
+TEST_F(DecodedAudio, EveryTrackOfAMixedMovieIsAStream)
+{
+    const auto movie = GeneratedClip("mixed-sound.mov", ToneInput(2) + ToneInput(1) +
+                                     "-map 0 -map 1 -map 1 -map 0 -c:a:0 pcm_s24be -c:a:1 ac3 -c:a:2 pcm_u8 -c:a:3 " + kPlainAAC);
+    for (const char* usePlatformDecoder : {"true", "false"}) {
+        zebcore::debug::DebugDatabase::Instance().SetEntry("DisableMainConceptDolby", usePlatformDecoder);
+        ExpectSound(movie, 0, 2, 0);
+        ExpectSound(movie, 1, 1, kDither);
+        ExpectSound(movie, 2, 1, 0);
+        ExpectSound(movie, 3, 2, 0);
+        EXPECT_EQ(Open(movie, 1).InfoResult(), HostResult::MoreStreams);
+        EXPECT_EQ(Open(movie, 3).InfoResult(), HostResult::Ok);
+        EXPECT_EQ(Open(movie, 4).InfoResult(), HostResult::NoSuchStream);
+    }
+    EXPECT_EQ(Open(movie).Info().sampleType, AudioSampleType::Signed24);
+
+    AudioChannelLayoutRec layout;
+    EXPECT_EQ(Open(movie, 3).Call(Selector::GetAudioChannelLayout, layout), HostResult::NotHandled);
+    ASSERT_EQ(Open(movie, 1).Call(Selector::GetAudioChannelLayout, layout), HostResult::Ok);
+    EXPECT_EQ(layout.labels.Get(), ChannelLabels{Ost::ChannelLabelOf(zebmediatypes::Speaker::FrontCenter)});
+}
+
+TEST_F(DecodedAudio, EditsTrimAndDelayIt)
+{
+    const std::string input = "-i " + MovieWithAAC().string();
+    const AudioChannels whole = Open(MovieWithAAC()).ReadAudio(0, kToneFrames);
+
+    const Client::Clip trimmed = Open(GeneratedClip("trimmed-aac.mov", "-ss 0.5 " + input + " -vn -c copy"));
+    EXPECT_TRUE(trimmed.ReadAudio(0, 9000) == Excerpt(whole, 24000, 9000));
+
+    // The priming is heard too, and the movie states its edits only to the millisecond.
+    const Client::Clip delayed = Open(
+        GeneratedClip("delayed-aac.mov", input + " -itsoffset 0.52134 " + input + " -map 0:v -map 1:a -c copy"));
+    EXPECT_NEAR(delayed.Info().sampleFrames, 24000 + 1024 + kToneFrames, 48);
+    EXPECT_TRUE(delayed.ReadAudio(0, 24000) == Excerpt(whole, -24000, 24000));
+    EXPECT_TRUE(delayed.ReadAudio(24000 + 1024, 9000) == Excerpt(whole, 0, 9000));
+}
+
+TEST_F(DecodedAudio, AFailedReadSpoilsNoLaterOne)
+{
+    const Client::Clip clip = Open(MovieWithAAC());
+    clip.Quiet();
+    Host::ReadFault().FailNth(1);
+    EXPECT_EQ(ResultOf([&] { clip.ReadAudio(0, 100); }), HostResult::Error);
+    EXPECT_TRUE(clip.ReadAudio(0, 20000) == Excerpt(DecodedSound(MovieWithAAC(), 0, 2), 0, 20000));
+}
+
+TEST_F(DecodedAudio, IndexFilesAreKeptWhileSoundAndReplacedWhenNot)
+{
+    ExpectSound(MovieWithAAC(), 0, 2, 0);
+    const std::vector<fs::path> files = IndexFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].extension(), ".mcaudioindex");
+
+    const auto longAgo = fs::last_write_time(files[0]) - std::chrono::hours(1);
+    fs::last_write_time(files[0], longAgo);
+    ExpectSound(MovieWithAAC(), 0, 2, 0);
+    EXPECT_EQ(fs::last_write_time(files[0]), longAgo);
+
+    const Bytes sound = ReadBytes(files[0]);
+    Bytes flipped = sound;
+    flipped[sound.size() / 2] ^= 1;
+    for (const Bytes& damaged : {flipped, Bytes(sound.begin(), sound.end() - 24)}) {
+        WriteBytes(files[0], damaged);
+        EXPECT_TRUE(Open(MovieWithAAC()).HasAudio());
+        EXPECT_EQ(ReadBytes(files[0]), sound);
+    }
+    WriteBytes(files[0], {});
+    ExpectSound(MovieWithAAC(), 0, 2, 0);
+}
+
+TEST_F(DecodedAudio, ACacheFolderThatCannotBeMadeCostsNothing)
+{
+    WriteText(mCacheFolder, "a file is in the way");
+    ExpectSound(MovieWithAAC(), 0, 2, 0);
+    EXPECT_EQ(Open(MovieWithAAC()).Info().sampleType, AudioSampleType::Compressed);
+}
+
+TEST_F(DecodedAudio, DamagedPacketsCostOnlyTheirOwnSamples)
+{
+    const auto movie = GeneratedClip("header-first.m4a", ToneInput(2) + "-movflags faststart -c:a " + kPlainAAC);
+    const AudioChannels whole = DecodedSound(movie, 0, 2);
+    Bytes bytes = ReadBytes(movie);
+    std::fill_n(&bytes[bytes.size() / 3], 900, 0xff);
+    bytes.resize(bytes.size() * 9 / 10);
+    WriteBytes(mScratch / "damaged.m4a", bytes);
+
+    const Client::Clip clip = Open(mScratch / "damaged.m4a");
+    const uint64_t length = clip.Info().sampleFrames;
+    ASSERT_GT(length, kToneFrames * 8 / 10);
+    ASSERT_LT(length, kToneFrames);
+    const AudioChannels ours = clip.ReadAudio(0, kToneFrames);
+    EXPECT_TRUE(Excerpt(ours, 0, 9000) == Excerpt(whole, 0, 9000));
+    EXPECT_TRUE(Excerpt(ours, length - 9000, 9000) == Excerpt(whole, length - 9000, 9000));
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "HostConfiguration.h"
+#include "ImporterTest.h"
+#include "MPEGEngine.h"
+#include "MainConceptAudioReader.h"
+#include "MovieBuilder.h"
+#include "Sound.h"
+
+#include <zebcore/Debug.h>
+
+using namespace Importer;
+using namespace Testing;
+using Purpose = MPEGInstance::Purpose;
+
+namespace {
+
+std::u16string VideoAndAAC(const std::string& pixelFormat = "yuv420p")
+{
+    return GeneratedClip("h264-" + pixelFormat + "-aac.mp4", "-f lavfi -i color=s=32x32:d=0.2" + ToneInput(2, 0.2) +
+                         "-c:v libx264 -pix_fmt " + pixelFormat).u16string();
+}
+
+void Set(std::string_view key, std::string_view value)
+{
+    zebcore::debug::DebugDatabase::Instance().SetEntry(key, value);
+    ResetMPEGSettings();
+}
+
+int32_t UseCountOf(const std::u16string& path)
+{
+    return CheckOutAppDataPerFile({&path, 1})->useCount - 1;
+}
+
+using MPEGEngine = ImporterTest;
+
+TEST_F(MPEGEngine, ASpannedFileReadsAcrossItsSegments)
+{
+    std::vector<std::u16string> paths;
+    for (const std::string text : {"abc", "", "defg"}) {
+        WriteText(mScratch / ("part " + text), text);
+        paths.push_back((mScratch / ("part " + text)).u16string());
+    }
+    SpannedFile file(paths);
+    EXPECT_EQ(file.GetSize(), 7u);
+    file.Close(file.Open());
+    ASSERT_EQ(file.Open(), 2);
+
+    Bytes bytes(8, '.');
+    file.Seek(2, 1);
+    EXPECT_EQ(file.Read(1, bytes), 0);
+    EXPECT_EQ(file.Read(2, bytes), 6);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "bcdefg..");
+
+    paths.emplace_back(u"/no/such/segment");
+    EXPECT_EQ(SpannedFile(paths).Open(), SpannedFile::kNoHandle);
+}
+
+TEST_F(MPEGEngine, EveryCheckOutIsGivenBack)
+{
+    Set("MPEGDisableMultipleOpens", "false");
+    const std::u16string path = VideoAndAAC();
+    MPEGInstance first(path, Purpose::Video);
+    MPEGInstance second(u"/." + path, Purpose::Audio);
+    ASSERT_EQ(first.Open({}), HostResult::Ok);
+    ASSERT_EQ(second.Open({}), HostResult::Ok);
+    EXPECT_EQ(UseCountOf(path), 2);
+
+    // A second state is made for a far jump, and from then on the nearer one serves.
+    const mpegInInfo* early = first.FindRecord(0);
+    EXPECT_EQ(first.FindRecord(19), early);
+    const mpegInInfo* late = first.FindRecord(39);
+    EXPECT_NE(late, early);
+    EXPECT_EQ(first.FindRecord(1000), late);
+    EXPECT_EQ(first.FindRecord(0), early);
+    Set("MPEGDisableMultipleOpens", "true");
+
+    first.Close();
+    second.Close();
+    EXPECT_EQ(UseCountOf(path), 0);
+
+    const std::u16string wave = GeneratedClip("not-a-movie.wav", ToneInput(1, 0.1)).u16string();
+    MPEGInstance refused(wave, Purpose::Audio);
+    EXPECT_EQ(refused.Open({}), HostResult::FileRefused);
+    EXPECT_EQ(UseCountOf(wave), 0);
+}
+
+TEST_F(MPEGEngine, SettingsAndStreamChooseTheVideoDecoder)
+{
+    using enum DecoderPath;
+    const std::tuple<const char*, bool, const char*, DecoderPath, bool> cases[] = {
+        {"hw", false, "yuv420p", Hardware, true},          {"sw", true, "yuv420p", VendorSoftware, false},
+        {"native_sw", true, "yuv420p", VendorSoftware, false}, {"other", false, "yuv420p", VendorSoftware, false},
+        {"default", true, "yuv444p", Automatic, false},    {"default", true, "yuv420p", Automatic, true}};
+    for (const auto& [preference, accelerates, pixelFormat, mode, usesHardware] : cases) {
+        Set("Pellam.decoder_pref (default/hw/sw/native_sw)", preference);
+        Host::GetConfiguration().h264AccelerationPreference = accelerates;
+        MPEGInstance instance(VideoAndAAC(pixelFormat), Purpose::Video);
+        ASSERT_EQ(instance.Open({}), HostResult::Ok);
+        EXPECT_EQ(instance.GetDecodeOptions().decodeMode, mode) << preference << pixelFormat;
+        EXPECT_EQ(instance.GetDecodeOptions().useHardwarePath, usesHardware) << preference << pixelFormat;
+    }
+    Host::GetConfiguration().h264AccelerationPreference = 1;
+    EXPECT_THROW(MPEGInstance(VideoAndAAC(), Purpose::Video).Open({}), Kls::exSerializeableTypeMismatch);
+}
+
+TEST_F(MPEGEngine, TheReaderJudgesWhatTheSDKReports)
+{
+    struct Case {
+        uint32_t channels, bits, surroundStreams;
+        HostResult result;
+        uint32_t reportedChannels; // 0 for no audio
+    };
+    const Case cases[] = {{5, 32, 1, HostResult::Ok, 6},
+                          {5, 32, 0, HostResult::Ok, 5},
+                          {3, 32, 1, HostResult::Ok, 0},
+                          {0, 32, 0, HostResult::CreationFailed, 0},
+                          {2, 16, 0, HostResult::CreationFailed, 0}};
+    const auto instance = std::make_shared<MPEGInstance>(VideoAndAAC(), Purpose::Audio);
+    ASSERT_EQ(instance->Open({}), HostResult::Ok);
+    for (const Case& reported : cases) {
+        mpegInInfo& stream = *instance->GetCurrentInfo();
+        stream.channelCount = reported.channels;
+        stream.bitsPerSample = reported.bits;
+        stream.surroundStreamCount = reported.surroundStreams;
+        const FileAccessRec file;
+        imFileInfoRec8 info;
+        EXPECT_EQ(MainConceptAudioReader(instance, nullptr).Open(&file, &info), reported.result);
+        EXPECT_EQ(info.hasAudio ? info.channelCount.Get() : 0, reported.reportedChannels);
+    }
+}
+
+TEST_F(MPEGEngine, FragmentsAreIndexedToTheEnd)
+{
+    const auto movie = GeneratedClip("fragments.mp4", ToneInput(1) + "-c:a alac -movflags dash+global_sidx -frag_duration 300000");
+    MPEGInstance instance(movie.u16string(), Purpose::Audio);
+    ASSERT_EQ(instance.Open({}), HostResult::Ok);
+    EXPECT_NEAR(instance.GetCurrentInfo()->audioLength, kToneFrames, 4096);
+}
+
+TEST_F(MPEGEngine, TablesThatClaimMorePacketsThanTheFileHasBytesAreRefused)
+{
+    TrackSpec track = MakeVideoTrack({}, {Zeros(256)});
+    const Bytes many{0x00, 0x0c, 0x00, 0x00};
+    const Bytes one{0, 0, 0, 1};
+    track.replacedBoxes["stsz"_fourcc] = MakeBox("stsz"_fourcc, {Zeros(4), one, many});
+    track.replacedBoxes["stts"_fourcc] = MakeBox("stts"_fourcc, {Zeros(4), one, many, one});
+    track.replacedBoxes["stsc"_fourcc] = MakeBox("stsc"_fourcc, {Zeros(4), one, one, many, one});
+    const auto movie = WriteMovie(mScratch / "claims.mov", {.tracks = std::vector(500, track)});
+    EXPECT_EQ(MPEGInstance(movie.u16string(), Purpose::Audio).Open({}), HostResult::FileRefused);
+}
+
+// A host that serves a file from memory, a little at a time.
+struct MemoryHost {
+    static inline Bytes contents;
+    static inline bool refusesReads = false;
+    static inline int openAccesses = 0;
+
+    static constexpr HostFileIO kTable{
+        .isAvailable = [] { return Status::Ok; },
+        .open = [](HostFileIO::Handle* file, const HostFileIO*) { *file = HostFileIO::Handle{1}; return Status::Ok; },
+        .read = [](HostFileIO::Handle, HostFileIO::Cookie, uint64_t position, uint32_t size, const uint8_t** data, int32_t* count) {
+                *data = contents.data() + position;
+                *count = static_cast<int32_t>(std::min<uint64_t>({size, 500, contents.size() - position}));
+                return refusesReads ? kHostIORequired : Status::Ok;
+            },
+        .getSize = [](HostFileIO::Handle, uint64_t* size) { *size = contents.size(); return Status::Ok; },
+        .getCurrentFileName = [](HostFileIO::FileName* name) { *name = {"in memory"}; return Status::Ok; },
+        .beginAccess = [](HostFileIO::Cookie* cookie) { *cookie = static_cast<HostFileIO::Cookie>(++openAccesses); return Status::Ok; },
+        .endAccess = [](HostFileIO::Cookie) { --openAccesses; return Status::Ok; }};
+};
+
+TEST_F(MPEGEngine, WithHostIOTheFileIsNeverOpened)
+{
+    MemoryHost::contents = ReadBytes(VideoAndAAC());
+    InitializeMPEGEngine({.fileIO = &MemoryHost::kTable});
+    const FileAccessRec file;
+    imFileInfoRec8 info;
+    MainConceptAudioReader reader(u"/no/such/movie.mp4");
+    EXPECT_EQ(reader.Open(&file, &info), HostResult::Ok);
+    EXPECT_EQ(MemoryHost::openAccesses, 0);
+
+    Client::AudioChannels sound(2, std::vector<float>(4000));
+    float* const channels[] = {sound[0].data(), sound[1].data()};
+    EXPECT_EQ(reader.GetAudio({.position = 0, .frameCount = 4000, .buffers = channels}), HostResult::Ok);
+    EXPECT_TRUE(sound == Excerpt(DecodedSound(VideoAndAAC(), 0, 2), 0, 4000));
+
+    MemoryHost::refusesReads = true;
+    EXPECT_EQ(MainConceptAudioReader(u"/no/such/movie.mp4").Open(&file, &info), HostResult::FileRefused);
+    InitializeMPEGEngine({});
+}
+
+} // namespace
