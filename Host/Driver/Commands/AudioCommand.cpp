@@ -12,8 +12,8 @@ namespace {
 
 using Client::Clip;
 
-// Small enough that a step of every channel stays in the processor's caches.
-constexpr int64_t kSampleFramesPerStep = 8192;
+// About a chunk. An importer can share a read between streams only while they stay close to each other.
+constexpr int64_t kSampleFramesPerStep = 1024;
 
 struct WaveHeader {
     using Tag = std::array<char, 4>;

@@ -54,11 +54,13 @@ void AggregatedBuffer::Empty()
     mMemory.reset();
     mStart = 0;
     mSize = 0;
+    mWasEmptied = true;
 }
 
 void AggregatedBuffer::Reset()
 {
     Empty();
+    mWasEmptied = false;
     mServed.reset();
     mStamp = NextStamp();
 }
@@ -150,7 +152,9 @@ bool QTNativeAudioAggregatedTrackReader::AggregatedRead(const Quorn::File& file,
         IMPORTER_TRACE(kAggregationTrace, 10, "Using cached data ", offset, " track ", track);
         return true;
     }
-    if (!file.IsOpen()) return false;
+    // Requests that span more groups than the cache holds would have every stream read all the others'
+    // chunks.
+    if (!file.IsOpen() || block.WasEmptied()) return false;
     if (servedNearby > 0 && servedNearby <= mAddedTrackCount / 2) {
         IMPORTER_TRACE(kAggregationTrace, 8,
                        "Neighborhood activity not enough for aggregation: ", servedNearby);

@@ -22,6 +22,7 @@ public:
     AggregatedBuffer() { Reset(); }
 
     bool HoldsData() const { return mMemory != nullptr; }
+    bool WasEmptied() const { return mWasEmptied; }
     uint32_t Stamp() const { return mStamp; }
     size_t ServedCount() const { return mServed.count(); }
 
@@ -41,6 +42,7 @@ private:
     size_t mSize = 0;
     uint32_t mStamp = 0; // higher for a later use
     std::bitset<kMaxStreams> mServed;
+    bool mWasEmptied = false;
 };
 
 class QTNativeAudioAggregatedTrackReader {

@@ -24,11 +24,13 @@ protected:
         mHandler.bytesPerSample = sizeof(float);
         mHandler.SetRawBufferSize(10 * sourceChannels * sizeof(float));
         mHandler.SetSampleFormat(AudioHandler::SampleKind::Float);
-        mHandler.readCallback = [=, this](int64_t start, uint32_t frames, std::span<uint8_t> raw, uint32_t& read) {
+        mHandler.readCallback = [=, this](int64_t start, uint32_t frames, std::span<uint8_t> raw,
+                                          uint32_t& read) {
             ++mLoads;
             read = std::clamp<int64_t>(mReadable - start, 0, frames);
             for (uint32_t i = 0; i < read * sourceChannels; ++i) {
-                const auto sample = static_cast<float>(100 * (i % sourceChannels) + start + i / sourceChannels + 1);
+                const auto sample =
+                    static_cast<float>(100 * (i % sourceChannels) + start + i / sourceChannels + 1);
                 std::memcpy(&raw[i * sizeof sample], &sample, sizeof sample);
             }
             return HostResult::Ok;
@@ -42,7 +44,8 @@ protected:
         std::vector<float*> channels;
         for (uint32_t c = 0; c < mDestinations; ++c)
             channels.push_back(&samples[c * frames]);
-        EXPECT_EQ(mHandler.Serve({.position = position, .frameCount = frames, .buffers = channels.data()}), expected);
+        EXPECT_EQ(mHandler.Serve({.position = position, .frameCount = frames, .buffers = channels.data()}),
+                  expected);
         return samples;
     }
 
@@ -105,9 +108,12 @@ TEST_F(AudioHandlerTest, KindAndSizeChooseTheFormat)
 {
     using enum AudioHandler::SampleKind;
     const std::tuple<AudioHandler::SampleKind, uint32_t, SampleFormat> cases[] = {
-        {Integer, 1, SampleFormat::Unsigned8},          {IntegerWithSigned8, 1, SampleFormat::Signed8},
-        {Float, 8, SampleFormat::Float64},              {Float, 2, SampleFormat::Unsupported},
-        {FloatBigEndian, 8, SampleFormat::Unsupported}, {IntegerBigEndian, 3, SampleFormat::Signed24BigEndian}};
+        {Integer, 1, SampleFormat::Unsigned8},
+        {IntegerWithSigned8, 1, SampleFormat::Signed8},
+        {Float, 8, SampleFormat::Float64},
+        {Float, 2, SampleFormat::Unsupported},
+        {FloatBigEndian, 8, SampleFormat::Unsupported},
+        {IntegerBigEndian, 3, SampleFormat::Signed24BigEndian}};
     for (const auto& [kind, bytes, format] : cases) {
         mHandler.bytesPerSample = bytes;
         EXPECT_EQ(mHandler.SetSampleFormat(kind), format);

@@ -56,9 +56,9 @@ TEST(AudioKernels, EverySpreadThatRunsHereTransposes)
 {
     constexpr size_t kFrames = 64;
     const std::tuple<Spread, size_t, size_t> cases[] = {
-        {Spread::One, 1, 1},  {Spread::OneOfMany, 1, 3},  {Spread::Two, 2, 2}, {Spread::TwoOfMany, 2, 7},
-        {Spread::Four, 4, 4}, {Spread::FourOfMany, 4, 5}, {Spread::Six, 6, 6}, {Spread::Eight, 8, 8},
-        {Spread::EightOfMany, 8, 11}};
+        {Spread::One, 1, 1},       {Spread::OneOfMany, 1, 3}, {Spread::Two, 2, 2},
+        {Spread::TwoOfMany, 2, 7}, {Spread::Four, 4, 4},      {Spread::FourOfMany, 4, 5},
+        {Spread::Six, 6, 6},       {Spread::Eight, 8, 8},     {Spread::EightOfMany, 8, 11}};
     for (const auto& [spread, width, stride] : cases)
         for (const auto& [needs, kernel] : KernelVariants(spread))
             if (GetCpuInfo().IsDetected(needs))
@@ -88,7 +88,8 @@ TEST(AudioKernels, TheChoiceFollowsWhatProcessorAndSystemSupport)
 {
     const auto packed = KernelVariants(SampleFormat::Signed24);
     const auto featureChosen = [&](const CpuInfo& cpu) {
-        return std::ranges::find(packed, ChooseKernel(packed, cpu), &KernelVariant<ConversionKernel>::kernel)->needs;
+        return std::ranges::find(packed, ChooseKernel(packed, cpu), &KernelVariant<ConversionKernel>::kernel)
+            ->needs;
     };
     CpuInfo full(ProbeOfFullProcessor(0b111));
     EXPECT_EQ(std::tuple(full.family, full.model, full.stepping), std::tuple(25u, 0x21u, 2u));

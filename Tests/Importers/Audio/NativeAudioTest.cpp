@@ -1,6 +1,6 @@
-#include "ReadHooks.h"
 #include "ImporterTest.h"
 #include "MovieBuilder.h"
+#include "ReadHooks.h"
 #include "Recorder.h"
 #include "Sound.h"
 
@@ -44,7 +44,8 @@ TEST_F(NativeAudio, EveryKindOfPCMIsExactInMonoAndStereo)
                                  "s32le", "s32be", "f32le", "f32be", "f64le", "f64be"};
     std::string arguments = ToneInput(1, 0.1) + ToneInput(2, 0.1);
     for (size_t track = 0; track < 2 * std::size(kinds); ++track)
-        arguments += " -map " + std::to_string(track % 2) + " -c:a:" + std::to_string(track) + " pcm_" + kinds[track / 2];
+        arguments += " -map " + std::to_string(track % 2) + " -c:a:" + std::to_string(track) + " pcm_" +
+                     kinds[track / 2];
     const auto movie = GeneratedClip("every-pcm.mov", arguments);
 
     for (int track = 0; track < 2 * std::ssize(kinds); ++track) {
@@ -63,19 +64,22 @@ TEST_F(NativeAudio, SurroundIsPutInOrderAndOtherTracksAreSplit)
     const auto sixChannels = [](const std::vector<uint32_t>& labels) {
         return MakeSoundTrack({.channels = 6, .extensions = {ChannelLabelsExtension(labels)}}, Ramp(1, 12));
     };
-    const auto movie = WriteMovie(mScratch / "six.mov", {.tracks = {sixChannels({1, 3, 2, 5, 6, 4}), sixChannels({1, 2, 3, 5, 6, 9})}});
+    const auto movie = WriteMovie(
+        mScratch / "six.mov", {.tracks = {sixChannels({1, 3, 2, 5, 6, 4}), sixChannels({1, 2, 3, 5, 6, 9})}});
 
-    EXPECT_EQ(Read(Open(movie), 1, 1),
-              (AudioChannels{{Sample(7)}, {Sample(9)}, {Sample(8)}, {Sample(12)}, {Sample(10)}, {Sample(11)}}));
+    EXPECT_EQ(
+        Read(Open(movie), 1, 1),
+        (AudioChannels{{Sample(7)}, {Sample(9)}, {Sample(8)}, {Sample(12)}, {Sample(10)}, {Sample(11)}}));
     for (int stream = 1; stream <= 6; ++stream)
         EXPECT_EQ(Read(Open(movie, stream), 0, 2), (AudioChannels{{Sample(stream), Sample(stream + 6)}}));
 }
 
 TEST_F(NativeAudio, WhatAFileCutShortLacksIsSilence)
 {
-    const auto movie = WriteMovie(mScratch / "growing.mov", {.tracks = {MakeSoundTrack({.channels = 1}, Ramp(0, 300), 100)},
-                                                             .movieBoxFirst = true,
-                                                             .missingBytes = 2 * 150 + 1});
+    const auto movie =
+        WriteMovie(mScratch / "growing.mov", {.tracks = {MakeSoundTrack({.channels = 1}, Ramp(0, 300), 100)},
+                                              .movieBoxFirst = true,
+                                              .missingBytes = 2 * 150 + 1});
     const Client::Clip clip = Open(movie);
     EXPECT_TRUE(clip.Info().isGrowing);
     EXPECT_EQ(clip.Info().sampleFrames, 149u);
@@ -107,11 +111,17 @@ protected:
     static constexpr int kGroups = 20;
     static constexpr int kChunkFrames = 1000;
 
+    static bool IsWholeGroup(const Host::FileRead& read)
+    {
+        return read.size >= kTracks * kChunkFrames * sizeof(int16_t);
+    }
+
     void OpenAllStreams()
     {
         MovieSpec movie;
         for (int track = 0; track < kTracks; ++track)
-            movie.tracks.push_back(MakeSoundTrack({.channels = 1}, Ramp(track, kGroups * kChunkFrames), kChunkFrames));
+            movie.tracks.push_back(
+                MakeSoundTrack({.channels = 1}, Ramp(track, kGroups * kChunkFrames), kChunkFrames));
         const auto path = WriteMovie(mScratch / "eight.mov", movie);
         for (int track = 0; track < kTracks; ++track)
             mStreams.push_back(std::make_unique<Client::Clip>(Module(), path, track));
@@ -122,7 +132,8 @@ protected:
         std::vector<float> expected;
         for (int frame = 0; frame < kChunkFrames; ++frame)
             expected.push_back(Sample(track + group * kChunkFrames + frame));
-        EXPECT_TRUE(Read(*mStreams[track], group * kChunkFrames, kChunkFrames)[0] == expected) << track << ", " << group;
+        EXPECT_TRUE(Read(*mStreams[track], group * kChunkFrames, kChunkFrames)[0] == expected)
+            << track << ", " << group;
     }
 
     std::vector<Host::FileRead> ReadInStep(int tracks) const
@@ -155,8 +166,16 @@ TEST_F(AggregatedAudio, TheSettingTurnsItOff)
 TEST_F(AggregatedAudio, ALoneStreamSoonReadsOnlyItsOwnChunks)
 {
     OpenAllStreams();
-    const auto isWholeGroup = [](const Host::FileRead& read) { return read.size >= kTracks * kChunkFrames * 2; };
-    EXPECT_EQ(std::ranges::count_if(ReadInStep(1), isWholeGroup), 1);
+    EXPECT_EQ(std::ranges::count_if(ReadInStep(1), IsWholeGroup), 1);
+}
+
+TEST_F(AggregatedAudio, LongRequestsReadNoGroupAgainAndAgain)
+{
+    OpenAllStreams();
+    const Recorder reads(Host::FileReads());
+    for (int track = 0; track < kTracks; ++track)
+        Read(*mStreams[track], 0, 10 * kChunkFrames);
+    EXPECT_LE(std::ranges::count_if(reads.Events(), IsWholeGroup), 10);
 }
 
 TEST_F(AggregatedAudio, EightThreadsGetTheSameSamples)

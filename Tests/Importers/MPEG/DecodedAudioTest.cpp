@@ -1,5 +1,5 @@
-#include "ReadHooks.h"
 #include "ImporterTest.h"
+#include "ReadHooks.h"
 #include "Sound.h"
 
 #include <Ostrel/AudioChannels.h>
@@ -40,10 +40,12 @@ protected:
         ASSERT_EQ(clip.Info().channelCount, channels);
         const auto length = static_cast<uint32_t>(clip.Info().sampleFrames);
         const AudioChannels whole = clip.ReadAudio(0, length);
-        EXPECT_LE(LargestDifference(whole, Excerpt(DecodedSound(movie, stream, channels), 0, length)), tolerance);
+        EXPECT_LE(LargestDifference(whole, Excerpt(DecodedSound(movie, stream, channels), 0, length)),
+                  tolerance);
 
         std::mt19937 random(stream);
-        for (const int64_t start : {length - 100, length, length - 9000, 1u, 50000u, length / 2, uint32_t(random() % length)}) {
+        for (const int64_t start :
+             {length - 100, length, length - 9000, 1u, 50000u, length / 2, uint32_t(random() % length)}) {
             EXPECT_TRUE(clip.ReadAudio(start, 3000) == Excerpt(whole, start, 3000)) << "from " << start;
             if (start % 2 == 0) clip.Quiet();
             if (start % 4 == 0) clip.Reopen();
@@ -75,7 +77,8 @@ class DecodedCodec : public DecodedAudio, public testing::WithParamInterface<Sou
 TEST_P(DecodedCodec, IsExactToTheSampleFromAnyPosition)
 {
     const SoundCase& sound = GetParam();
-    const auto movie = GeneratedClip("sound-" + sound.name + ".mov", ToneInput(sound.channels) + "-c:a " + sound.codec);
+    const auto movie =
+        GeneratedClip("sound-" + sound.name + ".mov", ToneInput(sound.channels) + "-c:a " + sound.codec);
     ExpectSound(movie, 0, sound.channels, sound.tolerance);
     if (sound.hasExactLength) EXPECT_EQ(Open(movie).Info().sampleFrames, kToneFrames);
 }
@@ -83,15 +86,18 @@ TEST_P(DecodedCodec, IsExactToTheSampleFromAnyPosition)
 INSTANTIATE_TEST_SUITE_P(, DecodedCodec,
                          testing::Values(SoundCase{"AAC", kPlainAAC}, SoundCase{"SurroundAAC", kPlainAAC, 6},
                                          SoundCase{"MP3", "libmp3lame", 2, false},
-                                         SoundCase{"AC3", "ac3", 6, false, kDither}, SoundCase{"ALAC", "alac"},
+                                         SoundCase{"AC3", "ac3", 6, false, kDither},
+                                         SoundCase{"ALAC", "alac"},
                                          SoundCase{"IMA4", "adpcm_ima_qt", 2, false},
                                          SoundCase{"MuLaw", "pcm_mulaw", 1}),
                          testing::PrintToStringParamName());
 
 TEST_F(DecodedAudio, EveryTrackOfAMixedMovieIsAStream)
 {
-    const auto movie = GeneratedClip("mixed-sound.mov", ToneInput(2) + ToneInput(1) +
-                                     "-map 0 -map 1 -map 1 -map 0 -c:a:0 pcm_s24be -c:a:1 ac3 -c:a:2 pcm_u8 -c:a:3 " + kPlainAAC);
+    const auto movie = GeneratedClip(
+        "mixed-sound.mov",
+        ToneInput(2) + ToneInput(1) +
+            "-map 0 -map 1 -map 1 -map 0 -c:a:0 pcm_s24be -c:a:1 ac3 -c:a:2 pcm_u8 -c:a:3 " + kPlainAAC);
     for (const char* usePlatformDecoder : {"true", "false"}) {
         zebcore::debug::DebugDatabase::Instance().SetEntry("DisableMainConceptDolby", usePlatformDecoder);
         ExpectSound(movie, 0, 2, 0);
@@ -119,8 +125,8 @@ TEST_F(DecodedAudio, EditsTrimAndDelayIt)
     EXPECT_TRUE(trimmed.ReadAudio(0, 9000) == Excerpt(whole, 24000, 9000));
 
     // The priming is heard too, and the movie states its edits only to the millisecond.
-    const Client::Clip delayed = Open(
-        GeneratedClip("delayed-aac.mov", input + " -itsoffset 0.52134 " + input + " -map 0:v -map 1:a -c copy"));
+    const Client::Clip delayed = Open(GeneratedClip(
+        "delayed-aac.mov", input + " -itsoffset 0.52134 " + input + " -map 0:v -map 1:a -c copy"));
     EXPECT_NEAR(delayed.Info().sampleFrames, 24000 + 1024 + kToneFrames, 48);
     EXPECT_TRUE(delayed.ReadAudio(0, 24000) == Excerpt(whole, -24000, 24000));
     EXPECT_TRUE(delayed.ReadAudio(24000 + 1024, 9000) == Excerpt(whole, 0, 9000));
@@ -168,7 +174,8 @@ TEST_F(DecodedAudio, ACacheFolderThatCannotBeMadeCostsNothing)
 
 TEST_F(DecodedAudio, DamagedPacketsCostOnlyTheirOwnSamples)
 {
-    const auto movie = GeneratedClip("header-first.m4a", ToneInput(2) + "-movflags faststart -c:a " + kPlainAAC);
+    const auto movie =
+        GeneratedClip("header-first.m4a", ToneInput(2) + "-movflags faststart -c:a " + kPlainAAC);
     const AudioChannels whole = DecodedSound(movie, 0, 2);
     Bytes bytes = ReadBytes(movie);
     std::fill_n(&bytes[bytes.size() / 3], 900, 0xff);

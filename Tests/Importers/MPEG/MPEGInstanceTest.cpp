@@ -15,8 +15,10 @@ namespace {
 
 std::u16string VideoAndAAC(const std::string& pixelFormat = "yuv420p")
 {
-    return GeneratedClip("h264-" + pixelFormat + "-aac.mp4", "-f lavfi -i color=s=32x32:d=0.2" + ToneInput(2, 0.2) +
-                         "-c:v libx264 -pix_fmt " + pixelFormat).u16string();
+    return GeneratedClip("h264-" + pixelFormat + "-aac.mp4", "-f lavfi -i color=s=32x32:d=0.2" +
+                                                                 ToneInput(2, 0.2) +
+                                                                 "-c:v libx264 -pix_fmt " + pixelFormat)
+        .u16string();
 }
 
 void Set(std::string_view key, std::string_view value)
@@ -87,9 +89,12 @@ TEST_F(MPEGEngine, SettingsAndStreamChooseTheVideoDecoder)
 {
     using enum DecoderPath;
     const std::tuple<const char*, bool, const char*, DecoderPath, bool> cases[] = {
-        {"hw", false, "yuv420p", Hardware, true},          {"sw", true, "yuv420p", VendorSoftware, false},
-        {"native_sw", true, "yuv420p", VendorSoftware, false}, {"other", false, "yuv420p", VendorSoftware, false},
-        {"default", true, "yuv444p", Automatic, false},    {"default", true, "yuv420p", Automatic, true}};
+        {"hw", false, "yuv420p", Hardware, true},
+        {"sw", true, "yuv420p", VendorSoftware, false},
+        {"native_sw", true, "yuv420p", VendorSoftware, false},
+        {"other", false, "yuv420p", VendorSoftware, false},
+        {"default", true, "yuv444p", Automatic, false},
+        {"default", true, "yuv420p", Automatic, true}};
     for (const auto& [preference, accelerates, pixelFormat, mode, usesHardware] : cases) {
         Set("Pellam.decoder_pref (default/hw/sw/native_sw)", preference);
         Host::GetConfiguration().h264AccelerationPreference = accelerates;
@@ -130,7 +135,8 @@ TEST_F(MPEGEngine, TheReaderJudgesWhatTheSDKReports)
 
 TEST_F(MPEGEngine, FragmentsAreIndexedToTheEnd)
 {
-    const auto movie = GeneratedClip("fragments.mp4", ToneInput(1) + "-c:a alac -movflags dash+global_sidx -frag_duration 300000");
+    const auto movie = GeneratedClip(
+        "fragments.mp4", ToneInput(1) + "-c:a alac -movflags dash+global_sidx -frag_duration 300000");
     MPEGInstance instance(movie.u16string(), Purpose::Audio);
     ASSERT_EQ(instance.Open({}), HostResult::Ok);
     EXPECT_NEAR(instance.GetCurrentInfo()->audioLength, kToneFrames, 4096);
@@ -156,16 +162,38 @@ struct MemoryHost {
 
     static constexpr HostFileIO kTable{
         .isAvailable = [] { return Status::Ok; },
-        .open = [](HostFileIO::Handle* file, const HostFileIO*) { *file = HostFileIO::Handle{1}; return Status::Ok; },
-        .read = [](HostFileIO::Handle, HostFileIO::Cookie, uint64_t position, uint32_t size, const uint8_t** data, int32_t* count) {
+        .open =
+            [](HostFileIO::Handle* file, const HostFileIO*) {
+                *file = HostFileIO::Handle{1};
+                return Status::Ok;
+            },
+        .read =
+            [](HostFileIO::Handle, HostFileIO::Cookie, uint64_t position, uint32_t size, const uint8_t** data,
+               int32_t* count) {
                 *data = contents.data() + position;
                 *count = static_cast<int32_t>(std::min<uint64_t>({size, 500, contents.size() - position}));
                 return refusesReads ? kHostIORequired : Status::Ok;
             },
-        .getSize = [](HostFileIO::Handle, uint64_t* size) { *size = contents.size(); return Status::Ok; },
-        .getCurrentFileName = [](HostFileIO::FileName* name) { *name = {"in memory"}; return Status::Ok; },
-        .beginAccess = [](HostFileIO::Cookie* cookie) { *cookie = static_cast<HostFileIO::Cookie>(++openAccesses); return Status::Ok; },
-        .endAccess = [](HostFileIO::Cookie) { --openAccesses; return Status::Ok; }};
+        .getSize =
+            [](HostFileIO::Handle, uint64_t* size) {
+                *size = contents.size();
+                return Status::Ok;
+            },
+        .getCurrentFileName =
+            [](HostFileIO::FileName* name) {
+                *name = {"in memory"};
+                return Status::Ok;
+            },
+        .beginAccess =
+            [](HostFileIO::Cookie* cookie) {
+                *cookie = static_cast<HostFileIO::Cookie>(++openAccesses);
+                return Status::Ok;
+            },
+        .endAccess =
+            [](HostFileIO::Cookie) {
+                --openAccesses;
+                return Status::Ok;
+            }};
 };
 
 TEST_F(MPEGEngine, WithHostIOTheFileIsNeverOpened)
