@@ -1,5 +1,7 @@
 #include "CodecFamilies.h"
 
+#include "DebugSettings.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -155,6 +157,12 @@ bool IsMPEG2422Codec(FourCC codec)
 bool IsFieldCodedMPEG2Codec(FourCC codec)
 {
     return GroupOf(codec).traits & kFieldCoded;
+}
+
+bool IsAnimationNativeDecoderEnabled()
+{
+    static constinit Importer::CachedBoolSetting setting("Tarq.AnimationNativeDecoderEnabled", true);
+    return setting.Get();
 }
 
 } // namespace Tarquil

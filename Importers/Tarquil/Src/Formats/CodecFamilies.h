@@ -51,4 +51,7 @@ bool IsMPEG2Codec(FourCC codec);
 bool IsMPEG2422Codec(FourCC codec);
 bool IsFieldCodedMPEG2Codec(FourCC codec);
 
+// A debug setting. Despite its name, it also governs the native reading of PCM sound.
+bool IsAnimationNativeDecoderEnabled();
+
 } // namespace Tarquil

@@ -1,6 +1,7 @@
 #include "ClipAudio.h"
 
 #include "AudioStreamMap.h"
+#include "CodecFamilies.h"
 #include "Diagnostics.h"
 #include "MainConceptAudioReader.h"
 #include "QTNativeAudioTrackReader.h"
@@ -24,8 +25,7 @@ bool IsReadableDirectly(const QT::IQTTrack& track)
 
 bool CanReadAudioTrackNatively(const QT::TrackRef& track)
 {
-    static constinit Importer::CachedBoolSetting isEnabled("Tarq.AnimationNativeDecoderEnabled", true);
-    return isEnabled.Get() && IsReadableDirectly(Importer::GetMovieChecked(track)) &&
+    return IsAnimationNativeDecoderEnabled() && IsReadableDirectly(Importer::GetMovieChecked(track)) &&
            track->IsSupportedAudioFormat();
 }
 

@@ -44,12 +44,6 @@ constexpr int kProcessorsPerCanonInstance = 3;
 constexpr int kProcessorsPerAvcIntraInstance = 2;
 constexpr int kFewestSharedInstances = 4;
 
-bool IsAnimationNativeDecoderEnabled()
-{
-    static constinit Importer::CachedBoolSetting setting("Tarq.AnimationNativeDecoderEnabled", true);
-    return setting.Get();
-}
-
 int32_t ProResRawInstanceLimit()
 {
     int32_t limit = GetDebugDatabaseInt("Tarquil.ProResRawInstanceCount", 0);
