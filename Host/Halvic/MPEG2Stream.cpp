@@ -10,12 +10,18 @@ namespace {
 
 constexpr int kMacroblockRows = 16;
 constexpr int kMacroblockColumns = 16;
-constexpr int kMostSliceThreads = 16;
 constexpr int kRowsPerBand = 128;
 // A sequence header may claim any size, and the decoder would allocate it.
 constexpr int64_t kMostPixels = int64_t{4096} * 4096;
 // By area. A description that claims more than this is not of these pictures.
 constexpr int64_t kMostEnlargement = 4;
+
+// libavcodec isn't instrumented, so a sanitizer can't see how its threads wait for each other.
+#ifdef TARQUIL_SANITIZED
+constexpr int kMostSliceThreads = 1;
+#else
+constexpr int kMostSliceThreads = 16;
+#endif
 
 std::optional<Libav::Decoder> OpenDecoder()
 {
