@@ -37,6 +37,7 @@ public:
     Index::iterator Remove(Index::iterator place)
     {
         mCache.mUsedBytes -= place->second->bytes;
+        if (place->first.kind == CacheKey::Kind::Named) mCache.mNamedBytes -= place->second->bytes;
         mLeaving.splice(mLeaving.end(), mCache.mOldestFirst, place->second);
         return mCache.mIndex.erase(place);
     }
@@ -54,8 +55,14 @@ private:
     {
         const size_t room = Room();
         Entries& entries = mCache.mOldestFirst;
-        for (auto next = entries.begin(); mCache.mUsedBytes > room && std::next(next) != entries.end();) {
+        const auto isFull = [&] { return mCache.mUsedBytes > room; };
+        const auto hasTooManyNamed = [&] {
+            return mCache.mNamedBytes > mCache.mBudget / kBudgetPerNamedByte;
+        };
+        for (auto next = entries.begin();
+             (isFull() || hasTooManyNamed()) && std::next(next) != entries.end();) {
             const auto entry = next++;
+            if (!isFull() && entry->key.kind != CacheKey::Kind::Named) continue;
             if (mCache.mClaims.contains(entry->key)) continue;
             const auto [first, last] = mCache.mIndex.equal_range(entry->key);
             Remove(std::find_if(first, last, [&](const auto& place) { return place.second == entry; }));
@@ -98,6 +105,7 @@ void FrameCache::Add(const CacheKey& key, Pln::PlenarPtr frame, CacheVariant var
         mOldestFirst.push_back({key, std::move(variant), std::move(frame), bytes});
         mIndex.emplace(key, std::prev(mOldestFirst.end()));
         mUsedBytes += bytes;
+        if (key.kind == CacheKey::Kind::Named) mNamedBytes += bytes;
     }
     if (key.kind == CacheKey::Kind::Frame) NotifyProgress();
 }

@@ -47,6 +47,9 @@ struct CacheVariant {
 class FrameCache {
 public:
     static constexpr size_t kDefaultBudget = size_t{512} << 20;
+    // Named buffers hold decoded sound, which is quick to make again. Kept to one part in this many of the
+    // budget, they don't push pictures out, and playback reuses their memory instead of faulting in more.
+    static constexpr size_t kBudgetPerNamedByte = 32;
 
     // While it lives, what is in its place or arrives there stays, over the budget if need be. So whoever
     // asked for a frame gets it, however small the cache.
@@ -99,6 +102,7 @@ private:
     std::multiset<CacheKey> mClaims;
     std::map<PoolID, size_t> mReserved;
     size_t mUsedBytes = 0;
+    size_t mNamedBytes = 0;
     size_t mBudget = kDefaultBudget;
 };
 

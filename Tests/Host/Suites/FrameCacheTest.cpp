@@ -43,6 +43,16 @@ protected:
     Host::FrameCache mCache;
 };
 
+TEST_F(BudgetOfThreeFrames, NamedBuffersPushOutEachOtherAndNoFrame)
+{
+    Add({0});
+    for (const char* name : {"a", "b", "c"})
+        mCache.Add(CacheKey::OfName(name), Pln::CreatePlenar(kFull, {}));
+    EXPECT_TRUE(mCache.Find(Place(0)));
+    EXPECT_FALSE(mCache.Find(CacheKey::OfName("b")));
+    EXPECT_TRUE(mCache.Find(CacheKey::OfName("c")));
+}
+
 TEST_F(BudgetOfThreeFrames, TheLeastRecentlyUsedLeavesFirst)
 {
     Add({0, 1, 2, 2});
