@@ -86,11 +86,12 @@ std::span<const uint8_t> SoundReader::LoadPacket(size_t packet)
 {
     const auto& packets = mTrack.packets;
     const auto [offset, size, position] = packets[packet];
+    if (mFile.IsBuffered(offset, size)) return mFile.Read(offset, size, size);
     size_t run = size;
-    if (!mFile.IsBuffered(offset, size))
-        while (++packet < packets.size() && packets[packet].offset == offset + run &&
-               run < kMaxPacketRunBytes)
-            run += packets[packet].size;
+    for (const IndexedPacket& next : std::span(packets).subspan(packet + 1)) {
+        if (next.offset != offset + run || run >= kMaxPacketRunBytes) break;
+        run += next.size;
+    }
     return mFile.Read(offset, size, run);
 }
 
