@@ -83,6 +83,9 @@ TEST_F(Dictionary, UsesATranslationOnlyWithTheSameConversions)
     const std::tuple<const char*, const char*, bool> rows[] = {
         {"%d of %s", "%d von %s", true},
         {"50 % of %s", "50 % von %s", true},
+        {"50 % of %s", "50%: %s", true},
+        {"Done", "100 % fertig", true},
+        {"%d", "% s%d", false},
         {"%d%% done", "%d%% fertig", true},
         {"%d", "%s", false},
         {"%d", "%d %n", false},

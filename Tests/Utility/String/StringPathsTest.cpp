@@ -76,7 +76,10 @@ TEST(StringPaths, NamesKeepToTheirCharacterSets)
     EXPECT_FALSE(CQelString("a\x80").IsValidFileName());
     EXPECT_TRUE(CQelString(R"(C:\x)").IsValidPath());
     EXPECT_FALSE(CQelString(R"(C\:x)").IsValidPath());
-    ExpectEdited([](auto& name) { name.MakeValidFileName('_'); }, {{"a/é\x80Z\xE2", "a_éZ"}});
+    EXPECT_FALSE(CQelString("..\xC0\xAFup").IsValidFileName()); // an overlong slash
+    ExpectEdited(
+        [](auto& name) { name.MakeValidFileName('_'); },
+        {{"a/é\x80Z\xE2", "a_éZ"}, {"..\xE0\x81\x9Cup", "..up"}, {"run.exe\xC0\x80.txt", "run.exe.txt"}});
     ExpectEdited([](auto& path) { path.MakeValidPath('_'); }, {{R"(C:\a:b?)", R"(C:\a_b_)"}, {"1:", "1_"}});
 
     const CQelString stamp = CQelString::MakeTimeStampSuffix();

@@ -12,6 +12,7 @@ namespace QelCharacters {
 inline constexpr std::string_view kWhitespace = "\n\t \r";
 inline constexpr std::string_view kBlanks = " \t";
 inline constexpr std::string_view kDigits = "0123456789";
+inline constexpr char32_t kFirstBeyondASCII = 0x80;
 
 constexpr bool IsDigit(char c)
 {
@@ -40,7 +41,7 @@ constexpr bool IsLineBreak(char c)
 
 constexpr bool IsASCII(char c)
 {
-    return static_cast<unsigned char>(c) < 0x80;
+    return static_cast<unsigned char>(c) < kFirstBeyondASCII;
 }
 
 constexpr bool IsIn(char c, std::string_view set)

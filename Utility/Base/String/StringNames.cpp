@@ -17,12 +17,22 @@ bool IsPathCharacter(char c)
     return IsFileNameCharacter(c) || c == '\\';
 }
 
+// 0 for a broken sequence. An overlong one counts as broken: at the system call it would turn into a
+// separator, a dot or the end of the path, which no check of single bytes has seen.
+uint32_t SoundSequenceLength(const CQelString& text, uint32_t position)
+{
+    const uint32_t length = GetUTF8CharLength(text.GetText() + position);
+    if (length <= 1) return length;
+    const std::u32string decoded = text.Mid(position, length).ToUTF32();
+    return decoded.empty() || decoded.front() < QelCharacters::kFirstBeyondASCII ? 0 : length;
+}
+
 // `accepts` judges the one-byte character at a position. Longer sequences always pass, broken ones never.
 template <class Accepts>
 bool HasOnly(const CQelString& text, Accepts accepts)
 {
     for (uint32_t i = 0, length = 0; i < text.GetLength(); i += length) {
-        length = GetUTF8CharLength(text.GetText() + i);
+        length = SoundSequenceLength(text, i);
         if (length == 0 || (length == 1 && !accepts(i))) return false;
     }
     return true;
@@ -33,7 +43,7 @@ CQelString WithOnly(const CQelString& text, char replacement, Accepts accepts)
 {
     CQelString result;
     for (uint32_t i = 0, length = 0; i < text.GetLength(); i += std::max(length, 1U)) {
-        length = GetUTF8CharLength(text.GetText() + i);
+        length = SoundSequenceLength(text, i);
         if (length == 1 && !accepts(i))
             result += replacement;
         else
@@ -63,9 +73,9 @@ void CQelString::NormalizePath()
             continue;
         }
         // From the separator before the folder's name up to the one after the two dots.
-        const uint32_t separator = parent < 2 ? kNotFound : ReverseFind('\\', parent - 2);
+        const uint32_t separator = Mid(0, parent - 1).ReverseFind('\\');
         const uint32_t first = separator == kNotFound ? 0 : separator;
-        ReplaceRange(first, parent + 2 - first, "");
+        ReplaceRange(first, parent + kParent.size() - 1 - first, "");
         start = 0;
     }
 }

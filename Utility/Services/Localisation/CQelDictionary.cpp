@@ -23,17 +23,39 @@ CQelString ConversionAt(const CQelString& text, uint32_t position)
     return conversion;
 }
 
-// All conversions in a row. A percent sign that is doubled or stands before a blank is just text.
-CQelString ConversionsOf(const CQelString& text)
+// Whether the percent sign reads as a word, as in "50 % done" or "at 50%.".
+bool IsLoosePercent(const CQelString& text, uint32_t position)
 {
-    CQelString conversions;
+    const size_t next = text.View().find_first_not_of("-+#'*.$0123456789", position + 1);
+    return next == std::string_view::npos || !QelCharacters::IsLetter(text[static_cast<uint32_t>(next)]);
+}
+
+struct Conversions {
+    CQelString inARow;
+    bool hasLoosePercent = false;
+};
+
+Conversions ConversionsOf(const CQelString& text)
+{
+    Conversions conversions;
     for (uint32_t i = 0; (i = text.Find('%', i)) != CQelString::kNotFound; ++i) {
         if (text[i + 1] == '%')
             ++i;
-        else if (text[i + 1] != ' ')
-            conversions += ConversionAt(text, i);
+        else if (IsLoosePercent(text, i))
+            conversions.hasLoosePercent = true;
+        else
+            conversions.inARow += ConversionAt(text, i);
     }
     return conversions;
+}
+
+// To printf, "% s" is a conversion too, so the translation of a proper format may have no loose percent sign.
+bool CanStandFor(const CQelString& translation, const CQelString& fallback)
+{
+    const Conversions wanted = ConversionsOf(fallback);
+    const Conversions offered = ConversionsOf(translation);
+    const bool isFormat = !wanted.inARow.IsEmpty() && !wanted.hasLoosePercent;
+    return offered.inARow.EqualsNoCase(wanted.inARow) && !(isFormat && offered.hasLoosePercent);
 }
 
 uint32_t FindClosingQuote(const CQelString& text, uint32_t start)
@@ -114,7 +136,7 @@ const CQelString* CQelDictionary::LookUp(const CQelString& text)
     if (!fallback) return nullptr;
 
     const CQelString* translation = mEntries.FindKey(fallback->key);
-    const bool fits = translation && ConversionsOf(*translation).EqualsNoCase(ConversionsOf(fallback->text));
+    const bool fits = translation && CanStandFor(*translation, fallback->text);
     const CQelString& result = Keep(fits ? *translation : fallback->text);
     if (!fits) mEntries.Insert(fallback->key, std::make_unique<CQelString>(result));
     mResults.Insert(text, &result);
