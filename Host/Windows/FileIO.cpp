@@ -141,11 +141,8 @@ size_t File::ReadAt(uint64_t offset, void* buffer, size_t count) const
 WriteResult File::WriteAt(uint64_t offset, const void* data, size_t count)
 {
     if (!mState) return {};
-    if (IsRangeLocked(mState->descriptor, offset, count)) {
-        errno = EAGAIN;
-        Checked(false);
-        return {.lockedOut = true};
-    }
+    const int refusal = IsRangeLocked(mState->descriptor, offset, count) ? EAGAIN : 0;
+    if (!CheckedCode(refusal)) return {.lockedOut = true};
     const size_t written = mState->descriptor.WriteAt(offset, data, count).value_or(0);
     Checked(written == count);
     return {.written = written};
@@ -158,17 +155,6 @@ Stream Stream::Open(std::u16string_view path, std::u16string_view mode)
     stream.mIsText = mode.find(u'b') == std::u16string_view::npos;
     stream.mAppends = mode.starts_with(u'a');
     return stream;
-}
-
-std::optional<std::string> Stream::ReadAll()
-{
-    const std::optional<uint64_t> size = mFile.Size();
-    if (!size) return std::nullopt;
-    std::string bytes(*size - std::min(*size, mPosition), '\0');
-    if (mFile.ReadAt(mPosition, bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
-    mPosition += bytes.size();
-    if (mIsText) boost::replace_all(bytes, "\r\n", "\n");
-    return bytes;
 }
 
 bool Stream::Write(std::string_view bytes)

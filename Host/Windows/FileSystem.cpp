@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kNewFolderPermissions = 0777; // less the umask
 
-bool CheckedCode(const std::error_code& error)
-{
-    errno = error.value();
-    return Checked(!error);
-}
-
 // There is no hidden attribute here; desktops keep a list of the hidden names in the folder instead.
 std::set<std::string> HiddenNamesIn(const fs::path& folder)
 {
@@ -52,6 +46,12 @@ void AddEntry(std::vector<FolderEntry>& entries, const fs::directory_entry& entr
                        .isFolder = entry.is_directory(danglingLink),
                        .isHidden = hiddenNames.contains(name),
                        .isSystem = entry.is_other(danglingLink)});
+}
+
+// Opening it is what refuses a file that is read-only, or that this process holds without write sharing.
+bool MayOverwrite(std::u16string_view path)
+{
+    return !StatusOf(path) || File::Open(path, {.access = FileAccess::ReadWrite, .shareWriting = true});
 }
 
 } // namespace
@@ -87,13 +87,13 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view folder)
     const fs::path path = folder.empty() ? "." : Host::ToPosixPath(folder);
     std::error_code error;
     fs::directory_iterator next(path, error);
-    if (!CheckedCode(error)) return std::nullopt;
+    if (!CheckedCode(error.value())) return std::nullopt;
 
     const std::set<std::string> hiddenNames = HiddenNamesIn(path);
     std::vector<FolderEntry> entries{{.name = u".", .isFolder = true}, {.name = u"..", .isFolder = true}};
     for (; next != fs::directory_iterator(); next.increment(error))
         AddEntry(entries, *next, hiddenNames);
-    if (!CheckedCode(error)) return std::nullopt;
+    if (!CheckedCode(error.value())) return std::nullopt;
     std::ranges::sort(entries, {}, &FolderEntry::name);
     return entries;
 }
@@ -115,18 +115,16 @@ bool RemoveFile(std::u16string_view path)
 
 bool CopyWholeFile(std::u16string_view source, std::u16string_view destination, bool failIfExists)
 {
-    // Opening it is what refuses a destination that this process holds without write sharing.
-    const OpenOptions writing{.access = FileAccess::ReadWrite, .shareWriting = true};
-    if (StatusOf(destination) && !File::Open(destination, writing)) return false;
-
+    if (!MayOverwrite(destination)) return false;
     std::error_code error;
     const auto options = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
     fs::copy_file(Host::ToPosixPath(source), Host::ToPosixPath(destination), options, error);
-    return CheckedCode(error);
+    return CheckedCode(error.value());
 }
 
 bool MoveFileReplacing(std::u16string_view source, std::u16string_view destination)
 {
+    if (!MayOverwrite(destination)) return false;
     return Checked(rename(Host::ToPosixPath(source).c_str(), Host::ToPosixPath(destination).c_str()) == 0);
 }
 

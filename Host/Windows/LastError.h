@@ -5,5 +5,7 @@ namespace Windows {
 
 // Passes the outcome on, and after a failure records errno for LastErrorText.
 bool Checked(bool succeeded);
+// The same for calls that answer their error number; 0 is success.
+bool CheckedCode(int error);
 
 } // namespace Windows

@@ -82,8 +82,8 @@ public:
         std::vector<char*> arguments(words.size() + 1);
         std::ranges::transform(words, arguments.begin(), [](std::string& word) { return word.data(); });
         pid_t child = kNoProcess;
-        errno = posix_spawnp(&child, arguments[0], &mActions, nullptr, arguments.data(), environ);
-        return Checked(errno == 0) ? std::optional(child) : std::nullopt;
+        const int error = posix_spawnp(&child, arguments[0], &mActions, nullptr, arguments.data(), environ);
+        return CheckedCode(error) ? std::optional(child) : std::nullopt;
     }
 
 private:

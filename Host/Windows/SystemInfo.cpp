@@ -26,6 +26,12 @@ bool Checked(bool succeeded)
     return succeeded;
 }
 
+bool CheckedCode(int error)
+{
+    if (error != 0) tLastError = error;
+    return error == 0;
+}
+
 std::u16string LastErrorText()
 {
     if (tLastError == 0) return {};

@@ -54,7 +54,7 @@ private:
     std::unique_ptr<State> mState;
 };
 
-// A file read or written from front to back. Others may write to it meanwhile.
+// A file written from front to back. Others may write to it meanwhile.
 class Stream {
 public:
     // The modes of fopen. Unless the mode has a 'b', each line feed is a CR LF pair in the file.
@@ -63,8 +63,6 @@ public:
     explicit operator bool() const { return bool(mFile); }
     bool Close() { return mFile.Close(); }
 
-    // Everything from here to the end of the file.
-    std::optional<std::string> ReadAll();
     // True when every byte was written.
     bool Write(std::string_view bytes);
 

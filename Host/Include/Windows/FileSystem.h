@@ -48,7 +48,7 @@ bool RemoveEmptyFolder(std::u16string_view folder);
 // Removes a link itself, whatever it leads to.
 bool RemoveFile(std::u16string_view path);
 bool CopyWholeFile(std::u16string_view source, std::u16string_view destination, bool failIfExists);
-// In one step: the destination is never missing or partly written.
+// In one step: the destination is never missing or partly written. One that may not be written stays.
 bool MoveFileReplacing(std::u16string_view source, std::u16string_view destination);
 
 } // namespace Windows

@@ -89,6 +89,7 @@ TEST(WindowsFiles, AFileHeldWithoutWriteSharingIsLeftWholeByEveryWriter)
     EXPECT_FALSE(File::Open(alias, {FileAccess::ReadWrite, FileDisposition::CreateAlways}));
     EXPECT_FALSE(Stream::Open(alias, u"w"));
     EXPECT_FALSE(CopyWholeFile((folder / "other").u16string(), alias, false));
+    EXPECT_FALSE(MoveFileReplacing((folder / "other").u16string(), alias));
     EXPECT_EQ(LastErrorText(), u"Device or resource busy");
     EXPECT_EQ(ReadText(folder / "held"), "content");
 
@@ -104,8 +105,7 @@ TEST(WindowsFiles, StreamsFollowTheirMode)
     EXPECT_FALSE(Stream::Open(path, u"rb"));
     EXPECT_TRUE(Stream::Open(path, u"wt").Write("a\n"));
     EXPECT_TRUE(Stream::Open(path, u"ab").Write("b\n"));
-    EXPECT_EQ(Stream::Open(path, u"rb").ReadAll(), "a\r\nb\n");
-    EXPECT_EQ(Stream::Open(path, u"r").ReadAll(), "a\nb\n");
+    EXPECT_EQ(ReadText(folder / "text"), "a\r\nb\n");
     EXPECT_FALSE(Stream::Open(path, u"r").Write("c"));
     EXPECT_FALSE(Stream::Open(u"/dev/full", u"w").Write("c"));
     EXPECT_FALSE(Stream::Open(folder.Path().u16string(), u"r"));

@@ -1,4 +1,5 @@
 // Saving and loading.
+#include "CQelFile.h"
 #include "CQelStorageXMLFile.h"
 #include "CQelXMLFile.h"
 
@@ -109,6 +110,11 @@ TEST_F(SettingsFile, ASaveThatFailsLeavesTheOldFile)
 
     mFile.RemoveAllValues();
     mFile.SetString("long", CQelString('x', 4096));
+    CQelFile holder;
+    ASSERT_TRUE(holder.Open(mPath.c_str()));
+    EXPECT_FALSE(mFile.Save(false));
+    holder.Close();
+
     const auto saveOnAFullDisk = [&] {
         const rlimit limit{1024, 1024};
         std::signal(SIGXFSZ, SIG_IGN);

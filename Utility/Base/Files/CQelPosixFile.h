@@ -18,7 +18,6 @@ public:
     bool Close() { return mStream.Close(); } // false when written data may be lost
     bool IsOpen() const { return bool(mStream); }
 
-    std::optional<std::string> ReadAll() { return mStream.ReadAll(); }
     bool Write(std::string_view bytes) { return mStream.Write(bytes); }
 
 private:

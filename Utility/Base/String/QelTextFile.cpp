@@ -9,7 +9,7 @@
 
 std::optional<CQelString> QelReadTextFile(const CQelString& path)
 {
-    auto file = Windows::File::Open(path.ToUTF16());
+    auto file = Windows::File::Open(path.ToUTF16(), {.shareWriting = true});
     const auto size = file.Size();
     if (!size || *size >= CQelString::kAll) return std::nullopt;
 
