@@ -1,4 +1,5 @@
 #include "BuildFolder.h"
+#include "Environment.h"
 #include "Process.h"
 
 #include <dlfcn.h>
@@ -40,6 +41,17 @@ TEST(ModuleFile, StartsNoThreadWhenLoaded)
     const auto before = threadCount();
     ASSERT_TRUE(dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL)) << dlerror();
     EXPECT_LE(threadCount(), before);
+}
+
+TEST(ModuleFile, WritesNoFileWhenLoadedNorAtExit)
+{
+    const ScratchHome home;
+    const auto loadAndExit = [&] {
+        std::filesystem::current_path(home.Path());
+        std::exit(dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL) ? EXIT_SUCCESS : EXIT_FAILURE);
+    };
+    EXPECT_EXIT(loadAndExit(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+    EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
 }
 
 } // namespace

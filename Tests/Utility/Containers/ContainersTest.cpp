@@ -80,6 +80,7 @@ TEST(Containers, DequeGrowsAtBothEndsAndKeepsItsItems)
     }
     for (const auto& step : steps)
         EXPECT_EQ(*deque.GetAt(step[0]), step[0]);
+    EXPECT_EQ(std::pair(deque.GetUsedRange()->low, deque.GetUsedRange()->high), std::pair(2U, 400U));
     EXPECT_EQ(deque.GetAt(3), nullptr);
     EXPECT_EQ(deque.GetAt(512), nullptr);
 }

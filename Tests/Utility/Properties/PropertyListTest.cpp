@@ -2,10 +2,7 @@
 
 #include "CQelError.h"
 #include "CQelXMLFile.h"
-
-#include <gmock/gmock.h>
-
-#include <thread>
+#include "QelTesting.h"
 
 namespace {
 
@@ -61,9 +58,7 @@ TEST(PropertyList, TwoListsMergeIntoEachOtherAtOnce)
             lists[into].UpdateFrom(lists[1 - into], true);
         }
     };
-    std::thread other(merge, 0);
-    merge(1);
-    other.join();
+    Testing::OnThreads(2, merge);
     EXPECT_EQ(lists[0].GetInt("b"), 2);
     EXPECT_EQ(lists[0].GetChecksum(), lists[1].GetChecksum());
 }

@@ -41,6 +41,10 @@ TEST_F(GlobalSettings, MakesTheUsersFoldersAndPrefersTheUsersPresets)
     EXPECT_EQ(settings.GetPresetFile(CQelGlobalSettings::Preset::DefaultLook),
               GetApplicationFolder() + "settings/Default.look");
 
+    EXPECT_THAT(
+        Texts(settings.GetSearchFolders().outputs),
+        ElementsAre(QelPath(mUser / "") + "settings/output", GetApplicationFolder() + "settings/output\\"));
+
     EXPECT_TRUE(settings.SetProjectPath("D:/Film"));
     EXPECT_FALSE(settings.SetProjectPath(R"(d:\film\)"));
     EXPECT_EQ(settings.GetProjectPath(), R"(D:\Film)");

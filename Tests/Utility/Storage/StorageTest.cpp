@@ -2,10 +2,7 @@
 #include "CQelStorageSubLevel.h"
 #include "CQelStorageValidated.h"
 #include "QelStorageCopies.h"
-
-#include <gmock/gmock.h>
-
-#include <thread>
+#include "QelTesting.h"
 
 namespace {
 
@@ -127,9 +124,7 @@ TEST_F(Storage, ThreadsShareIt)
             if (i % 50 == 0) mStorage.Save(true);
         }
     };
-    std::thread other(fill, "a");
-    fill("b");
-    other.join();
+    Testing::OnThreads(2, [&](int thread) { fill(thread == 0 ? "a" : "b"); });
     EXPECT_EQ(mStorage.GetValueCount(), 301U);
 }
 

@@ -30,6 +30,7 @@ TEST(StringEditing, CopyingStopsAtANulAndNullIsEmpty)
     EXPECT_EQ(text.GetLength(), 3U);
     text.Assign(nullptr);
     EXPECT_EQ(text + nullptr, "");
+    EXPECT_TRUE(text == nullptr);
 }
 
 TEST(StringEditing, TakesItsOwnTextWhenItGrowsOrCompacts)

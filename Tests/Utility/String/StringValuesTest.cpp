@@ -59,6 +59,8 @@ TEST(StringValues, NumbersKeepTheirRangesOnEveryPlatform)
     ExpectParsed<uint64_t>(
         [](auto text, auto& out) { return text.ToU64(out); },
         {{"12abc", 12}, {"abc", 0}, {"-1", UINT64_MAX}, {"18446744073709551614", UINT64_MAX - 1}});
+    ExpectParsed<int64_t>([](auto text, auto& out) { return text.ToI64(out, INT64_MIN, 20); },
+                          {{"12abc", 12}, {"21", {}}, {"-99999999999999999999", INT64_MIN}});
     ExpectParsed<double>([](auto text, auto& out) { return text.ToDouble(out); },
                          {{"-1e3", -1000}, {"1e999", {}}, {"nan", {}}, {"1x", {}}});
     ExpectParsed<bool>(&CQelString::ToBool, {{"YES", true}, {"Off", false}, {"2", {}}, {" 1", {}}});
@@ -97,6 +99,8 @@ TEST(StringValues, ReadsVectorsAndAddresses)
                                                     {"0.5, 0.25", QelFloat4{0.5F, 0.5F, 0.5F, 0.25F}},
                                                     {"1,0,2", QelFloat4{1, 0, 2, 1}},
                                                     {"1,0,2,0.5", QelFloat4{1, 0, 2, 0.5F}},
+                                                    {"1,0,2, ", QelFloat4{1, 0, 2, 1}},
+                                                    {"1,", {}},
                                                     {"1,0,x", {}},
                                                     {"1,2,3,4,5", {}}});
     ExpectParsed<QelDouble3>(&CQelString::ToDouble3, {{"1,2.5,3", QelDouble3{1, 2.5, 3}}, {"1,2", {}}});

@@ -1,4 +1,4 @@
-// What the tests of the utility library's system side share.
+// What the tests of the utility library share.
 #pragma once
 
 #include "CQelString.h"

@@ -68,6 +68,8 @@ TEST(FileFind, BrowsesTheNetworkThroughThePathsItHandsOut)
         EXPECT_EQ(path, expected);
     }
     EXPECT_THAT(NamesFound(R"(\\\2|\\vault||Net:\*)"), ElementsAre("rushes", "Plotter"));
+    for (CQelFileFind search(R"(\\\2|\\vault||Net:\*)"); search.FindNext();)
+        EXPECT_EQ(search.IsPrinter(), search.GetName() == "Plotter");
     EXPECT_THAT(NamesFound(R"(\\\x|||:\*)"), ElementsAre("Studio"));
     EXPECT_THAT(NamesFound(R"(\\\2|Studio:\*)"), ElementsAre());
     Host::GetWindowsHooks().neighbourhood.clear();

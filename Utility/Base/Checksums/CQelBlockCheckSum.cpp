@@ -70,6 +70,10 @@ constexpr uint32_t kSHA1StepsPerRound = 20;
 constexpr std::array kSHA1Rounds{DigestRound{MixChosenByX, 0x5A827999}, DigestRound{MixParity, 0x6ED9EBA1},
                                  DigestRound{MixMajority, 0x8F1BBCDC}, DigestRound{MixParity, 0xCA62C1D6}};
 
+constexpr int kSHA1SumRotation = 5;
+constexpr int kSHA1CarryRotation = 30;
+constexpr int kRIPEMDCarryRotation = 10;
+
 struct RIPEMDLine {
     // The order of the words in the first round; each later round permutes the order of the one before.
     uint32_t firstWord;
@@ -106,7 +110,8 @@ FiveWords RunRIPEMDLine(const RIPEMDLine& line, FiveWords state, const BlockWord
         for (uint32_t& word : order) {
             const auto [a, b, c, d, e] = state;
             const uint32_t sum = a + mix(b, c, d) + words[word] + constant;
-            state = {e, std::rotl(sum, kRIPEMDRotations[round][word]) + e, b, std::rotl(c, 10), d};
+            state = {e, std::rotl(sum, kRIPEMDRotations[round][word]) + e, b,
+                     std::rotl(c, kRIPEMDCarryRotation), d};
             word = kRIPEMDPermutation[word];
         }
     }
@@ -173,7 +178,8 @@ void CQelSHA1CheckSum::Transform(const uint8_t* block)
     for (size_t t = 0; t < schedule.size(); ++t) {
         const auto [mix, constant] = kSHA1Rounds[t / kSHA1StepsPerRound];
         const auto [a, b, c, d, e] = state;
-        state = {std::rotl(a, 5) + mix(b, c, d) + e + constant + schedule[t], a, std::rotl(b, 30), c, d};
+        const uint32_t sum = std::rotl(a, kSHA1SumRotation) + mix(b, c, d) + e + constant + schedule[t];
+        state = {sum, a, std::rotl(b, kSHA1CarryRotation), c, d};
     }
     std::ranges::transform(state, mState, mState.begin(), std::plus());
 }

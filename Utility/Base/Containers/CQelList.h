@@ -1,4 +1,5 @@
-// A doubly linked list. A position stays valid until its own item is removed.
+// A doubly linked list, which can be walked in either direction. A position stays valid until its own item is
+// removed.
 #pragma once
 
 #include <algorithm>
@@ -12,7 +13,6 @@ public:
     using Position = typename std::list<Item>::const_iterator;
 
     Position AddTail(Item item) { return CreateNode(end(), std::move(item)); }
-    Position AddHead(Item item) { return CreateNode(begin(), std::move(item)); }
     // Links a new node in front of `next`.
     Position CreateNode(Position next, Item item) { return mItems.insert(next, std::move(item)); }
 
@@ -32,8 +32,6 @@ public:
 
     uint32_t GetCount() const { return static_cast<uint32_t>(mItems.size()); }
     bool IsEmpty() const { return mItems.empty(); }
-    const Item& GetHead() const { return mItems.front(); }
-    const Item& GetTail() const { return mItems.back(); }
     Position begin() const { return mItems.begin(); }
     Position end() const { return mItems.end(); }
 

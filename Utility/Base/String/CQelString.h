@@ -57,7 +57,7 @@ public:
     char operator[](uint32_t position) const { return GetText()[position]; }
 
     friend bool operator==(const CQelString& a, const CQelString& b) { return a.View() == b.View(); }
-    friend bool operator==(const CQelString& a, const char* b) { return a.View() == b; }
+    friend bool operator==(const CQelString& a, const char* b) { return a.View() == (b ? b : ""); }
 
     void Assign(const char* text, uint32_t count = kAll);
     void Assign(std::string_view text);

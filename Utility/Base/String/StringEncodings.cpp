@@ -2,6 +2,7 @@
 #include "CQelString.h"
 
 #include <bit>
+#include <climits>
 
 namespace {
 
@@ -20,7 +21,6 @@ constexpr std::string_view kSixBitAlphabet =
     "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr char kSixBitMark = 'X';
 constexpr int kSixBits = 6;
-constexpr int kByteBits = 8;
 
 struct XMLEntity {
     char character;
@@ -45,7 +45,7 @@ void AppendCodePoint(CQelString& text, char32_t value)
         text += continuations == 0 ? static_cast<char>(value) : kUnencodable;
         return;
     }
-    const unsigned leadMark = ~0U << (kByteBits - 1 - continuations);
+    const unsigned leadMark = ~0U << (CHAR_BIT - 1 - continuations);
     text += static_cast<char>(leadMark | value >> kContinuationBits * continuations);
     for (int i = continuations - 1; i >= 0; --i)
         text += static_cast<char>(kContinuationMark | (value >> kContinuationBits * i & kContinuationMask));
@@ -78,7 +78,7 @@ CQelString EncodeSixBit(std::span<const uint8_t> bytes)
     int pending = 0;
     for (const uint8_t byte : bytes) {
         bits |= unsigned{byte} << pending;
-        for (pending += kByteBits; pending >= kSixBits; pending -= kSixBits, bits >>= kSixBits)
+        for (pending += CHAR_BIT; pending >= kSixBits; pending -= kSixBits, bits >>= kSixBits)
             text += kSixBitAlphabet[bits % kSixBitAlphabet.size()];
     }
     if (pending > 0) text += kSixBitAlphabet[bits];
@@ -91,7 +91,7 @@ void DecodeSixBit(std::string_view digits, uint8_t* out)
     int pending = 0;
     for (const char digit : digits) {
         bits |= DigitValue(digit, kSixBitAlphabet) << pending;
-        for (pending += kSixBits; pending >= kByteBits; pending -= kByteBits, bits >>= kByteBits)
+        for (pending += kSixBits; pending >= CHAR_BIT; pending -= CHAR_BIT, bits >>= CHAR_BIT)
             *out++ = static_cast<uint8_t>(bits);
     }
 }
@@ -186,8 +186,8 @@ uint32_t CQelString::GetBinarySize() const
 {
     if (View().starts_with(kSixBitMark)) {
         const uint64_t bits = uint64_t{mLength - 1} * kSixBits;
-        const bool hasSpareDigit = bits % kByteBits == kSixBits;
-        return hasSpareDigit ? 0 : static_cast<uint32_t>(bits / kByteBits);
+        const bool hasSpareDigit = bits % CHAR_BIT == kSixBits;
+        return hasSpareDigit ? 0 : static_cast<uint32_t>(bits / CHAR_BIT);
     }
     return mLength % 2 == 0 && ConsistsOf("0123456789ABCDEFabcdef") ? mLength / 2 : 0;
 }

@@ -1,6 +1,7 @@
 // CQelString: the texts of numbers, booleans, colours and small vectors. Settings files hold these texts.
 #include "CQelString.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
@@ -15,9 +16,12 @@ constexpr uint8_t kFullChannel = 255;
 constexpr QelChannels kOpaqueBlack{0, 0, 0, kFullChannel};
 constexpr int kDecimalBase = 10;
 
-QelColor PackColor(const QelChannels& c)
+// Red is the low byte, and so the first in memory.
+static_assert(std::endian::native == std::endian::little);
+
+QelColor PackColor(const QelChannels& channels)
 {
-    return {uint32_t{c[0]} | uint32_t{c[1]} << 8 | uint32_t{c[2]} << 16 | uint32_t{c[3]} << 24};
+    return {std::bit_cast<uint32_t>(channels)};
 }
 
 // Wider than any 32-bit number, so that the callers saturate alike whatever the size of a long.
@@ -63,6 +67,22 @@ bool ReadParts(const CQelString& text, Numbers&... outs)
     const std::vector<CQelString> parts = SplitAtCommas(text);
     auto part = parts.begin();
     return parts.size() == sizeof...(outs) && (ReadPart(*part++, outs) && ...);
+}
+
+// Spells out the short forms of red, green, blue and alpha.
+std::vector<CQelString> AsFourParts(std::vector<CQelString> parts)
+{
+    constexpr const char* kOpaque = "1";
+    enum PartCount : size_t { Grey = 1, GreyAndAlpha, Color, ColorAndAlpha };
+    switch (parts.size()) {
+    case Grey: return {parts[0], parts[0], parts[0], kOpaque};
+    case GreyAndAlpha: return {parts[0], parts[0], parts[0], parts[1]};
+    case Color: return {parts[0], parts[1], parts[2], kOpaque};
+    case ColorAndAlpha:
+        if (parts.back().Trimmed().IsEmpty()) parts.back() = kOpaque;
+        return parts;
+    default: return parts;
+    }
 }
 
 // Hexadecimal after "0x", a whole number of 255ths, or a fraction. Anything out of range is full.
@@ -183,9 +203,9 @@ CQelString CQelString::ToString(bool value)
 
 CQelString CQelString::ToString(QelColor value)
 {
-    const auto channel = [&](int index) { return static_cast<uint8_t>(value.packed >> 8 * index); };
-    CQelString text = Formatted("%i,%i,%i", channel(0), channel(1), channel(2));
-    if (channel(3) != kFullChannel) text += Formatted(",%i", channel(3));
+    const auto [red, green, blue, alpha] = std::bit_cast<QelChannels>(value.packed);
+    CQelString text = Formatted("%i,%i,%i", red, green, blue);
+    if (alpha != kFullChannel) text += Formatted(",%i", alpha);
     return text;
 }
 
@@ -239,12 +259,14 @@ void CQelString::TrimZeros()
 
 CQelString CQelString::MakeTimeCodeText(double fps, uint32_t frame)
 {
-    constexpr uint32_t kSixty = 60;
+    constexpr uint32_t kSecondsInMinute = 60;
+    constexpr uint32_t kMinutesInHour = 60;
     if (!std::isfinite(fps) || fps <= 0) return "00:00:00:00";
     const auto seconds = static_cast<uint32_t>(std::min<double>(frame / fps, Limits<uint32_t>::max()));
     const uint32_t frames = frame - static_cast<uint32_t>(seconds * fps);
-    return Formatted("%02u:%02u:%02u:%02u", seconds / kSixty / kSixty, seconds / kSixty % kSixty,
-                     seconds % kSixty, frames);
+    const uint32_t minutes = seconds / kSecondsInMinute;
+    return Formatted("%02u:%02u:%02u:%02u", minutes / kMinutesInHour, minutes % kMinutesInHour,
+                     seconds % kSecondsInMinute, frames);
 }
 
 bool CQelString::ToU8(uint8_t& out, uint8_t min, uint8_t max) const
@@ -308,16 +330,10 @@ bool CQelString::ToBool(bool& out) const
     return false;
 }
 
-// Grey, grey and alpha, red to blue, or red to alpha.
 bool CQelString::ToFloat4(QelFloat4& out) const
 {
-    std::vector<CQelString> parts = SplitAtCommas(*this);
-    if (parts.size() <= 2) parts.insert(parts.begin(), 2, CQelString(parts.front()));
-    if (parts.size() == 3) parts.emplace_back();
+    const std::vector<CQelString> parts = AsFourParts(SplitAtCommas(*this));
     if (parts.size() != out.size()) return false;
-
-    const bool alphaIsOptional = CountChar(',') != 1;
-    if (alphaIsOptional && parts.back().Trimmed().IsEmpty()) parts.back() = "1";
     QelFloat4 values{};
     for (size_t i = 0; i < values.size(); ++i) {
         double value = 0;

@@ -5,9 +5,8 @@
 namespace {
 
 constexpr uint32_t kProcessorsInGroup = 64;
-constexpr uint32_t kMainThreadUnknown = 0xFFFFFFFF;
 
-std::atomic<uint32_t> gMainThreadId = kMainThreadUnknown;
+std::atomic<uint32_t> gMainThreadId = kQelNoThread;
 
 } // namespace
 
@@ -18,7 +17,7 @@ uint32_t GetCurrentThreadIdValue()
 
 void CaptureMainThreadId()
 {
-    uint32_t unknown = kMainThreadUnknown;
+    uint32_t unknown = kQelNoThread;
     gMainThreadId.compare_exchange_strong(unknown, GetCurrentThreadIdValue());
 }
 
@@ -71,7 +70,7 @@ void CQelThread::RequestStop()
 bool CQelThread::Wait(uint32_t timeoutMs)
 {
     if (IsCurrentThread()) return true;
-    Windows::Thread ended;
+    Windows::Thread ended; // joined as it goes, outside the lock
     std::unique_lock lock(mMutex);
     const auto hasEnded = [this] { return !mRunning; };
     if (timeoutMs == kQelNoTimeLimit)
@@ -125,7 +124,7 @@ void CQelThread::RunUntilIdle()
 
     owner = std::move(mSharedOwner);
     if (!owner && mDeleteOnExit) self.reset(this);
-    mThreadId = kNoThread;
+    mThreadId = kQelNoThread;
     mRunning = false;
     mEnded.notify_all();
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+inline constexpr uint32_t kQelNoThread = 0xFFFFFFFF;
+
 uint32_t GetCurrentThreadIdValue();
 // The first thread to call this is the main thread from then on.
 void CaptureMainThreadId();
@@ -49,8 +51,6 @@ protected:
     bool IsTriggered() const { return mRunAgain; }
 
 private:
-    static constexpr uint32_t kNoThread = 0xFFFFFFFF;
-
     bool StartUnlessRunning(bool triggered);
     void RunUntilIdle();
 
@@ -61,7 +61,7 @@ private:
     std::condition_variable mEnded;
     std::atomic<bool> mStopRequested = false;
     std::atomic<bool> mRunAgain = false;
-    std::atomic<uint32_t> mThreadId = kNoThread;
+    std::atomic<uint32_t> mThreadId = kQelNoThread;
     bool mRunning = false;
     bool mDeleteOnExit = false;
     std::shared_ptr<void> mSharedOwner;

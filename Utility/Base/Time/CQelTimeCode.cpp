@@ -1,5 +1,6 @@
 #include "CQelTimeCode.h"
 
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -18,6 +19,10 @@ constexpr int64_t kClockSeconds = 60;
 constexpr int64_t kDroppedPerMinute = 2;
 constexpr int64_t kMinutesPerCycle = 10; // the first minute of each cycle drops nothing
 
+constexpr uint32_t kDecimalDigits = 10;
+constexpr uint32_t kNibbleBits = 4;
+constexpr uint32_t kNibbleMask = 0xF;
+
 constexpr uint32_t kPackedCountMask = 0xFFFFFF;
 constexpr uint32_t kPackedRateShift = 24;
 constexpr uint32_t kPackedRateMask = 0xF;
@@ -33,7 +38,7 @@ int64_t RoundedRate(double fps)
 {
     // Far above any real rate, and low enough that no count of frames overflows.
     constexpr double kCeiling = 1 << 30;
-    const double rounded = std::floor(std::abs(fps) + 0.5);
+    const double rounded = std::round(std::abs(fps));
     return rounded >= 1 ? static_cast<int64_t>(std::min(rounded, kCeiling)) : 1;
 }
 
@@ -56,16 +61,52 @@ CQelTimeCode TimeCodeOf(const TimeCodeFields& fields, double fps, bool dropFrame
     return {fields[0], fields[1], fields[2], fields[3], fps, dropFrame, negative};
 }
 
-uint32_t ToTwoDigits(uint8_t value)
+TimeCodeFields FieldsOf(const CQelTimeCode& time)
 {
-    return (value / 10U << 4 | value % 10U) & 0xFF;
+    return {time.GetHours(), time.GetMinutes(), time.GetSeconds(), time.GetFrames()};
 }
 
-// The field in byte `index` of a BCD word.
-uint32_t FromTwoDigits(uint32_t word, int index)
+TimeCodeFields Reversed(TimeCodeFields fields)
 {
-    const uint32_t digits = word >> 8 * index;
-    return (digits >> 4 & 0xF) * 10 + (digits & 0xF);
+    std::ranges::reverse(fields);
+    return fields;
+}
+
+// Two digits a field, the first field in the high byte.
+uint32_t EncodeBCD(const TimeCodeFields& fields)
+{
+    uint32_t word = 0;
+    for (const uint32_t field : fields) {
+        const uint32_t digits = (field / kDecimalDigits << kNibbleBits) | field % kDecimalDigits;
+        word = word << CHAR_BIT | static_cast<uint8_t>(digits);
+    }
+    return word;
+}
+
+TimeCodeFields DecodeBCD(uint32_t word)
+{
+    TimeCodeFields lowFirst{};
+    for (uint32_t& field : lowFirst) {
+        field = (word >> kNibbleBits & kNibbleMask) * kDecimalDigits + (word & kNibbleMask);
+        word >>= CHAR_BIT;
+    }
+    return Reversed(lowFirst);
+}
+
+// The low halves of the eight bytes, side by side.
+uint32_t LowNibblesOf(uint64_t word)
+{
+    uint32_t nibbles = 0;
+    for (uint32_t byte = 0; byte < sizeof word; ++byte, word >>= CHAR_BIT)
+        nibbles |= static_cast<uint32_t>(word & kNibbleMask) << byte * kNibbleBits;
+    return nibbles;
+}
+
+CQelTimeCode ZeroWithError(const CQelString& message)
+{
+    CQelTimeCode zero;
+    zero.AddError(message);
+    return zero;
 }
 
 void ShareRate(CQelTimeCode& a, CQelTimeCode& b)
@@ -212,11 +253,8 @@ int32_t CQelTimeCode::ToFrames() const
 
 CQelTimeCode CQelTimeCode::FromCount(int64_t count, double fps, bool dropFrame)
 {
-    if (std::isnan(fps) || fps <= 0) {
-        CQelTimeCode zero;
-        zero.AddError("Invalid frames per second value (must be greater than 0)");
-        return zero;
-    }
+    if (std::isnan(fps) || fps <= 0)
+        return ZeroWithError("Invalid frames per second value (must be greater than 0)");
     const FrameNumbering numbering(fps, dropFrame);
     const int64_t inDay = std::abs(count) % numbering.PerDay();
     const int64_t inCycle = inDay % numbering.PerCycle();
@@ -284,39 +322,33 @@ bool CQelTimeCode::operator==(const CQelTimeCode& other) const
 
 std::weak_ordering CQelTimeCode::operator<=>(const CQelTimeCode& other) const
 {
-    const auto rank = [](const CQelTimeCode& t) {
-        const int64_t fields = int64_t{t.mHours} << 24 | t.mMinutes << 16 | t.mSeconds << 8 | t.mFrames;
-        return t.mNegative ? -fields : fields;
+    const auto rank = [](const CQelTimeCode& time) {
+        int64_t magnitude = 0;
+        for (const uint32_t field : FieldsOf(time))
+            magnitude = magnitude << CHAR_BIT | field;
+        return time.mNegative ? -magnitude : magnitude;
     };
     return rank(*this) <=> rank(other);
 }
 
 uint32_t CQelTimeCode::ToBCD() const
 {
-    return ToTwoDigits(mHours) << 24 | ToTwoDigits(mMinutes) << 16 | ToTwoDigits(mSeconds) << 8 |
-           ToTwoDigits(mFrames);
+    return EncodeBCD(FieldsOf(*this));
 }
 
 CQelTimeCode CQelTimeCode::FromBCD(uint32_t value)
 {
-    return {FromTwoDigits(value, 3), FromTwoDigits(value, 2), FromTwoDigits(value, 1),
-            FromTwoDigits(value, 0)};
+    return TimeCodeOf(DecodeBCD(value), 0, false);
 }
 
 uint32_t CQelTimeCode::ToBCDLowHours() const
 {
-    return ToTwoDigits(mFrames) << 24 | ToTwoDigits(mSeconds) << 16 | ToTwoDigits(mMinutes) << 8 |
-           ToTwoDigits(mHours);
+    return EncodeBCD(Reversed(FieldsOf(*this)));
 }
 
 CQelTimeCode CQelTimeCode::FromBCDLowHours(uint32_t value, double fps, bool dropFrame)
 {
-    return {FromTwoDigits(value, 0),
-            FromTwoDigits(value, 1),
-            FromTwoDigits(value, 2),
-            FromTwoDigits(value, 3),
-            fps,
-            dropFrame};
+    return TimeCodeOf(Reversed(DecodeBCD(value)), fps, dropFrame);
 }
 
 uint32_t CQelTimeCode::ToPacked() const
@@ -337,8 +369,12 @@ CQelTimeCode CQelTimeCode::FromPacked(uint32_t value)
 
 CQelTimeCode CQelTimeCode::FromDecimal(int32_t value, double fps, bool dropFrame)
 {
-    const auto digits = static_cast<uint32_t>(std::abs(int64_t{value}));
-    return {digits / 1'000'000, digits / 10'000 % 100, digits / 100 % 100, digits % 100, fps, dropFrame,
+    constexpr uint32_t kFieldRange = kDecimalDigits * kDecimalDigits;
+    const auto frames = static_cast<uint32_t>(std::abs(int64_t{value}));
+    const uint32_t seconds = frames / kFieldRange;
+    const uint32_t minutes = seconds / kFieldRange;
+    const uint32_t hours = minutes / kFieldRange;
+    return {hours,    minutes % kFieldRange, seconds % kFieldRange, frames % kFieldRange, fps, dropFrame,
             value < 0};
 }
 
@@ -352,16 +388,8 @@ CQelTimeCode CQelTimeCode::FromLTC(uint64_t word, double fps, bool dropFrame, ui
     // Each byte holds one digit of the time in its low half and one user group in its high half.
     // The digits for tens share their half with flags.
     constexpr uint32_t kDigitsWithoutFlags = 0x3F7F7F3F;
-    uint32_t digits = 0;
-    uint32_t groups = 0;
-    for (int i = 0; i < 8; ++i) {
-        const auto byte = static_cast<uint8_t>(word >> 8 * i);
-        digits |= (byte & 0xFU) << 4 * i;
-        groups |= uint32_t{byte} >> 4 << 4 * i;
-    }
-    if (userBits) *userBits = groups;
-    const CQelTimeCode time = FromBCD(digits & kDigitsWithoutFlags);
-    return {time.mHours, time.mMinutes, time.mSeconds, time.mFrames, fps, dropFrame};
+    if (userBits) *userBits = LowNibblesOf(word >> kNibbleBits);
+    return TimeCodeOf(DecodeBCD(LowNibblesOf(word) & kDigitsWithoutFlags), fps, dropFrame);
 }
 
 CQelString CQelTimeCode::ToString(TextMode mode) const
@@ -390,11 +418,7 @@ CQelTimeCode CQelTimeCode::Parse(CQelString text, double fps, bool dropFrame)
     constexpr uint32_t kAllDigits = 8;
     const bool negative = text.StripPrefix("-");
     if (!negative) text.StripPrefix("+");
-    if (text.IsEmpty()) {
-        CQelTimeCode zero;
-        zero.AddError("Empty timecode");
-        return zero;
-    }
+    if (text.IsEmpty()) return ZeroWithError("Empty timecode");
     const CQelString digits = (CQelString('0', kAllDigits) + text.Mid(0, kAllDigits)).Right(kAllDigits);
     TimeCodeFields fields{};
     for (uint32_t i = 0; i < fields.size(); ++i)

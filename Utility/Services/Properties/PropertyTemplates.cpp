@@ -45,6 +45,11 @@ CQelString ZeroPadded(const CQelString& text, uint32_t width)
     return CQelString('0', width - std::min(width, text.GetLength())) + text;
 }
 
+CQelString TwoDigits(int32_t number)
+{
+    return CQelString::Formatted("%02d", number);
+}
+
 struct ClockName {
     const char* name;
     CQelString (*read)(const CQelTime& now);
@@ -53,10 +58,8 @@ struct ClockName {
 constexpr ClockName kClockNames[] = {
     {"General.RenderStartDate", [](const CQelTime& now) { return now.ToLocaleDateString(); }},
     {"General.RenderStartDateYear", [](const CQelTime& now) { return CQelString::ToString(now.GetYear()); }},
-    {"General.RenderStartDateMonth",
-     [](const CQelTime& now) { return ZeroPadded(CQelString::ToString(now.GetMonth()), 2); }},
-    {"General.RenderStartDateDay",
-     [](const CQelTime& now) { return ZeroPadded(CQelString::ToString(now.GetDay()), 2); }},
+    {"General.RenderStartDateMonth", [](const CQelTime& now) { return TwoDigits(now.GetMonth()); }},
+    {"General.RenderStartDateDay", [](const CQelTime& now) { return TwoDigits(now.GetDay()); }},
     {"General.RenderStartTime12hrs", [](const CQelTime& now) { return now.ToTimeString(false, true); }},
     {"General.RenderStartTime24hrs", [](const CQelTime& now) { return now.ToTimeString(true, true); }},
 };

@@ -51,7 +51,7 @@ void CQelStorage::SetValue(Key key, const CQelValue& source)
 
 void CQelStorage::RemoveKeysWithPrefix(const CQelString& prefix)
 {
-    const CQelString doomed = prefix.Mid(0); // `prefix` may be one of the keys
+    const CQelString doomed(prefix.View()); // `prefix` may be one of the keys
     for (uint32_t position = 0; const CQelString* key = GetKeyAt(position);)
         if (!key->StartsWith(doomed, QelCase::Ignore) || !DetachValueAt(position)) ++position;
 }

@@ -9,7 +9,13 @@ namespace {
 constexpr const char* kNeighbourhoodPath = R"(\\)";
 // A pseudo-path reads \\\usage|remote name|local name|provider:server\name.
 constexpr const char* kPseudoPathPrefix = R"(\\\)";
-constexpr size_t kPseudoPathFields = 4;
+enum PseudoPathField : size_t {
+    kUsageField,
+    kRemoteNameField,
+    kLocalNameField,
+    kProviderField,
+    kPseudoPathFields
+};
 
 CQelString DescribeContainer(const Windows::NetworkResource& container)
 {
@@ -26,9 +32,11 @@ std::vector<Windows::NetworkResource> ListNetworkFolder(CQelString folder)
     std::vector<std::u16string> fields;
     boost::split(fields, WithoutTrailingBackslash(folder).ToUTF16(), [](char16_t c) { return c == u'|'; });
     if (fields.size() < kPseudoPathFields) return {};
-    Windows::NetworkResource container{
-        .remoteName = fields[1], .localName = fields[2], .provider = fields[3]};
-    if (!CQelString::FromUTF16(fields[0]).ToU32(container.usage)) return Windows::ListNetworkNeighbourhood();
+    Windows::NetworkResource container{.remoteName = fields[kRemoteNameField],
+                                       .localName = fields[kLocalNameField],
+                                       .provider = fields[kProviderField]};
+    if (!CQelString::FromUTF16(fields[kUsageField]).ToU32(container.usage))
+        return Windows::ListNetworkNeighbourhood();
     return Windows::ListNetworkContainer(container);
 }
 

@@ -29,7 +29,14 @@ TEST(TimeCode, EveryFrameOfADropFrameDaySurvivesARoundTrip)
 TEST(TimeCode, SaysWhatIsWrong)
 {
     const auto parse = [](const char* text) { return CQelTimeCode::ParseFormatString(text, 25, false); };
+    const auto setRate = [](double fps) {
+        CQelTimeCode time;
+        time.SetFPS(fps, false);
+        return time;
+    };
     const std::pair<CQelTimeCode, const char*> rows[] = {
+        {setRate(-1), "TimeCode's FPS value is < 0 - invalid\n"},
+        {setRate(257), "FPS > 256 is not supported\n"},
         {{24, 0, 256, 0, 25},
          "TimeCode's Hour value exceeds 23 (24)\nTimeCode's Second value exceeds 59 (256)\n"},
         {{0, 0, 0, 25, 25}, "TimeCode's Frame value outside range 0..24(25)\n"},
