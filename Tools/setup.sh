@@ -3,7 +3,7 @@
 build_packages=(
     ccache clang-19 cmake ffmpeg libavcodec-dev libavformat-dev libavutil-dev
     libbenchmark-dev libboost-dev libcli11-dev libfltk1.3-dev libgmock-dev libgtest-dev libmurmurhash-dev
-    libswscale-dev libxft-dev fonts-dejavu-core lld-19 ninja-build nlohmann-json3-dev pkg-config
+    libswscale-dev libx11-dev libxft-dev fonts-dejavu-core lld-19 ninja-build nlohmann-json3-dev pkg-config
 )
 check_packages=(clang-format-19 clang-tidy-19 libclang-rt-19-dev llvm-19 tzdata xdotool xvfb)
 

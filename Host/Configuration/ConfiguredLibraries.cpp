@@ -51,3 +51,8 @@ void Quillet::ApplyRuntimeInstallFolder(mpegInInfo& info)
 {
     info.installFolder = GetConfiguration().codecInstallFolder.c_str();
 }
+
+zebworkspace::workspace::TopLevelWindow* zebworkspace::workspace::WorkspaceUtils::FindMainTopLevelWindow()
+{
+    return GetConfiguration().mainWindow.get();
+}

@@ -7,6 +7,7 @@
 #include <Keelson/Preferences.h>
 #include <Quillet/Installer.h>
 #include <Vxm/Application.h>
+#include <zebworkspace/Workspace.h>
 
 #include <functional>
 #include <map>
@@ -18,6 +19,9 @@ namespace Host {
 struct Configuration {
     Vxm::ApplicationType applicationType = Vxm::ApplicationType::Editor;
     std::map<std::string, std::string, std::less<>> translations; // by key, without its default text
+
+    std::shared_ptr<zebworkspace::workspace::TopLevelWindow> mainWindow;
+    uint32_t transmitOutputCount = 0; // external video monitors
 
     bool managesColor = false;
     bool managesSourceColorSpaces = false;

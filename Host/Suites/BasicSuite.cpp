@@ -68,6 +68,7 @@ constexpr Offer kOffers[] = {
     kImporterErrorReportingSuite,
     kUsageReportingSuite,
     kRenderInvocationSuite,
+    kTransmitInvocationSuite,
     kEmptySuite<ThreadedWorkSuite>,
     kEmptySuite<ImporterFileManagerSuite>,
     kEmptySuite<EarlierErrorSuite>,

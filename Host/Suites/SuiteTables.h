@@ -3,6 +3,7 @@
 
 #include <HostSDK/HostParams.h>
 #include <HostSDK/Suites.h>
+#include <HostSDK/Transmit.h>
 
 namespace Host {
 
@@ -21,5 +22,7 @@ extern const MediaAcceleratorSuite kMediaAcceleratorSuite;
 extern const ErrorSuite kErrorSuite;
 extern const ImporterErrorReportingSuite kImporterErrorReportingSuite;
 extern const UsageReportingSuite kUsageReportingSuite;
+
+extern const TransmitInvocationSuite kTransmitInvocationSuite;
 
 } // namespace Host

@@ -95,6 +95,12 @@ std::span<uint8_t> Clip::Settings() const
             static_cast<size_t>(Host::GetHostParams()->Memory().getBlockSize(block))};
 }
 
+void Clip::ShowSettingsDialog() const
+{
+    SourceSettingsDialogRec record{.settings = mInfo.sourceSettings};
+    Check(Call(Selector::ShowSourceSettingsDialog, record), "show its source settings");
+}
+
 FrameFormat Clip::FormatOf(const FrameRequest& request) const
 {
     FrameFormat format = request.format;

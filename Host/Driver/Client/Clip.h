@@ -75,6 +75,15 @@ public:
     const std::vector<HostPixelFormat>& PixelFormats() const { return mPixelFormats; }
     // The source settings that go with every frame request; empty for most clips.
     std::span<uint8_t> Settings() const;
+    // Null unless they are of that kind.
+    template <typename Record>
+    Record* SettingsAs() const
+    {
+        auto* record = reinterpret_cast<Record*>(Settings().data());
+        return Settings().size() == sizeof(Record) && record->type == Record::kType ? record : nullptr;
+    }
+    // Returns when the user has closed it.
+    void ShowSettingsDialog() const;
 
     // The request's format with its zeros filled in.
     FrameFormat FormatOf(const FrameRequest& request) const;

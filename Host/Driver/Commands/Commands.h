@@ -28,5 +28,9 @@ void RunDescribe(const Client::Clip& clip);
 void RunFrames(const Client::Clip& clip, const FramesOptions& options);
 void RunAudio(const Client::Clip& clip, const AudioOptions& options);
 void RunCaptions(const Client::Clip& clip);
+void RunSettings(const Client::Clip& clip);
+
+// For a command that opens a window. The selector could only answer that something went wrong.
+void RequireDisplay();
 
 } // namespace Driver

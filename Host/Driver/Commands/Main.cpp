@@ -84,6 +84,8 @@ public:
             Add("frames", "Read frames", [this](const auto& clip) { RunFrames(clip, mFrames); }));
         AddAudioOptions(Add("audio", "Read sound", [this](const auto& clip) { RunAudio(clip, mAudio); }));
         Add("captions", "Print each caption sample as a line of JSON", RunCaptions);
+        Add("settings", "Open a RAW clip's source-settings dialog, then print the settings as JSON",
+            RunSettings);
     }
 
     // The exit status when there is no command to run.
@@ -101,6 +103,7 @@ public:
         }
     }
 
+    bool OpensWindow() const { return mApp.got_subcommand("settings"); }
     const std::string& File() const { return mFile; }
     void Run(const Client::Clip& clip) const { mChosen(clip); }
 
@@ -182,6 +185,7 @@ ExitStatus Run(const CommandLine& commandLine)
     const auto messages = Host::UserMessages().Listen(ShowMessage);
     const auto failures = Host::DecodeFailures().Listen(TraceDecodeFailure);
     try {
+        if (commandLine.OpensWindow()) RequireDisplay();
         const Client::Module module(ModulePath());
         commandLine.Run(*OpenMovie(module, commandLine.File()));
         if (!std::cout.flush()) throw std::runtime_error("can't write to standard output");

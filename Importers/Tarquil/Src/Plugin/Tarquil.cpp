@@ -1,10 +1,13 @@
 #include "Tarquil.h"
 
 #include "AsyncTarquil.h"
+#include "CanonRawSetupDialog.h"
 #include "CodecDescription.h"
 #include "CodecFamilies.h"
 #include "DVCodecs.h"
 #include "Diagnostics.h"
+#include "DialogParent.h"
+#include "ProResRawSetupDialog.h"
 #include "SuiteCache.h"
 #include "Text.h"
 
@@ -34,6 +37,17 @@ const Settings* AsSettings(const void* record)
 {
     const bool isOfType = record && *static_cast<const SourceSettingsType*>(record) == Settings::kType;
     return isOfType ? static_cast<const Settings*>(record) : nullptr;
+}
+
+// The dialog edits a copy, so the host's record changes only when the user accepts.
+template <typename SetupDialog, typename Settings>
+void EditSettings(Settings& settings, const std::optional<Dialog::PreviewSource>& source)
+{
+    if (!source) return;
+    Dialog::SettingsExchange<Settings> exchange{{.source = *source}, settings};
+    if (SetupDialog::RunModal(exchange, GetDefaultDrawSupplier(), FindMainTopLevelWindow()) &&
+        !exchange.cancelled)
+        settings = exchange.settings;
 }
 
 } // namespace
@@ -227,6 +241,23 @@ HostResult Tarquil::GetAsShotSourceSettings(AsShotSettingsRec& record)
 {
     if (mReader && record.settings)
         mReader->GetAsShotSourceSettings({static_cast<uint8_t*>(record.settings.Get()), record.size.Get()});
+    return HostResult::Ok;
+}
+
+// The answer doesn't say whether the user accepted, nor even whether there was a dialog.
+HostResult Tarquil::ShowSourceSettingsDialog(SourceSettingsDialogRec& record)
+{
+    void* settings = record.settings;
+    if (mReader && IsProResRawCodec(mReader->GetCodecType())) {
+        if (!AsSettings<ProResRawSettings>(settings)) return HostResult::Ok;
+        if (record.busy) return HostResult::DialogBusy;
+        EditSettings<Dialog::ProResRawSetupDialog>(*static_cast<ProResRawSettings*>(settings),
+                                                   mReader->GetProResRawPreviewSource());
+    } else if (AsSettings<CanonRawSettings>(settings) && !record.busy) {
+        if (!mReader) return HostResult::DialogBusy;
+        EditSettings<Dialog::CanonRawSetupDialog>(*static_cast<CanonRawSettings*>(settings),
+                                                  mReader->GetCanonRawPreviewSource());
+    }
     return HostResult::Ok;
 }
 

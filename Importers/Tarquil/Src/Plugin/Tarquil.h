@@ -35,6 +35,7 @@ private:
     HostResult GetColorSpaceFromOpaqueData(const void* settings, ColorSpaceRec& record);
     HostResult GetEmbeddedLookEffect(uint32_t stream, EmbeddedLookRec& record);
     HostResult GetAsShotSourceSettings(AsShotSettingsRec& record);
+    HostResult ShowSourceSettingsDialog(SourceSettingsDialogRec& record);
 
     HostResult EnumeratePixelFormats(uint32_t index, PixelFormatRec& record);
     HostResult GetDecimatedSize(DecimatedSizeRec& record);

@@ -8,6 +8,7 @@
 #include "ClipAudio.h"
 #include "ClipFiles.h"
 #include "DVFrameData.h"
+#include "DialogDataExchange.h"
 #include "Frame.h"
 #include "IdentifierHash.h"
 #include "QTNativeClosedCaptionTrackReader.h"
@@ -82,6 +83,10 @@ public:
     HostResult GetEmbeddedLookEffect(uint32_t stream, EmbeddedLookRec& record) const;
     // Overwrites a source-settings record with what the camera was set to.
     virtual bool GetAsShotSourceSettings(std::span<uint8_t> settings);
+
+    // What a source-settings dialog gets its frames from, while the reader lives. Empty without such video.
+    std::optional<Dialog::PreviewSource> GetCanonRawPreviewSource();
+    std::optional<Dialog::PreviewSource> GetProResRawPreviewSource();
 
     // ---- Other facts about the clip
 
@@ -163,6 +168,11 @@ private:
     uint32_t GetAsyncReadBlockSize() const;
     HostResult ReadUncompressedFrame(int32_t frame, HostPixelFormat format, Importer::Frame& output);
     void CloseMedia();
+
+    // In QTNativeReader_Preview.cpp
+    Dialog::PreviewSource MakePreviewSource(Dialog::PreviewSource::RenderCallback* render);
+    static Importer::Frame RenderCanonRawPreviewFrame(void* reader, const Dialog::PreviewRequest& request);
+    static Importer::Frame RenderProResRawPreviewFrame(void* reader, const Dialog::PreviewRequest& request);
 
     ClipFiles mFiles;
     ClipAudio mAudio{mFiles, mSuites.basic};

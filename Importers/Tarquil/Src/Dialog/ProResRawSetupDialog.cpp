@@ -1,0 +1,44 @@
+#include "ProResRawSetupDialog.h"
+
+#include <Brasque/RawUtilities.h>
+
+namespace Tarquil::Dialog {
+
+bool ProResRawSetupDialog::RunModal(ProResRawSetupDialogDataExchange& exchange, const DrawSupplier* supplier,
+                                    ParentNode* parent)
+{
+    return ProResRawSetupDialog(exchange, supplier, parent).Run();
+}
+
+ProResRawSetupDialog::ProResRawSetupDialog(ProResRawSetupDialogDataExchange& exchange,
+                                           const DrawSupplier* supplier, ParentNode* parent)
+    : RawSetupDialog(u"ProResRawSetup", exchange, exchange.SettingsBytes(), supplier, parent),
+      mSettings(exchange.settings)
+{}
+
+void ProResRawSetupDialog::BindControls()
+{
+    constexpr double kExposureLimit = 10;
+    mExposure = BindValuePair("exposure", [this](double stops) {
+        return mSettings.exposure = ClampToMagnitude(stops, kExposureLimit);
+    });
+    mColorSpacePopup =
+        BindPopup("colorSpacePopup", [this](int32_t index) { mSettings.colorSpace = index + 1; });
+}
+
+void ProResRawSetupDialog::UpdateControls()
+{
+    mExposure.SetValue(mSettings.exposure);
+    mColorSpacePopup->SetSelectedIndex(int64_t{mSettings.colorSpace} - 1);
+}
+
+// All clips are reported alike, whichever of the two codecs they have and whatever they are called.
+RawSetupDialog::AcceptedSettings ProResRawSetupDialog::DescribeSettings() const
+{
+    return {.codec = "aprn",
+            .extension = ".MOV",
+            .colorSpaceName = Brasque::RawKwrUtility::FromProResRawColorSpaceToString(mSettings.colorSpace),
+            .exposure = mSettings.exposure};
+}
+
+} // namespace Tarquil::Dialog

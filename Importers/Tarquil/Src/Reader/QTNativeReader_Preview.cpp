@@ -1,0 +1,97 @@
+// The frames that the source-settings dialogs show.
+#include "QTNativeReader.h"
+
+#include "CodecFamilies.h"
+#include "RawFormats.h"
+
+#include <Lumbra/Convert.h>
+#include <Plenar/Plenar.h>
+#include <zebmediatypes/Time.h>
+
+namespace Tarquil {
+
+namespace {
+
+using Dialog::PreviewRequest;
+using Importer::Frame;
+using zebcore::utility::Guid;
+
+// All zeros, which mean Rec. 709, unless the host manages the colour of sources.
+Guid PreviewColorSpace(const QTNativeReader& reader, const PreviewRequest& request)
+{
+    if (!Ost::ColorSpaceUtils::IsPreNCMFeatureEnabled()) return {};
+    constexpr vmxSEIColorCodesRec kRec709{PrimariesCode::BT709, TransferCode::BT709, MatrixCode::BT709, 8};
+    ColorSpaceRec record{.codes = kRec709};
+    reader.GetColorSpaceFromOpaqueData(request.settings.data(), record);
+    return Ost::SEIColorSpaceToVmxSDKColorSpaceID(record.codes);
+}
+
+Frame DecodePreview(QTNativeReader& reader, const PreviewRequest& request, HostPixelFormat pixelFormat)
+{
+    const zebmediatypes::TickTime time(request.frame, zebmediatypes::FrameRate(reader.GetTicksPerFrame()));
+    const FrameFormat format{request.size.width, request.size.height, pixelFormat};
+    Qpix frame = nullptr;
+    reader.GetSourceVideo({.frameTime = time.Ticks(),
+                           .formats = &format,
+                           .formatCount = 1,
+                           .outFrame = &frame,
+                           .settings = request.settings.data(),
+                           .settingsSize = static_cast<int32_t>(request.settings.size()),
+                           .mode = RequestMode::Unspecified,
+                           .speed = 1.0,
+                           .colorSpace = PreviewColorSpace(reader, request)},
+                          QTNativeReader::Delivery::ToCaller);
+    return Frame(frame);
+}
+
+// The frame as it is when that fails.
+Frame ConvertForDisplay(Frame decoded, const Guid& colorSpace)
+{
+    const Lmb::Picture source = decoded.Picture();
+    Frame converted(Pln::NewQpixWithPlenar({source.width, source.height, Pixels::kBGRA8},
+                                           decoded.PixelAspect(),
+                                           Ost::VmxSDKColorSpaceIDtoZEBColorSpace(colorSpace)));
+    return converted && Lmb_Convert(source, converted.Picture()) ? std::move(converted) : std::move(decoded);
+}
+
+} // namespace
+
+std::optional<Dialog::PreviewSource> QTNativeReader::GetCanonRawPreviewSource()
+{
+    if (!mQTVideoTrack || !IsCanonRawCodec(mVideo.codec)) return std::nullopt;
+    return MakePreviewSource(RenderCanonRawPreviewFrame);
+}
+
+std::optional<Dialog::PreviewSource> QTNativeReader::GetProResRawPreviewSource()
+{
+    if (!mQTVideoTrack) return std::nullopt;
+    return MakePreviewSource(RenderProResRawPreviewFrame);
+}
+
+Dialog::PreviewSource QTNativeReader::MakePreviewSource(Dialog::PreviewSource::RenderCallback* render)
+{
+    constexpr int32_t kQuarter = 4;
+    return {.frameCount = static_cast<int32_t>(mVideo.duration / std::max<int64_t>(mVideo.frameDuration, 1)),
+            .render = render,
+            .context = this,
+            .fullSize = {mVideo.width, mVideo.height},
+            .quarterSize = {mVideo.width / kQuarter, mVideo.height / kQuarter},
+            .ticksPerFrame = GetTicksPerFrame()};
+}
+
+Frame QTNativeReader::RenderCanonRawPreviewFrame(void* reader, const PreviewRequest& request)
+{
+    if (!reader) return {};
+    return DecodePreview(*static_cast<QTNativeReader*>(reader), request,
+                         request.isFullSize ? Pixels::kXRGB16 : Pixels::kBGRX8);
+}
+
+Frame QTNativeReader::RenderProResRawPreviewFrame(void* reader, const PreviewRequest& request)
+{
+    if (!reader) return {};
+    auto& self = *static_cast<QTNativeReader*>(reader);
+    Frame decoded = DecodePreview(self, request, GetProResRawPixelFormat());
+    return decoded ? ConvertForDisplay(std::move(decoded), PreviewColorSpace(self, request)) : Frame();
+}
+
+} // namespace Tarquil
