@@ -4,6 +4,7 @@
 #include "CodecRegistry.h"
 #include "DNxDecompressor.h"
 #include "HostConfiguration.h"
+#include "InterFrameDecompressor.h"
 #include "SimpleDecompressors.h"
 
 #include <algorithm>
@@ -41,6 +42,9 @@ constexpr BuiltInCodec kBuiltInCodecs[] = {
     {kCodecHap, CodecVendor::Default, Make<HapDecompressor>},
     {kCodecAnimation, CodecVendor::Default, Make<AnimationDecompressor>},
     {kCodecAVCIntra, CodecVendor::MainConcept, Make<AVCIntraDecompressor>},
+    {kCodecH264, CodecVendor::MainConcept, Make<InterFrameDecompressor, AV_CODEC_ID_H264>},
+    {kCodecHEVC, CodecVendor::MainConcept, Make<InterFrameDecompressor, AV_CODEC_ID_HEVC>},
+    {kCodecMPEG4, CodecVendor::MainConcept, Make<InterFrameDecompressor, AV_CODEC_ID_MPEG4>},
 };
 
 std::map<std::pair<CodecType, CodecVendor>, DecompressorMaker>& RegisteredMakers()

@@ -97,7 +97,7 @@ LibavDecompressor::Decoded LibavDecompressor::Decode(const CompressedSample& sam
                                                      HostPixelFormat destination)
 {
     if (mMachinery && mMachinery->hasSeenDamage) CloseDecoder();
-    if (!mMachinery && !OpenDecoder()) return std::nullopt;
+    if (!OpenedDecoder()) return std::nullopt;
     const auto padding = sample.hasSlack ? Libav::Padding::Present : Libav::Padding::Absent;
     const AVFrame* frame = mMachinery->decoder.DecodeOne(sample.bytes, padding);
     mMachinery->hasSeenDamage = !frame || frame->decode_error_flags != 0;
@@ -125,12 +125,13 @@ void LibavDecompressor::EndDecompression()
 
 bool LibavDecompressor::OpenDecoder()
 {
-    auto decoder = Libav::Decoder::Open(mCodec, [this](AVCodecContext& context) {
+    const auto configure = [this](AVCodecContext& context) {
         context.width = mDescribed.width;
         context.height = mDescribed.height;
         context.max_pixels = MostPixelsFor(mDescribed);
         Configure(context);
-    });
+    };
+    auto decoder = Libav::Decoder::Open(mCodec, configure, Header());
     if (decoder) mMachinery = std::make_unique<Machinery>(std::move(*decoder));
     return decoder.has_value();
 }

@@ -29,9 +29,13 @@ protected:
     virtual bool TakeSettings(const CodecParams&, const zebcore::proplist::PropList&) { return true; }
     // Called before the decoder is opened, which happens at the first sample that needs it.
     virtual void Configure(AVCodecContext&) const {}
+    virtual std::span<const uint8_t> Header() const { return {}; }
     // The picture is valid until the next decode. The destination only settles the picture's matrix.
     virtual Decoded Decode(const CompressedSample& sample, HostPixelFormat destination);
 
+    AVCodecID Codec() const { return mCodec; }
+    // Null when it can't be opened.
+    Libav::Decoder* OpenedDecoder() { return mMachinery || OpenDecoder() ? &mMachinery->decoder : nullptr; }
     void ForgetPictures();
     // The next sample gets a new decoder.
     void CloseDecoder();

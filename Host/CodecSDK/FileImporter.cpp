@@ -10,41 +10,6 @@
 namespace CodecSDK::FileImporter {
 namespace {
 
-// A file that is read through the callbacks of an information record.
-class ExternalFile final : public MediaFile {
-public:
-    explicit ExternalFile(const mpegInInfo& info) : MediaFile(info.externalFileSize), mInfo(info) {}
-    ~ExternalFile() override { ExternalFile::Close(); }
-
-    bool Open() override
-    {
-        if (mHandle > 0) return true;
-        OpenFunction* open = std::exchange(mWasOpened, true) ? mInfo.reopen : mInfo.open;
-        if (open && mInfo.seek.Get() && mInfo.read.Get()) mHandle = open(mInfo.externalContext);
-        return mHandle > 0;
-    }
-
-private:
-    size_t ReadAt(uint64_t offset, std::span<uint8_t> destination) override
-    {
-        if (!std::in_range<int32_t>(destination.size())) return 0;
-        if (mInfo.seek.Get()(mInfo.externalContext, mHandle, offset) != 0) return 0;
-        const auto size = static_cast<int32_t>(destination.size());
-        return std::clamp(mInfo.read.Get()(mInfo.externalContext, mHandle, destination.data(), size), 0,
-                          size);
-    }
-
-    void Close() override
-    {
-        const int32_t handle = std::exchange(mHandle, 0);
-        if (handle > 0 && mInfo.close.Get()) mInfo.close.Get()(mInfo.externalContext, handle);
-    }
-
-    const mpegInInfo& mInfo;
-    int32_t mHandle = 0;
-    bool mWasOpened = false;
-};
-
 struct OpenMovie {
     std::unique_ptr<MediaFile> file;
     MovieIndex index;
@@ -122,7 +87,9 @@ std::unique_ptr<OpenMovie> BeginOpen(mpegInInfo& info, const char16_t* path)
 
     auto movie = std::make_unique<OpenMovie>();
     if (info.usesExternalIO)
-        movie->file = std::make_unique<ExternalFile>(info);
+        movie->file = std::make_unique<ExternalFile>(FileAccess{info.open, info.reopen, info.seek, info.read,
+                                                                info.close, info.externalFileSize,
+                                                                info.externalContext});
     else
         movie->file = std::make_unique<DiskFile>(path ? path : u"");
     return movie;

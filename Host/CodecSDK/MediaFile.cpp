@@ -3,6 +3,7 @@
 #include <zebcore/FileUtils.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace CodecSDK {
 
@@ -51,6 +52,28 @@ size_t DiskFile::ReadAt(uint64_t offset, std::span<uint8_t> destination)
 void DiskFile::Close()
 {
     mFile.Close();
+}
+
+bool ExternalFile::Open()
+{
+    if (mHandle > 0) return true;
+    OpenFunction* open = std::exchange(mWasOpened, true) ? mAccess.reopen : mAccess.open;
+    if (open && mAccess.seek && mAccess.read) mHandle = open(mAccess.context);
+    return mHandle > 0;
+}
+
+size_t ExternalFile::ReadAt(uint64_t offset, std::span<uint8_t> destination)
+{
+    if (!std::in_range<int32_t>(destination.size())) return 0;
+    if (mAccess.seek(mAccess.context, mHandle, offset) != 0) return 0;
+    const auto size = static_cast<int32_t>(destination.size());
+    return std::clamp(mAccess.read(mAccess.context, mHandle, destination.data(), size), 0, size);
+}
+
+void ExternalFile::Close()
+{
+    const int32_t handle = std::exchange(mHandle, 0);
+    if (handle > 0 && mAccess.close) mAccess.close(mAccess.context, handle);
 }
 
 } // namespace CodecSDK

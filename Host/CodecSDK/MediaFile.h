@@ -1,6 +1,7 @@
 // The bytes of a media file, wherever they come from. The file is opened when a read needs it.
 #pragma once
 
+#include <CodecSDK/ImporterInfo.h>
 #include <Quorn/File.h>
 
 #include <cstdint>
@@ -52,6 +53,23 @@ private:
 
     std::u16string mPath;
     Quorn::File mFile;
+};
+
+// A file that is read through the application's callbacks.
+class ExternalFile final : public MediaFile {
+public:
+    explicit ExternalFile(const FileAccess& access) : MediaFile(access.fileSize), mAccess(access) {}
+    ~ExternalFile() override { ExternalFile::Close(); }
+
+    bool Open() override;
+
+private:
+    size_t ReadAt(uint64_t offset, std::span<uint8_t> destination) override;
+    void Close() override;
+
+    FileAccess mAccess;
+    int32_t mHandle = 0;
+    bool mWasOpened = false;
 };
 
 } // namespace CodecSDK

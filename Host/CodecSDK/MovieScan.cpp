@@ -1,7 +1,6 @@
 // Makes a movie's index from the sample tables as libavformat reads them.
-#include "LibavDemuxer.h"
-#include "MediaFile.h"
 #include "MovieIndex.h"
+#include "MovieInput.h"
 #include "SoundDecoder.h"
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 namespace CodecSDK {
 namespace {
 
-constexpr size_t kHeaderReadAhead = 64 << 10;
 // A track is given up when none of its first packets decodes.
 constexpr size_t kMaxTrialPackets = 64;
 // A track ends where its delay and gaps add up to more than this: a few damaged bytes can claim years.
@@ -27,20 +25,9 @@ Entries EntriesOf(AVStream& stream)
     return {Libav::avformat_index_get_entry(&stream, 0), static_cast<size_t>(count)};
 }
 
-std::span<AVStream*> StreamsOf(AVFormatContext& movie)
-{
-    return {movie.streams, movie.nb_streams};
-}
-
 bool IsSound(const AVStream* stream)
 {
     return stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
-}
-
-bool IsPicture(const AVStream* stream)
-{
-    return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-           !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
 }
 
 int64_t Rescale(int64_t time, AVRational from, AVRational to)
@@ -244,13 +231,11 @@ PictureTrack IndexPictures(AVStream& stream)
 
 class MovieScanner {
 public:
-    explicit MovieScanner(MediaFile& file) : mFile(file) {}
+    explicit MovieScanner(MediaFile& file) : mFile(file), mInput(file) {}
 
     std::optional<MovieIndex> Scan();
 
 private:
-    std::unique_ptr<Libav::Demuxer> OpenDemuxer(const char* options);
-    std::span<const uint8_t> Read(uint64_t offset, size_t size, size_t bufferSize);
     bool IsInFile(const AVIndexEntry& entry) const;
 
     std::optional<SoundTrack> IndexSound(AVStream& stream, AVStream& unedited, const FirstPacket& first);
@@ -259,16 +244,16 @@ private:
     void PlacePackets(SoundTrack& track, AVStream& stream, const SoundClock& clock,
                       int64_t blockFrames) const;
 
-    MediaFile& mFile;
+    const MediaFile& mFile;
+    MovieInput mInput;
     AVStream* mEarliest = nullptr;
-    bool mReadFailed = false;
 };
 
 std::optional<MovieIndex> MovieScanner::Scan()
 {
     // Applying the edits loses the media's own durations, and those alone are exact to the sample.
-    const auto edited = OpenDemuxer("");
-    const auto unedited = edited ? OpenDemuxer("ignore_editlist=1") : nullptr;
+    const auto edited = mInput.OpenDemuxer("");
+    const auto unedited = edited ? mInput.OpenDemuxer("ignore_editlist=1") : nullptr;
     if (!unedited) return std::nullopt;
     AVFormatContext& movie = edited->Context();
     const std::vector<FirstPacket> firsts = ReadFirstPackets(movie);
@@ -284,33 +269,8 @@ std::optional<MovieIndex> MovieScanner::Scan()
         else if (auto track = IndexSound(stream, *unedited->Context().streams[i], firsts[i]))
             index.sound.push_back(std::move(*track));
     }
-    // libavformat makes do with half a table, which must never pass for the movie's index.
-    if (mReadFailed) return std::nullopt;
+    if (mInput.HasFailed()) return std::nullopt;
     return index;
-}
-
-std::unique_ptr<Libav::Demuxer> MovieScanner::OpenDemuxer(const char* options)
-{
-    const auto read = [this](int64_t offset, std::span<uint8_t> buffer) -> int64_t {
-        const size_t size = std::min<uint64_t>(buffer.size(), mFile.Size() - offset);
-        const std::span<const uint8_t> bytes = Read(offset, size, kHeaderReadAhead);
-        std::ranges::copy(bytes, buffer.begin());
-        return bytes.empty() ? -1 : std::ssize(bytes);
-    };
-    return Libav::Demuxer::Open("mov", static_cast<int64_t>(mFile.Size()), read, options);
-}
-
-std::span<const uint8_t> MovieScanner::Read(uint64_t offset, size_t size, size_t bufferSize)
-{
-    std::span<const uint8_t> bytes;
-    try {
-        bytes = mFile.Read(offset, size, bufferSize);
-    } catch (const std::exception&) {
-        // No exception may pass through libavformat.
-        mReadFailed = true;
-    }
-    if (bytes.size() != size) mReadFailed = true;
-    return bytes;
 }
 
 bool MovieScanner::IsInFile(const AVIndexEntry& entry) const
@@ -350,7 +310,7 @@ std::optional<SoundDecoder::Discovery> MovieScanner::Discover(const SoundTrack& 
     if (!decoder) return std::nullopt;
     for (const AVIndexEntry& entry : entries | std::views::take(kMaxTrialPackets)) {
         if (!IsInFile(entry)) continue;
-        if (const auto found = decoder->Discover(Read(entry.pos, entry.size, 0))) return found;
+        if (const auto found = decoder->Discover(mInput.Read(entry.pos, entry.size, 0))) return found;
     }
     return std::nullopt;
 }

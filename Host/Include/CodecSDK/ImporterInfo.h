@@ -41,6 +41,17 @@ using SeekFunction = int32_t(void* context, int32_t handle, uint64_t position);
 using ReadFunction = int32_t(void* context, int32_t handle, uint8_t* buffer, int32_t size);
 using CloseFunction = void(void* context, int32_t handle);
 
+struct FileAccess {
+    OpenFunction* open = nullptr;
+    OpenFunction* reopen = nullptr;
+    SeekFunction* seek = nullptr;
+    ReadFunction* read = nullptr;
+    CloseFunction* close = nullptr;
+    uint64_t fileSize = 0;
+    void* context = nullptr;
+};
+static_assert(sizeof(FileAccess) == 56);
+
 } // namespace CodecSDK
 
 // Each kind of container has a stream count and a stream choice of its own. The stand-in reads only movies,

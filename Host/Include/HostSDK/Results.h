@@ -65,6 +65,7 @@ enum class Status : uint32_t {
     Failed = 0xa00f0001,
     NoFrameBuffer = 0xa00f0006,
     AlreadyCached = 0xa00f0007, // or in flight
+    MissingArgument = 0xa00f000d,
     NoTrack = 0xa00f000e,
     Impossible = 0xa00f000f,
     Cancelled = 0xa0130001, // or nothing to withdraw

@@ -109,14 +109,22 @@ CheckedOutFile CheckOutAppDataPerFile(const HostFileIO& host)
     });
 }
 
+CodecSDK::FileAccess FileAccessThrough(AppDataPerFile* record)
+{
+    const MCExternalCBBase* file = record ? FileOf(record) : nullptr;
+    return {OpenCallback, OpenCallback, SeekCallback, ReadCallback, CloseCallback, file ? file->GetSize() : 0,
+            record};
+}
+
 void SetFileCallbacks(mpegInInfo& info, AppDataPerFile* record)
 {
-    info.open = OpenCallback;
-    info.reopen = OpenCallback;
-    info.seek = SeekCallback;
-    info.read = ReadCallback;
-    info.close = CloseCallback;
-    info.externalContext = record;
+    const CodecSDK::FileAccess access = FileAccessThrough(record);
+    info.open = access.open;
+    info.reopen = access.reopen;
+    info.seek = access.seek;
+    info.read = access.read;
+    info.close = access.close;
+    info.externalContext = access.context;
 }
 
 } // namespace Importer

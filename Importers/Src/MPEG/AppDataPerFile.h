@@ -31,7 +31,8 @@ CheckedOutFile CheckOutAppDataPerFile(std::span<const std::u16string> paths);
 // With the host's current file. Null when it has none.
 CheckedOutFile CheckOutAppDataPerFile(const HostFileIO& host);
 
-// Points the five file callbacks at the record, which may be null.
+// The five file callbacks, pointed at the record, which may be null.
+CodecSDK::FileAccess FileAccessThrough(AppDataPerFile* record);
 void SetFileCallbacks(mpegInInfo& info, AppDataPerFile* record);
 
 } // namespace Importer

@@ -1,6 +1,7 @@
 #include "MPEGIndexFiles.h"
 
 #include "MPEGEngine.h"
+#include "SuiteCache.h"
 
 #include <CodecSDK/FileImporter.h>
 #include <Quorn/File.h>
@@ -15,6 +16,7 @@ namespace FileUtils = zebcore::utility::FileUtils;
 
 constexpr char16_t kAudioIndexExtension[] = u"mcaudioindex";
 constexpr char16_t kVideoIndexExtension[] = u"mcvideoindex";
+constexpr char16_t kHardwareIndexExtension[] = u"msdkvideoindex";
 constexpr uint32_t kMaxCachePathLength = 4095;
 constexpr int kCreationAttempts = 4;
 
@@ -83,6 +85,14 @@ void PendingIndexFile::Publish()
                                mMedia.path.c_str());
 }
 
+// The path of a file without contents is left empty.
+std::optional<std::u16string> FindExistingIndex(const CachedMedia& media, const char16_t* extension)
+{
+    const std::u16string path = media.FindFile(extension);
+    if (path.empty() || !FileUtils::FileOrDirExists(path)) return std::nullopt;
+    return FileUtils::GetFileSize(path).value_or(0) == 0 ? u"" : path;
+}
+
 } // namespace
 
 std::optional<CachedMedia> CachedMedia::Identify(const MediaAcceleratorSuite* suite,
@@ -108,12 +118,15 @@ std::optional<IndexFilePaths> FindIndexFiles(const std::u16string& mediaPath)
     const auto media = CachedMedia::Identify(GetMPEGEngineServices().mediaCache, mediaPath);
     if (!media) return std::nullopt;
 
-    IndexFilePaths paths{media->FindFile(kAudioIndexExtension), media->FindFile(kVideoIndexExtension)};
-    for (std::u16string* path : {&paths.audio, &paths.video}) {
-        if (path->empty() || !FileUtils::FileOrDirExists(*path)) return std::nullopt;
-        if (FileUtils::GetFileSize(*path).value_or(0) == 0) path->clear();
-    }
-    return paths;
+    const auto audio = FindExistingIndex(*media, kAudioIndexExtension);
+    const auto video = FindExistingIndex(*media, kVideoIndexExtension);
+    return audio && video ? std::optional(IndexFilePaths{*audio, *video}) : std::nullopt;
+}
+
+std::optional<std::u16string> FindHardwareVideoIndex(const std::u16string& mediaPath)
+{
+    const auto media = CachedMedia::Identify(CachedSuite<MediaAcceleratorSuite>(), mediaPath);
+    return media ? FindExistingIndex(*media, kHardwareIndexExtension) : std::nullopt;
 }
 
 void WriteIndexFiles(const CachedMedia& media, mpegInInfo& info)

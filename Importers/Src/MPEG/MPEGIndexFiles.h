@@ -35,6 +35,9 @@ struct IndexFilePaths {
 // Nothing unless both files exist. The path of a file without contents is left empty.
 std::optional<IndexFilePaths> FindIndexFiles(const std::u16string& mediaPath);
 
+// Nothing unless the cache has an index for the demux-decode engine. An empty path for one without contents.
+std::optional<std::u16string> FindHardwareVideoIndex(const std::u16string& mediaPath);
+
 // Has the SDK write the indexes of what the open record holds. Only a complete file gets its final name, and
 // only such a file is registered. A failure costs nothing but the time of the next open.
 void WriteIndexFiles(const CachedMedia& media, mpegInInfo& info);

@@ -48,8 +48,13 @@ HostResult MPEGInstance::Open(const MPEGOpenRequest& request)
     if (!allocation.info) return allocation.error;
 
     AddRecord(std::move(allocation.info));
+    if (!mIsVideo) return HostResult::Ok;
+    if (std::shared_ptr<HWDecState> state = OpenHardwareDecoder()) {
+        mHardware = mRecords.back().hardware = std::move(state);
+        return HostResult::Ok;
+    }
     // Without a hardware decoder, HEVC is the SDK's to decode.
-    return mIsVideo && mCurrentInfo->isHEVC ? FallBackToVendorDecoder() : HostResult::Ok;
+    return mCurrentInfo->isHEVC ? FallBackToVendorDecoder() : HostResult::Ok;
 }
 
 void MPEGInstance::AddRecord(MPEGInfoPtr info, int32_t positionKey)
@@ -60,6 +65,7 @@ void MPEGInstance::AddRecord(MPEGInfoPtr info, int32_t positionKey)
 void MPEGInstance::Sleep()
 {
     for (const MPEGInstanceRecord& record : mRecords) {
+        if (!record.info) continue;
         IMPORTER_TRACE("MPEGInstance_Sleep", 6, "Sleep ", record.info.get());
         CodecSDK::FileImporter::Sleep(*record.info);
     }
@@ -68,6 +74,7 @@ void MPEGInstance::Sleep()
 void MPEGInstance::Wake()
 {
     for (const MPEGInstanceRecord& record : mRecords) {
+        if (!record.info) continue;
         const VendorResult result = CodecSDK::FileImporter::Wake(*record.info);
         IMPORTER_TRACE("MPEGInstance_Sleep", 6, "Wake ", record.info.get(), " returns ", result);
     }
@@ -76,6 +83,7 @@ void MPEGInstance::Wake()
 void MPEGInstance::CloseDecoders()
 {
     if (!mRecords.empty()) needsReposition = true;
+    ReleaseHardwareDecoders();
     mCurrentInfo = nullptr;
     mRecords.clear();
 }

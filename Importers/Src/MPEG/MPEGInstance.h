@@ -4,9 +4,10 @@
 #pragma once
 
 #include "AppDataPerFile.h"
-#include "MPEGDecodeOptions.h"
+#include "HWDecState.h"
 #include "MPEGIndexFiles.h"
 
+#include <Brasque/CodecFactory.h>
 #include <CodecSDK/FileImporter.h>
 
 #include <vector>
@@ -18,12 +19,13 @@ struct CloseMPEGInfo {
 };
 using MPEGInfoPtr = std::unique_ptr<mpegInInfo, CloseMPEGInfo>;
 
-// One state of the SDK.
+// One state of the SDK, one open hardware decoder, or both.
 struct MPEGInstanceRecord {
     static constexpr int32_t kNoFrame = -1;
 
     MPEGInfoPtr info;
     int32_t positionKey = kNoFrame; // the video frame that it was last used for
+    std::shared_ptr<HWDecState> hardware{};
 };
 
 struct MPEGOpenRequest {
@@ -58,6 +60,15 @@ public:
     mpegInInfo* FindRecord(int32_t frame);
     // Null unless a state is open.
     mpegInInfo* GetCurrentInfo() const { return mCurrentInfo; }
+
+    // Null unless a hardware decoder is open.
+    HWDecState* GetHardwareState() const { return mHardware.get(); }
+    // The one from which the frame is best reached, which may be a new one.
+    HWDecState* AcquireHardwareDecoderForFrame(int32_t frame);
+    void CloseHardwareDecoders();
+    // Without a hardware decoder the first answers Default, and the second MainConcept.
+    Brasque::CodecVendor GetDecoderVendor() const;
+    Brasque::CodecVendor GetDecoderVendorOrSoftware() const;
 
     bool NeedsVendorDecoder() const;
     HostResult FallBackToVendorDecoder();
@@ -108,6 +119,11 @@ private:
     bool ChooseDecoderPath(const mpegInInfo& info);
     // The distance is the least for which an open hardware decoder repositions.
     std::optional<size_t> SelectRecord(int32_t frame, std::optional<uint32_t> hardwareDistance = {}) const;
+    MPEGInstanceRecord& MarkAsUsedLast(size_t record);
+
+    // MPEGInstanceHardware.cpp
+    std::shared_ptr<HWDecState> OpenHardwareDecoder();
+    void ReleaseHardwareDecoders();
 
     std::vector<std::u16string> mPaths; // never empty
     const bool mIsVideo;
@@ -119,6 +135,7 @@ private:
     int32_t mStream = 0;
 
     MPEGDecodeOptions mDecodeOptions;
+    std::shared_ptr<HWDecState> mHardware;
     DecoderPath mDecoderPath = DecoderPath::Automatic;
     bool mVendorDecodingConfirmed = false;
     bool mHardwareFallback = false;

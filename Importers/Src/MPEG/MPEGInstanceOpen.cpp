@@ -3,6 +3,7 @@
 
 #include "Diagnostics.h"
 #include "MPEGEngine.h"
+#include "Text.h"
 #include "WhenAvailable.h"
 
 #include <Halvic/VendorCallbacks.h>
@@ -55,10 +56,7 @@ Vendor::Result OpenMPEGWithIndex(mpegInInfo& info, const std::u16string& path, c
 // Such a file names other files, which only the SDK's own I/O can follow.
 bool IsPlaylist(std::u16string_view path)
 {
-    constexpr std::u16string_view kExtension = u".MZL";
-    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; };
-    return path.size() >= kExtension.size() &&
-           std::ranges::equal(path.substr(path.size() - kExtension.size()), kExtension, {}, upper);
+    return EndsWithNoCase(path, u".MZL");
 }
 
 std::string AsJSONText(std::string_view text)

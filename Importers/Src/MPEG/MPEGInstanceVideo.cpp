@@ -102,13 +102,19 @@ mpegInInfo* MPEGInstance::FindRecord(int32_t frame)
 {
     if (frame == kNoFrame) return mCurrentInfo;
     if (const std::optional<size_t> selected = SelectRecord(frame)) {
-        const auto record = mRecords.begin() + static_cast<ptrdiff_t>(*selected);
-        std::rotate(record, record + 1, mRecords.end());
-        mRecords.back().positionKey = frame;
-        return mRecords.back().info.get();
+        MPEGInstanceRecord& record = MarkAsUsedLast(*selected);
+        record.positionKey = frame;
+        return record.info ? record.info.get() : mCurrentInfo;
     }
     if (MPEGInfoPtr info = AllocateMPEGInfo(false).info) AddRecord(std::move(info), frame);
     return mCurrentInfo;
+}
+
+MPEGInstanceRecord& MPEGInstance::MarkAsUsedLast(size_t record)
+{
+    const auto used = mRecords.begin() + static_cast<ptrdiff_t>(record);
+    std::rotate(used, used + 1, mRecords.end());
+    return mRecords.back();
 }
 
 // Nothing when the frame is better served by a new state.

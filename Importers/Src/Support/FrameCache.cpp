@@ -25,8 +25,8 @@ Frame FindWith(auto QpixCacheSuite::* function, auto... arguments)
 FrameVariant VariantOf(const FrameKey& key, HostPixelFormat format)
 {
     const bool isCompressed = Ost::SDKToKlsPixelFormat(format).IsPassThrough();
-    return {isCompressed ? CachedQuality::Compressed : CachedQuality::Any, key.settings.data(),
-            key.settings.size(), key.colorSpace};
+    const CachedQuality usual = isCompressed ? CachedQuality::Compressed : CachedQuality::Any;
+    return {key.quality.value_or(usual), key.settings.data(), key.settings.size(), key.colorSpace};
 }
 
 } // namespace
@@ -34,7 +34,7 @@ FrameVariant VariantOf(const FrameKey& key, HostPixelFormat format)
 bool FrameCache::Add(const FrameKey& key, const Frame& frame)
 {
     const FrameVariant variant = VariantOf(key, frame.Format().pixelFormat);
-    return AddWith(frame, &QpixCacheSuite::addFrameWithKey, key.pool, kVideoStream, frame.Get(), key.index,
+    return AddWith(frame, &QpixCacheSuite::addFrameWithKey, key.pool, key.clipID, frame.Get(), key.index,
                    &variant);
 }
 
@@ -42,7 +42,7 @@ Frame FrameCache::Find(const FrameKey& key, std::span<const FrameFormat> formats
 {
     if (formats.empty()) return {};
     const FrameVariant variant = VariantOf(key, formats.front().pixelFormat);
-    return FindWith(&QpixCacheSuite::findFrameWithKey, key.pool, kVideoStream, key.index, formats.data(),
+    return FindWith(&QpixCacheSuite::findFrameWithKey, key.pool, key.clipID, key.index, formats.data(),
                     static_cast<uint32_t>(formats.size()), &variant);
 }
 

@@ -4,14 +4,17 @@
 
 #include "Frame.h"
 
+#include <optional>
+
 namespace Importer {
 
-// Frames exist only in the video stream, so the clip ID is no part of the key.
 struct FrameKey {
     PoolID pool = 0;
     int32_t index = 0;
     zebcore::utility::Guid colorSpace{};
     std::span<const uint8_t> settings{};
+    uint32_t clipID = kVideoStream;
+    std::optional<CachedQuality> quality{}; // by default, what goes with the frame's format
 };
 
 namespace FrameCache {

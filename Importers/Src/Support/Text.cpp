@@ -60,6 +60,13 @@ void CopyToField(std::string_view text, std::span<char> field)
     std::fill(std::copy_n(text.begin(), length, field.begin()), field.end(), '\0');
 }
 
+bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix)
+{
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; };
+    return !suffix.empty() && suffix.size() <= text.size() &&
+           std::ranges::equal(text.substr(text.size() - suffix.size()), suffix, {}, fold, fold);
+}
+
 ScopedHostString::ScopedHostString(const StringSuite* suite, const std::u16string& text)
 {
     if (suite && suite->fromUTF16(text.c_str(), &mString) == Status::Ok) mSuite = suite;

@@ -22,6 +22,9 @@ std::string LocalizeToUTF8(std::string_view key);
 // Copies what fits before a closing NUL, never half of a UTF-8 character, and clears the rest of the field.
 void CopyToField(std::string_view text, std::span<char> field);
 
+// Only the letters A to Z are folded. False for an empty suffix.
+bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix);
+
 // A host string that is disposed of unless it is handed to the host.
 class ScopedHostString {
 public:

@@ -1,0 +1,33 @@
+#include "MovieInput.h"
+
+#include <algorithm>
+
+namespace CodecSDK {
+
+std::unique_ptr<Libav::Demuxer> MovieInput::OpenDemuxer(const char* options)
+{
+    const auto read = [this](int64_t offset, std::span<uint8_t> buffer) -> int64_t {
+        constexpr size_t kHeaderReadAhead = 64 << 10;
+        const size_t size = std::min<uint64_t>(buffer.size(), mFile.Size() - offset);
+        if (isUnwanted && isUnwanted(offset, size)) return static_cast<int64_t>(size);
+        const std::span<const uint8_t> bytes = Read(offset, size, kHeaderReadAhead);
+        std::ranges::copy(bytes, buffer.begin());
+        return bytes.empty() ? -1 : std::ssize(bytes);
+    };
+    return Libav::Demuxer::Open("mov", static_cast<int64_t>(mFile.Size()), read, options);
+}
+
+std::span<const uint8_t> MovieInput::Read(uint64_t offset, size_t size, size_t bufferSize)
+{
+    std::span<const uint8_t> bytes;
+    try {
+        bytes = mFile.Read(offset, size, bufferSize);
+    } catch (const std::exception&) {
+        // No exception may pass through libavformat.
+        mReadFailed = true;
+    }
+    if (bytes.size() != size) mReadFailed = true;
+    return bytes;
+}
+
+} // namespace CodecSDK

@@ -1,0 +1,99 @@
+#include "PendingFrames.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tovrin {
+
+void PendingFrames::SetPostProcessor(FramePostProcessor postProcessor)
+{
+    const std::scoped_lock lock(mLock);
+    mPostProcessor = std::move(postProcessor);
+}
+
+void PendingFrames::BeginGroup()
+{
+    const std::scoped_lock lock(mLock);
+    if (mFrames.empty()) mDecodeTimer = {};
+}
+
+void PendingFrames::Add(PendingFrameInfo info)
+{
+    const std::scoped_lock lock(mLock);
+    Pln::PlenarPtr key = Pln::GetPlenarFromQpix(info.frame.Get());
+    mFrames.emplace(std::move(key), std::move(info));
+    mIdleGate.Close();
+}
+
+void PendingFrames::Withdraw(Qpix frame)
+{
+    const std::scoped_lock lock(mLock);
+    // By address, since a frame that completed all the same is gone.
+    const auto entry =
+        std::ranges::find(mFrames, frame, [](const auto& each) { return each.second.frame.Get(); });
+    if (entry != mFrames.end()) Erase(entry);
+}
+
+void PendingFrames::OnFrameDecompressed(Brasque::CodecErrorType status, Qpix frame, DecoderKind kind)
+{
+    const std::scoped_lock lock(mLock);
+    Statistics()->Of(kind).decodeTime.Add(mDecodeTimer.ElapsedMilliseconds());
+    if (const auto entry = mFrames.find(Pln::GetPlenarFromQpix(frame)); entry != mFrames.end()) {
+        const PendingFrameInfo& info = entry->second;
+        if (status != Brasque::CodecErrorType::None)
+            mFailure =
+                std::max(mFailure, info.isIntermediate ? Failure::OfIntermediate : Failure::OfCallersFrame);
+        else if (info.isIntermediate)
+            Cache(info);
+        Erase(entry);
+    }
+    mDecodeTimer = {};
+}
+
+// Nothing may be thrown into the decompressor.
+void PendingFrames::Cache(const PendingFrameInfo& info) const
+try {
+    for (int32_t i = 0; i < info.frameCount; ++i) {
+        if (info.postProcessFlag && mPostProcessor) mPostProcessor(info.frame, *info.postProcessFlag);
+        info.cache.AddFrameToCache(info.firstFrameNumber + i, info.frame);
+        Statistics()->encached += 1;
+    }
+} catch (...) {
+    LogException();
+}
+
+void PendingFrames::Erase(Frames::iterator entry)
+{
+    mFrames.erase(entry);
+    if (mFrames.empty()) mIdleGate.Open();
+}
+
+bool PendingFrames::IsFramePending(DisplayIndex display, const FrameFormat& format) const
+{
+    const std::scoped_lock lock(mLock);
+    return std::ranges::any_of(mFrames, [&](const auto& entry) {
+        const PendingFrameInfo& info = entry.second;
+        return info.isIntermediate && info.display == display && info.format.width == format.width &&
+               info.format.height == format.height;
+    });
+}
+
+size_t PendingFrames::Count() const
+{
+    const std::scoped_lock lock(mLock);
+    return mFrames.size();
+}
+
+PendingFrames::Failure PendingFrames::GetFailure() const
+{
+    const std::scoped_lock lock(mLock);
+    return mFailure;
+}
+
+bool PendingFrames::ForgetFailure()
+{
+    const std::scoped_lock lock(mLock);
+    return std::exchange(mFailure, Failure::None) != Failure::None;
+}
+
+} // namespace tovrin

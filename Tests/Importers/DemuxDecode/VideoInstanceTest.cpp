@@ -1,0 +1,105 @@
+#include "EngineTest.h"
+#include "HostConfiguration.h"
+#include "MPEGEngine.h"
+#include "MPEGInstance.h"
+#include "ScopedSetting.h"
+
+#include <thread>
+
+using namespace Importer;
+using namespace Testing;
+using Brasque::CodecVendor;
+
+namespace {
+
+class VideoInstance : public EngineTest {
+protected:
+    VideoInstance()
+    {
+        Host::GetConfiguration().h264AccelerationPreference = true;
+        Host::GetConfiguration().hardwareDecoders = {CodecVendor::Intel};
+        ResetMPEGSettings();
+    }
+
+    static std::filesystem::path WithSound(const std::string& encode)
+    {
+        return GeneratedClip("instance.mp4", kPattern + ToneInput(1, 0.2) + encode);
+    }
+
+    static std::unique_ptr<MPEGInstance> OpenInstance(const std::filesystem::path& movie,
+                                                      const MPEGOpenRequest& request = {})
+    {
+        auto instance = std::make_unique<MPEGInstance>(movie.u16string(), MPEGInstance::Purpose::Video);
+        EXPECT_EQ(instance->Open(request), HostResult::Ok);
+        return instance;
+    }
+};
+
+TEST_F(VideoInstance, DecodesThroughItsFileAndClosesWithFramesInFlight)
+{
+    const auto movie = WithSound(kX264);
+    Expect(movie);
+    const LateDecoding late(Brasque::kCodecH264, CodecVendor::Intel);
+    auto instance = OpenInstance(movie);
+    ASSERT_TRUE(instance->GetHardwareState());
+    EXPECT_FALSE(instance->NeedsVendorDecoder());
+    EXPECT_EQ(instance->GetDecoderVendor(), CodecVendor::Intel);
+
+    const std::weak_ptr<Engine> engine = instance->AcquireHardwareDecoderForFrame(13)->decoder;
+    MapOneToOne(*engine.lock());
+    late.gate->Open();
+    EXPECT_TRUE(Decodes(*engine.lock(), 13));
+    instance->Sleep();
+
+    late.gate->Close();
+    EXPECT_EQ(Queue(*engine.lock(), 27), VideoStatus::Ok);
+    const std::jthread opener([&] {
+        while (!engine.expired())
+            std::this_thread::yield();
+        late.gate->Open();
+    });
+    instance.reset();
+    EXPECT_TRUE(IsFrame(Cached(27), 27));
+    EXPECT_EQ(tovrin::GetDecoderCounts(CodecVendor::Intel).hd, 0);
+}
+
+TEST_F(VideoInstance, WithoutAHardwareDecoderOnlyHEVCFallsBackByItself)
+{
+    const auto h264 = WithSound(kX264);
+    const auto hevc = WithSound("-c:v libx265");
+    EXPECT_TRUE(OpenInstance(hevc)->GetHardwareState());
+    EXPECT_FALSE(OpenInstance(h264, {.software = true})->GetHardwareState());
+    EXPECT_FALSE(OpenInstance(h264, {.stream = 2})->GetHardwareState());
+
+    Host::GetConfiguration().hardwareDecoders.clear();
+    const auto fallen = OpenInstance(hevc);
+    EXPECT_TRUE(fallen->NeedsVendorDecoder() && fallen->GetCurrentInfo());
+    EXPECT_EQ(fallen->GetDecoderVendor(), CodecVendor::Default);
+    EXPECT_EQ(fallen->GetDecoderVendorOrSoftware(), CodecVendor::MainConcept);
+
+    const auto instance = OpenInstance(h264);
+    EXPECT_FALSE(instance->GetHardwareState() || instance->NeedsVendorDecoder());
+    EXPECT_EQ(instance->FallBackToVendorDecoder(), HostResult::Ok);
+    EXPECT_TRUE(instance->NeedsVendorDecoder());
+}
+
+TEST_F(VideoInstance, AFarFrameGetsASecondDecoderWhenThatIsAllowed)
+{
+    const ScopedSetting several("MPEGDisableMultipleOpens", false);
+    const auto instance = OpenInstance(WithSound(kX264));
+    HWDecState* first = instance->GetHardwareState();
+    instance->FindRecord(100);
+    EXPECT_EQ(instance->AcquireHardwareDecoderForFrame(160), first);
+    HWDecState* second = instance->AcquireHardwareDecoderForFrame(161);
+    EXPECT_TRUE(second != first && second->opened);
+    EXPECT_EQ(instance->AcquireHardwareDecoderForFrame(60), second);
+    EXPECT_EQ(instance->FindRecord(1), instance->GetCurrentInfo());
+    instance->Sleep();
+    instance->Wake();
+
+    instance->CloseHardwareDecoders();
+    EXPECT_FALSE(instance->AcquireHardwareDecoderForFrame(5));
+    EXPECT_TRUE(instance->GetCurrentInfo());
+}
+
+} // namespace
