@@ -3,7 +3,24 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace Host::Theme {
+
+namespace {
+
+// FLTK and fontconfig never free what they allocate for a font. Only that is kept from the leak checker.
+void LoadFont()
+{
+#if __has_feature(address_sanitizer)
+    const __lsan::ScopedDisabler theirLeak;
+#endif
+    fl_font(kFont, kFontSize);
+}
+
+} // namespace
 
 void Install()
 {
@@ -12,6 +29,7 @@ void Install()
     Fl::set_color(FL_FOREGROUND_COLOR, kText);
     Fl::set_color(FL_SELECTION_COLOR, kFocus);
     FL_NORMAL_SIZE = kFontSize;
+    LoadFont();
 
     const auto plate = [](int x, int y, int width, int height, Fl_Color fill) {
         DrawPlate(x, y, width, height, fill);
