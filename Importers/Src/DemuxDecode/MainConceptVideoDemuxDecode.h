@@ -73,8 +73,14 @@ public:
 
     // ---- The decoder
 
-    // All zeros from initialisation to the first request.
-    const DecodeFormat& GetDecodeFormat() const { return mSession.Format(); }
+    // These six are 0 from initialisation to the first request.
+    int32_t GetDecodeWidth() const { return mSession.Format().frame.width; }
+    int32_t GetDecodeHeight() const { return mSession.Format().frame.height; }
+    HostPixelFormat GetDecodePixelFormat() const { return mSession.Format().frame.pixelFormat; }
+    uint32_t GetAspectNumerator() const { return mSession.Format().aspect.numerator; }
+    uint32_t GetAspectDenominator() const { return mSession.Format().aspect.denominator; }
+    int32_t GetDecodeResolution() const { return mSession.Format().resolution; }
+
     CodingIndex GetLastDecodedCodingIndex() const { return mIndex.position.lastDecoded; }
     size_t GetPendingFrameCount() const { return mPending->Count(); }
     Brasque::DecompressorPtr GetDecompressor() const { return mSession.Decompressor(); }

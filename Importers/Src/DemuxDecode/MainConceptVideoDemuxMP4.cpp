@@ -345,9 +345,10 @@ uint32_t MainConceptVideoDemuxMP4::OnVideoSample(std::span<uint8_t> sample)
 {
     if (!videoSamples) return sample.size();
     const bool isReference = sample.size() >= kShortestPictureBytes && !IsNonReferencePicture(sample);
-    mSamplePending = !mKeepAllSamples && mReadMode != ReadMode::KeepAll &&
-                     !(mReadMode == ReadMode::DropNonReference && isReference);
-    if (!mSamplePending) {
+    const bool passes = mKeepAllSamples || mReadMode == ReadMode::KeepAll ||
+                        (mReadMode == ReadMode::DropNonReference && isReference);
+    mSamplePending = !passes;
+    if (passes) {
         FixFrameData(sample);
         if (videoSamples->Append(sample) == Status::NoFrameBuffer) mSampleLost = true;
     }
