@@ -32,13 +32,18 @@ bool CacheVariant::Matches(const CacheVariant& other) const
 class FrameCache::Change {
 public:
     explicit Change(FrameCache& cache) : mCache(cache), mLock(cache.mMutex) {}
-    ~Change() { Evict(); }
+    ~Change()
+    {
+        const size_t room = Room();
+        Evict(mCache.mOthers, room / kBudgetParts);
+        Evict(mCache.mFrames, room - std::min(room, mCache.mOthers.bytes));
+    }
 
     Index::iterator Remove(Index::iterator place)
     {
-        mCache.mUsedBytes -= place->second->bytes;
-        if (place->first.kind == CacheKey::Kind::Named) mCache.mNamedBytes -= place->second->bytes;
-        mLeaving.splice(mLeaving.end(), mCache.mOldestFirst, place->second);
+        Shelf& shelf = mCache.ShelfOf(place->first);
+        shelf.bytes -= place->second->bytes;
+        mLeaving.splice(mLeaving.end(), shelf.oldestFirst, place->second);
         return mCache.mIndex.erase(place);
     }
 
@@ -51,18 +56,11 @@ private:
         return room;
     }
 
-    void Evict()
+    void Evict(Shelf& shelf, size_t room)
     {
-        const size_t room = Room();
-        Entries& entries = mCache.mOldestFirst;
-        const auto isFull = [&] { return mCache.mUsedBytes > room; };
-        const auto hasTooManyNamed = [&] {
-            return mCache.mNamedBytes > mCache.mBudget / kBudgetPerNamedByte;
-        };
-        for (auto next = entries.begin();
-             (isFull() || hasTooManyNamed()) && std::next(next) != entries.end();) {
+        Entries& entries = shelf.oldestFirst;
+        for (auto next = entries.begin(); shelf.bytes > room && std::next(next) != entries.end();) {
             const auto entry = next++;
-            if (!isFull() && entry->key.kind != CacheKey::Kind::Named) continue;
             if (mCache.mClaims.contains(entry->key)) continue;
             const auto [first, last] = mCache.mIndex.equal_range(entry->key);
             Remove(std::find_if(first, last, [&](const auto& place) { return place.second == entry; }));
@@ -102,10 +100,10 @@ void FrameCache::Add(const CacheKey& key, Pln::PlenarPtr frame, CacheVariant var
         Change change(*this);
         if (const auto earlier = Locate(key, format, variant); earlier != mIndex.end())
             change.Remove(earlier);
-        mOldestFirst.push_back({key, std::move(variant), std::move(frame), bytes});
-        mIndex.emplace(key, std::prev(mOldestFirst.end()));
-        mUsedBytes += bytes;
-        if (key.kind == CacheKey::Kind::Named) mNamedBytes += bytes;
+        Shelf& shelf = ShelfOf(key);
+        shelf.oldestFirst.push_back({key, std::move(variant), std::move(frame), bytes});
+        mIndex.emplace(key, std::prev(shelf.oldestFirst.end()));
+        shelf.bytes += bytes;
     }
     if (key.kind == CacheKey::Kind::Frame) NotifyProgress();
 }
@@ -115,7 +113,8 @@ Pln::PlenarPtr FrameCache::Find(const CacheKey& key, const FrameFormat& format, 
     const std::scoped_lock lock(mMutex);
     const auto found = Locate(key, format, variant);
     if (found == mIndex.end()) return nullptr;
-    mOldestFirst.splice(mOldestFirst.end(), mOldestFirst, found->second);
+    Entries& entries = ShelfOf(key).oldestFirst;
+    entries.splice(entries.end(), entries, found->second);
     return found->second->frame;
 }
 
@@ -141,7 +140,7 @@ size_t FrameCache::Budget() const
 size_t FrameCache::UsedBytes() const
 {
     const std::scoped_lock lock(mMutex);
-    return mUsedBytes;
+    return mFrames.bytes + mOthers.bytes;
 }
 
 void FrameCache::Reserve(PoolID pool, size_t bytes)

@@ -1,5 +1,8 @@
 // The frame cache: least recently used first out, within a byte budget. Its lock covers only the
 // bookkeeping; frames are shared, never copied, and those that leave are freed outside it.
+//
+// Frames have one shelf, and all else (bytes read from files, windows of sound) has a small one of its own.
+// Such data is soon used and cheap to make again, so it mustn't push frames out or fill the budget.
 #pragma once
 
 #include <Plenar/Plenar.h>
@@ -47,9 +50,8 @@ struct CacheVariant {
 class FrameCache {
 public:
     static constexpr size_t kDefaultBudget = size_t{512} << 20;
-    // Named buffers hold decoded sound, which is quick to make again. Kept to one part in this many of the
-    // budget, they don't push pictures out, and playback reuses their memory instead of faulting in more.
-    static constexpr size_t kBudgetPerNamedByte = 32;
+    // The small shelf gets one of this many parts of the budget.
+    static constexpr size_t kBudgetParts = 32;
 
     // While it lives, what is in its place or arrives there stays, over the budget if need be. So whoever
     // asked for a frame gets it, however small the cache.
@@ -68,7 +70,7 @@ public:
         CacheKey mKey;
     };
 
-    // Replaces an entry of the same format and variant. The newest entry stays even if it is over the budget.
+    // Replaces an entry of the same format and variant. A shelf's newest entry stays, whatever its size.
     void Add(const CacheKey& key, Pln::PlenarPtr frame, CacheVariant variant = {});
     // Null when there is none. Zeros in the format stand for any size and any pixel format.
     Pln::PlenarPtr Find(const CacheKey& key, const FrameFormat& format = {},
@@ -91,18 +93,23 @@ private:
     using Entries = std::list<Entry>;
     using Index = std::multimap<CacheKey, Entries::iterator>;
 
+    struct Shelf {
+        Entries oldestFirst;
+        size_t bytes = 0;
+    };
+
     // Holds the lock; on its way out it brings the cache within the budget and frees what has left.
     class Change;
 
+    Shelf& ShelfOf(const CacheKey& key) { return key.kind == CacheKey::Kind::Frame ? mFrames : mOthers; }
     Index::iterator Locate(const CacheKey& key, const FrameFormat& format, const CacheVariant& variant);
 
     mutable std::mutex mMutex;
-    Entries mOldestFirst;
+    Shelf mFrames;
+    Shelf mOthers;
     Index mIndex;
     std::multiset<CacheKey> mClaims;
     std::map<PoolID, size_t> mReserved;
-    size_t mUsedBytes = 0;
-    size_t mNamedBytes = 0;
     size_t mBudget = kDefaultBudget;
 };
 

@@ -83,6 +83,18 @@ TEST_F(BudgetOfThreeFrames, AClaimedFrameStaysUntilItsLastClaimDiscardsIt)
     EXPECT_EQ(Contents(), "34");
 }
 
+TEST_F(BudgetOfThreeFrames, RawBuffersKeepToTheirShareAndPushNoFrameOut)
+{
+    mCache.SetBudget(2 * Host::FrameCache::kBudgetParts * mFrameBytes);
+    Add({0});
+    for (uint32_t key = 0; key < 100; ++key)
+        mCache.Add(CacheKey::OfRaw(1, key), Pln::CreatePlenar(kFull, {}));
+
+    EXPECT_EQ(mCache.UsedBytes(), 3 * mFrameBytes);
+    EXPECT_NE(mCache.Find(Place(0)), nullptr);
+    EXPECT_NE(mCache.Find(CacheKey::OfRaw(1, 98)), nullptr);
+}
+
 TEST_F(BudgetOfThreeFrames, ThreadsShareItWithoutLosingCount)
 {
     const auto work = [this](int index) {
