@@ -27,21 +27,43 @@ constexpr bool kRecycles = true;
 // Samples differ a little in size, so sizes are rounded up to a few steps an octave and blocks fit again.
 size_t CapacityFor(size_t size)
 {
-    constexpr size_t kStepsPerOctave = 8;
+    constexpr size_t kStepsPerOctave = 4;
     if (!kRecycles) return size;
     const size_t step = std::max(std::bit_floor(size) / kStepsPerOctave, RecycledMemory::kAlignment);
     return (size + step - 1) / step * step;
 }
 
+// Frames stay out of the heap, where they would leave holes that nothing fits.
+bool IsMapped(size_t capacity)
+{
+    return kRecycles && capacity >= kHugePage;
+}
+
+// Huge pages save most of the faults that first touching a frame would cost.
+void* MapHugePages(size_t capacity)
+{
+    void* memory = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    madvise(memory, capacity, MADV_HUGEPAGE);
+    return memory;
+}
+
 uint8_t* AllocateFresh(size_t capacity)
 {
-    // Huge pages save most of the faults that first touching a frame would cost.
-    const bool isHuge = kRecycles && capacity >= kHugePage;
     void* memory = nullptr;
-    if (posix_memalign(&memory, isHuge ? kHugePage : RecycledMemory::kAlignment, capacity) != 0)
+    if (IsMapped(capacity))
+        memory = MapHugePages(capacity);
+    else if (posix_memalign(&memory, RecycledMemory::kAlignment, capacity) != 0)
         throw std::bad_alloc();
-    if (isHuge) madvise(memory, capacity, MADV_HUGEPAGE);
     return static_cast<uint8_t*>(memory);
+}
+
+void Free(uint8_t* memory, size_t capacity)
+{
+    if (IsMapped(capacity))
+        munmap(memory, capacity);
+    else
+        std::free(memory);
 }
 
 class Recycler {
@@ -71,13 +93,13 @@ public:
             mNewestFirst.pop_back();
             mBytes -= oldest.capacity;
             lock.unlock();
-            std::free(oldest.memory);
+            Free(oldest.memory, oldest.capacity);
             lock.lock();
         }
     }
 
 private:
-    static constexpr size_t kBudget = kRecycles ? size_t{128} << 20 : 0;
+    static constexpr size_t kBudget = kRecycles ? size_t{256} << 20 : 0;
     static constexpr size_t kMostBlocks = 256;
 
     struct Block {

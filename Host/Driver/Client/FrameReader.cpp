@@ -13,7 +13,7 @@ namespace {
 // taken, so they get only half of the cache: the rest is for what the importer keeps there.
 size_t RequestsToKeepAhead(const FrameFormat& format)
 {
-    constexpr size_t kRequestsPerCore = 3;
+    constexpr size_t kRequestsPerCore = 2;
     const size_t frameBytes =
         Ost::SDKToKlsPixelFormat(format.pixelFormat).BufferSize(format.width, format.height);
     const size_t framesThatFit = Host::GetFrameCache().Budget() / 2 / std::max<size_t>(frameBytes, 1);

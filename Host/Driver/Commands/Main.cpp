@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "DecodeFailures.h"
+#include "Heap.h"
 #include "HostDiagnostics.h"
 #include "HostFrameCache.h"
 #include "HostReports.h"
@@ -203,6 +204,7 @@ ExitStatus Run(const CommandLine& commandLine)
 
 int main(int count, char** arguments)
 {
+    Driver::PutHeapOnHugePages();
     Driver::CommandLine commandLine;
     if (const auto status = commandLine.Parse(count, arguments)) return *status;
     return Driver::Run(commandLine);
