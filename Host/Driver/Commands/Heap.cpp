@@ -33,6 +33,9 @@ void PutHeapOnHugePages()
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, 2 * kHugePagedBytes);
+    // Small blocks in the fast bins are joined up only when the heap runs short, so the scraps of aligned
+    // allocations would first spread over all of it.
+    mallopt(M_MXFAST, 0);
 
     auto* start = static_cast<char*>(sbrk(0));
     start -= reinterpret_cast<uintptr_t>(start) % getpagesize();
