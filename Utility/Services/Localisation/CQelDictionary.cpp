@@ -46,6 +46,9 @@ Conversions ConversionsOf(const CQelString& text)
         else
             conversions.inARow += ConversionAt(text, i);
     }
+    // Only these letters take the same argument in either case: "%S" is no "%s".
+    for (const char letter : std::string_view("aefgx"))
+        conversions.inARow.ReplaceAll(CQelString(letter, 1), CQelString(QelCharacters::ToUpper(letter), 1));
     return conversions;
 }
 
@@ -55,7 +58,7 @@ bool CanStandFor(const CQelString& translation, const CQelString& fallback)
     const Conversions wanted = ConversionsOf(fallback);
     const Conversions offered = ConversionsOf(translation);
     const bool isFormat = !wanted.inARow.IsEmpty() && !wanted.hasLoosePercent;
-    return offered.inARow.EqualsNoCase(wanted.inARow) && !(isFormat && offered.hasLoosePercent);
+    return offered.inARow == wanted.inARow && !(isFormat && offered.hasLoosePercent);
 }
 
 uint32_t FindClosingQuote(const CQelString& text, uint32_t start)
