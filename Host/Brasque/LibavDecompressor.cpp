@@ -13,16 +13,16 @@ static_assert(zebcore::allocator::RecycledMemory::kSlack >= AV_INPUT_BUFFER_PADD
 
 constexpr int kMacroblockSize = 16;
 
-// A sample may claim any size, and the decoder would allocate it. It is allowed a few times the size in the
-// description, or full HD if that is more.
+// A sample may claim any size, and the decoder would allocate it. It is allowed the size in the description,
+// and full HD more.
 int64_t MostPixelsFor(const FrameFormat& described)
 {
-    constexpr int64_t kFactor = 4;
-    constexpr int64_t kLeast = 2048 * 1152;
+    constexpr int64_t kRowAlignment = 64;
+    constexpr int64_t kExcess = 2048 * 1152;
     constexpr int64_t kMost = 18'432 * 8192;
     const int64_t pixels =
-        (int64_t{described.width} + kMacroblockSize) * (int64_t{described.height} + kMacroblockSize);
-    return std::clamp(kFactor * std::min(pixels, kMost), kLeast, kMost);
+        (int64_t{described.width} + kRowAlignment) * (int64_t{described.height} + kMacroblockSize);
+    return std::min(pixels + kExcess, kMost);
 }
 
 // Less than a macroblock over is the coder's padding. Any other difference is left for the scaler.

@@ -16,6 +16,7 @@ constexpr size_t kMaxAllocationBytes = 384 << 20;
 // A file has no more packets than bytes, unless they are in another file or yet to be written.
 constexpr int64_t kPacketsAlwaysAllowed = 1 << 20;
 constexpr int64_t kMaxPackets = 32 << 20;
+constexpr int64_t kUsualSoundTracks = 8;
 
 } // namespace
 
@@ -50,10 +51,15 @@ std::unique_ptr<Demuxer> Demuxer::Open(const char* format, int64_t size, ReadFun
 
 bool Demuxer::ClaimsTooManyPackets(const AVFormatContext& context) const
 {
+    const std::span streams(context.streams, context.nb_streams);
     int64_t packets = 0;
-    for (const AVStream* stream : std::span(context.streams, context.nb_streams))
+    for (const AVStream* stream : streams)
         packets += Libav::avformat_index_get_entries_count(stream);
-    return packets > std::clamp(mSize, kPacketsAlwaysAllowed, kMaxPackets);
+    // Each sound track is opened as a stream of its own, and each of those loads the whole index.
+    const int64_t sounds = std::ranges::count(
+        streams, AVMEDIA_TYPE_AUDIO, [](const AVStream* stream) { return stream->codecpar->codec_type; });
+    return packets > std::clamp(mSize, kPacketsAlwaysAllowed, kMaxPackets) ||
+           packets * sounds / kUsualSoundTracks > std::max(mSize, kPacketsAlwaysAllowed);
 }
 
 int Demuxer::Read(void* demuxer, uint8_t* buffer, int size)

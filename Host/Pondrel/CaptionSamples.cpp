@@ -28,7 +28,10 @@ std::optional<CaptionSample> LocateCaption(const MovieFile& file, const SampleRe
 std::vector<CaptionSample> LocateCaptions(const MovieFile& file, const SampleTable& samples)
 {
     std::vector<CaptionSample> captions;
+    uint64_t bytes = 0;
     for (size_t number = 0; number < samples.size() && samples[number].fileOffset < file.Size(); ++number) {
+        bytes += samples[number].size;
+        Require(bytes <= Limits::kBytesReadTogether.For(file.Size()));
         if (const auto caption = LocateCaption(file, samples[number], number)) captions.push_back(*caption);
     }
     return captions;

@@ -1,23 +1,23 @@
 #include "ParsedMovie.h"
 
 #include "Annotations.h"
+#include "Claims.h"
 #include "Descriptions.h"
 #include "ParsedTrack.h"
 
 namespace QT {
 namespace {
 
-std::vector<TrackBox> ParseTrackBoxes(const BoxList& children)
+std::vector<TrackBox> ParseTrackBoxes(const BoxList& children, uint64_t fileSize)
 {
     std::vector<TrackBox> tracks;
-    uint32_t channels = 0;
     for (const Box& box : children.All()) {
         if (box.type != "trak"_fourcc) continue;
-        const TrackBox& track = tracks.emplace_back(ParseTrackBox(box.payload));
+        const TrackBox& track = tracks.emplace_back(ParseTrackBox(box.payload, fileSize));
         Require(std::ranges::none_of(track.descriptions, IsEncrypted), Status::Unsupported);
-        channels += track.descriptions.empty() ? 0 : track.descriptions.front().sound.channelCount;
-        Require(tracks.size() <= Limits::kTracks && channels <= Limits::kChannelsInMovie);
+        Require(tracks.size() <= Limits::kTracks);
     }
+    RequireJustifiedClaims(tracks, fileSize);
     return tracks;
 }
 
@@ -52,7 +52,7 @@ ParsedMovie::ParsedMovie(MovieBox box)
     mHeaderTimescale = ParseTimescale(mChildren.Get("mvhd"_fourcc));
     Require(mHeaderTimescale != 0);
     CollectMetadata(mChildren, mBox, mMetadata);
-    AddTracks(ParseTrackBoxes(mChildren));
+    AddTracks(ParseTrackBoxes(mChildren, mBox.fileSize));
 }
 
 void ParsedMovie::AddTracks(std::vector<TrackBox> tracks)

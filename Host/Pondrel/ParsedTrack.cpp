@@ -73,7 +73,8 @@ SampleAllowance ParsedTrack::Allowance() const
     const uint64_t unseenSamples = IsSelfContained() ? Limits::kUnwrittenSamples : Limits::kReferencedSamples;
     const uint64_t unseenSize = IsSelfContained() ? Limits::kUnwrittenSampleSize : Limits::kSampleSize;
     return {.count = std::min(fileSize + unseenSamples, Limits::kSamples),
-            .size = std::clamp(fileSize, unseenSize, Limits::kSampleSize)};
+            .size = std::clamp(fileSize, unseenSize, Limits::kSampleSize),
+            .mediaInFile = IsSelfContained() ? fileSize : 0};
 }
 
 Result<SampleTable> ParsedTrack::GetSamples(SampleOrder order, SampleScope scope) const

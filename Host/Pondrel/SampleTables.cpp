@@ -170,12 +170,16 @@ void SampleTables::ForEachSample(const SampleAllowance& allowance,
     RunCursor durations(mDurations);
     RunCursor offsets(mCompositionOffsets);
     uint64_t time = 0;
+    uint64_t bytesSinceSync = 0;
     ForEachChunk([&](const Chunk& chunk) {
         uint64_t fileOffset = chunk.fileOffset;
         for (uint32_t i = chunk.firstSample; i < chunk.firstSample + chunk.sampleCount; ++i) {
             const SampleRecord record{fileOffset, durations.Take(1), time, SizeOfSample(i),
                                       isSync[i] || isPartialSync[i]};
-            Require(record.size <= allowance.size);
+            if (record.isSync) bytesSinceSync = 0;
+            if (fileOffset + record.size <= allowance.mediaInFile) bytesSinceSync += record.size;
+            Require(record.size <= allowance.size &&
+                    bytesSinceSync <= Limits::kBytesReadTogether.For(allowance.mediaInFile));
             visit({record, static_cast<int32_t>(offsets.Take(1)), isPartialSync[i]});
             fileOffset += record.size;
             time += record.duration;

@@ -37,6 +37,7 @@ struct MediaTimes {
 struct SampleAllowance {
     uint64_t count = 0;
     uint64_t size = 0;
+    uint64_t mediaInFile = 0; // The file's size; 0 when the samples are in another.
 };
 
 class SampleTables {

@@ -59,9 +59,9 @@ EditList ParseEditList(ByteSpan payload)
 {
     const std::optional<ByteSpan> table = BoxList::Strict(payload).Find("elst"_fourcc);
     std::vector<Edit> edits = table ? ParseEdits(*table) : std::vector<Edit>();
+    EditList list{.count = edits.size()};
     DropIdleEdits(edits);
 
-    EditList list;
     for (const Edit& edit : edits) {
         if (list.mediaTime) {
             list.status = Status::SeveralEdits;

@@ -11,6 +11,7 @@ int64_t RescaleTime(uint64_t value, uint64_t from, uint64_t to);
 // An edit list, boiled down. Durations are in the movie's timescale and the media time is in the track's.
 struct EditList {
     Status status = Status::Ok; // Otherwise why it can't be honoured.
+    size_t count = 0;           // As listed.
     int64_t delay = 0;
     std::optional<int64_t> mediaTime; // Of the first edit.
     int64_t duration = 0;             // Of all edits; 0 means to the end of the media.

@@ -26,15 +26,21 @@ FourCC ParseHandlerType(ByteSpan payload)
     return FullBoxReader(payload).Skip(sizeof(FourCC)).Code();
 }
 
-bool HasSanePictureSize(const SampleDescription& description)
+bool HasSanePictureSizes(const TrackBox& track, uint64_t fileSize)
 {
-    const auto [shorter, longer] = std::minmax(description.video.width, description.video.height);
-    return shorter > 0 && longer <= Limits::kPictureSide &&
-           int64_t{shorter} * longer <= Limits::kPicturePixels;
+    const bool isInOwnFile =
+        std::ranges::count(track.references, DataReference::Place::MovieFile, &DataReference::place) > 0;
+    const int64_t mostPixels =
+        isInOwnFile ? std::min<int64_t>(Limits::kPixelsInOwnFile.For(fileSize), Limits::kPicturePixels)
+                    : Limits::kPicturePixels;
+    return std::ranges::all_of(track.descriptions, [mostPixels](const SampleDescription& description) {
+        const auto [shorter, longer] = std::minmax(description.video.width, description.video.height);
+        return shorter > 0 && longer <= Limits::kPictureSide && int64_t{shorter} * longer <= mostPixels;
+    });
 }
 
 // Fills in as much as it can before it throws. Answers whether the track is readable.
-bool ParseMediaInformation(const BoxList& media, TrackBox& track)
+bool ParseMediaInformation(const BoxList& media, uint64_t fileSize, TrackBox& track)
 {
     const BoxList information = BoxList::Strict(media.Get("minf"_fourcc));
     const BoxList tables = BoxList::Strict(information.Get("stbl"_fourcc));
@@ -44,19 +50,19 @@ bool ParseMediaInformation(const BoxList& media, TrackBox& track)
     track.tables = SampleTables(tables);
 
     if (track.timescale == 0 || track.descriptions.empty()) return false;
-    return track.mediaType != kVideoMedia || std::ranges::all_of(track.descriptions, HasSanePictureSize);
+    return track.mediaType != kVideoMedia || HasSanePictureSizes(track, fileSize);
 }
 
 } // namespace
 
-TrackBox ParseTrackBox(ByteSpan payload)
+TrackBox ParseTrackBox(ByteSpan payload, uint64_t fileSize)
 {
     TrackBox track{.children = BoxList::Strict(payload)};
     ParseTrackHeader(track.children.Get("tkhd"_fourcc), track);
     const BoxList media = BoxList::Strict(track.children.Get("mdia"_fourcc));
     track.timescale = ParseTimescale(media.Get("mdhd"_fourcc));
     track.mediaType = ParseHandlerType(media.Get("hdlr"_fourcc));
-    track.isReadable = Attempt([&] { return ParseMediaInformation(media, track); }).value;
+    track.isReadable = Attempt([&] { return ParseMediaInformation(media, fileSize, track); }).value;
     return track;
 }
 

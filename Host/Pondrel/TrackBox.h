@@ -22,7 +22,7 @@ struct TrackBox {
 };
 
 // Throws only when the headers that say what kind of track it is are damaged.
-TrackBox ParseTrackBox(ByteSpan payload);
+TrackBox ParseTrackBox(ByteSpan payload, uint64_t fileSize);
 
 // From the payload of 'mvhd' or 'mdhd', which begin alike.
 uint32_t ParseTimescale(ByteSpan payload);
