@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +32,11 @@ ProcessResult RunProcess(const std::vector<std::string>& command)
     if (error != 0) throw std::system_error(error, std::generic_category(), command[0]);
 
     int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), ReadText(output), ReadText(errors)};
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    constexpr uint64_t kKibibyte = 1024;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), ReadText(output), ReadText(errors),
+            usage.ru_maxrss * kKibibyte};
 }
 
 } // namespace Testing

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "Output.h"
+#include "Patience.h"
 #include "Refusals.h"
 
 #include <nlohmann/json.hpp>
@@ -154,7 +155,8 @@ std::vector<OutputFile> OpenOutputs(const Clip& clip, const AudioOptions& option
     return files;
 }
 
-void ReadInSteps(StreamGroup& group, int64_t start, int64_t count, std::span<OutputFile> files)
+void ReadInSteps(StreamGroup& group, int64_t start, int64_t count, std::span<OutputFile> files,
+                 Patience* patience)
 {
     Progress progress(count);
     for (int64_t done = 0; done < count; done += kSampleFramesPerStep) {
@@ -163,6 +165,7 @@ void ReadInSteps(StreamGroup& group, int64_t start, int64_t count, std::span<Out
         for (OutputFile& file : files)
             file.Write(samples);
         progress.Show(done);
+        if (patience) patience->Check(done + kSampleFramesPerStep);
     }
 }
 
@@ -180,7 +183,8 @@ void RunAudio(const Clip& clip, const AudioOptions& options)
     StreamGroup group(clips);
     const int64_t count = options.count.value_or(std::max<int64_t>(group.Length() - options.start, 0));
     std::vector<OutputFile> files = OpenOutputs(clip, options, group, count);
-    ReadInSteps(group, options.start, count, files);
+    Patience patience(clip, count, "sample frames", "--count");
+    ReadInSteps(group, options.start, count, files, options.count ? nullptr : &patience);
     for (OutputFile& file : files)
         file.Close();
     PrintJson({{"streams", group.StreamCount()}, {"sampleFrames", count}});

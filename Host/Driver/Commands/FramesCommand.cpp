@@ -3,6 +3,7 @@
 #include "FrameReader.h"
 #include "LibavPng.h"
 #include "Output.h"
+#include "Patience.h"
 #include "Refusals.h"
 
 #include <Ostrel/PixelFormats.h>
@@ -86,11 +87,13 @@ void RunFrames(const Clip& clip, const FramesOptions& options)
     using enum Client::Delivery;
     Client::FrameReader reader(clip, order, options.async ? Asynchronous : Synchronous, format);
     Progress progress(order.Count());
+    Patience patience(clip, order.Count(), "frames", "--frames");
     int64_t done = 0;
     while (const auto delivered = reader.Next()) {
         if (raw) raw->Write(as_bytes(std::span<const uint8_t>(Client::TopDownBytes(*delivered->frame))));
         if (!options.pngFolder.empty()) WritePng(clip, *delivered, options.pngFolder);
         progress.Show(++done);
+        if (!options.order) patience.Check(done);
     }
     if (raw) raw->Close();
 

@@ -13,13 +13,29 @@ using Client::Clip;
 using Client::ImportError;
 using Client::LeftToHost;
 
-void RefuseIfPresent(const Clip& clip, FourCC media, const std::string& name)
+bool IsDamaged(const QT::TrackRef& track)
+{
+    if (!track->IsReadable()) return true;
+    return track->GetMediaType() == QT::kVideoMedia && track->GetSamples().status == QT::Status::Damaged;
+}
+
+// Whether the movie has such a track. Only an intact one is left to the host, so this throws for any other.
+bool HasIntactTrack(const Clip& clip, FourCC media, const std::string& name)
 {
     const auto movie = QT::MakeParser()->OpenMovie(clip.Path());
-    const auto isWanted = [&](const QT::TrackRef& track) {
+    if (!movie) return false;
+    const auto& tracks = movie.value->GetTracks();
+    const auto found = std::ranges::find_if(tracks, [&](const QT::TrackRef& track) {
         return track && track->GetMediaType() == media && track->IsEnabled();
-    };
-    if (movie && std::ranges::any_of(movie.value->GetTracks(), isWanted))
+    });
+    if (found != tracks.end() && IsDamaged(*found))
+        throw ImportError("its " + name + " track is damaged", clip.InfoResult());
+    return found != tracks.end();
+}
+
+void RefuseIfPresent(const Clip& clip, FourCC media, const std::string& name)
+{
+    if (HasIntactTrack(clip, media, name))
         throw LeftToHost("the importer leaves its " + name + " to the host", clip.InfoResult());
 }
 
@@ -27,7 +43,9 @@ void RequireDescribed(const Clip& clip)
 {
     using enum HostResult;
     const HostResult result = clip.InfoResult();
-    if (result == ProtectedContent || result == CodecNotNative || result == DescriptionsDiffer)
+    const bool isRejected =
+        result == ProtectedContent || result == CodecNotNative || result == DescriptionsDiffer;
+    if (isRejected && HasIntactTrack(clip, QT::kVideoMedia, "video"))
         throw LeftToHost("its video is left to the host: " + Client::Explain(result), result);
     if (result == NothingToImport) {
         RefuseIfPresent(clip, QT::kVideoMedia, "video");
