@@ -20,6 +20,8 @@ install_packages() {
 
     echo "Installing ${missing[*]}" >&2
     ((EUID == 0)) || as_root=(sudo)
+    # After an interrupted installation, apt refuses to work until this has run.
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive dpkg --configure --pending >&2
     "${as_root[@]}" apt-get update -qq >&2
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2

@@ -7,4 +7,9 @@ std::filesystem::path BuildFolder()
     return BUILD_FOLDER;
 }
 
+std::filesystem::path ClipFolder()
+{
+    return CLIP_FOLDER;
+}
+
 } // namespace Testing

@@ -6,6 +6,8 @@
 namespace Testing {
 
 std::filesystem::path BuildFolder();
+// Generated clips are the same for all presets, which therefore share them.
+std::filesystem::path ClipFolder();
 
 inline std::filesystem::path ModulePath()
 {

@@ -30,7 +30,7 @@ std::string RunQuietly(std::vector<std::string> command, const std::string& argu
 
 fs::path GeneratedClip(const std::string& name, const std::string& arguments)
 {
-    const fs::path folder = BuildFolder() / "clips" / std::to_string(std::hash<std::string>{}(arguments));
+    const fs::path folder = ClipFolder() / std::to_string(std::hash<std::string>{}(arguments));
     fs::path clip = folder / name;
     if (fs::exists(clip)) return clip;
 
