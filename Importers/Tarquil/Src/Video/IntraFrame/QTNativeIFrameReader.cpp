@@ -179,12 +179,14 @@ bool QTNativeIFrameReader::CheckDecoderState(HostPixelFormat format)
     return mDecoderState != nullptr;
 }
 
-// Only passing through needs to know, so only that pays for the read.
+// Only passing through needs to know, so only that pays for the read. A failed one is tried again.
 AvcIntraStreamInfo QTNativeIFrameReader::ClassifyAvcIntraStream(HostPixelFormat format)
 {
     using namespace BitstreamUtils;
-    if (!mStreamInfo && IsPassThroughFormat(format) && IsAVCIntraCodec(mVideo.codec))
-        mStreamInfo = {.kind = ClassifyH264AccessUnit(ReadFirstSample().bytes, ClassifyBy::SliceCount)};
+    if (!mStreamInfo && IsPassThroughFormat(format) && IsAVCIntraCodec(mVideo.codec)) {
+        if (const Brasque::CompressedSample first = ReadFirstSample(); !first.bytes.empty())
+            mStreamInfo = {.kind = ClassifyH264AccessUnit(first.bytes, ClassifyBy::SliceCount)};
+    }
     return mStreamInfo.value_or(AvcIntraStreamInfo{});
 }
 

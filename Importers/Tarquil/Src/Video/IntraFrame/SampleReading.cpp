@@ -66,10 +66,11 @@ SharedReader::Opened SharedReader::OpenSharedReader(const std::u16string& path)
     const std::scoped_lock lock(mMutex);
     if (mFile) return {Status::Ok, mFile};
 
-    mFile = std::make_shared<Importer::AdaptiveReader>(path, mPoolID);
-    const Status status = mFile->Open();
+    const auto file = std::make_shared<Importer::AdaptiveReader>(path, mPoolID);
+    const Status status = file->Open();
+    if (!Failed(status)) mFile = file;
     IMPORTER_TRACE("QTNativeIFrameReader", 7, "Opening shared reader for ID: ", mPoolID, "\nfile: ", path);
-    return {status, mFile};
+    return {status, file};
 }
 
 void SharedReader::CloseSharedReader()

@@ -59,7 +59,7 @@ public:
 
     explicit SharedReader(PoolID poolID) : mPoolID(poolID) {}
 
-    // Only the first call after a close tries. A file that didn't open fails every read until the next close.
+    // A file that didn't open fails every read. It isn't kept, so the clip recovers when its disk is back.
     Opened OpenSharedReader(const std::u16string& path);
     void CloseSharedReader();
 
