@@ -26,27 +26,41 @@ std::string RunQuietly(std::vector<std::string> command, const std::string& argu
     return std::move(result.output);
 }
 
+// Tests run side by side, so a file appears under its name only when it is whole.
+fs::path MakeOnce(const fs::path& file, const auto& write)
+{
+    if (fs::exists(file)) return file;
+
+    fs::create_directories(file.parent_path());
+    const fs::path partial = file.parent_path() / (std::to_string(gettid()) + "-" + file.filename().string());
+    write(partial);
+    std::error_code madeByAnotherTest;
+    fs::create_hard_link(partial, file, madeByAnotherTest);
+    fs::remove(partial);
+    return file;
+}
+
+std::string HashOf(const std::string& arguments)
+{
+    return std::to_string(std::hash<std::string>{}(arguments));
+}
+
 } // namespace
 
 fs::path GeneratedClip(const std::string& name, const std::string& arguments)
 {
-    const fs::path folder = ClipFolder() / std::to_string(std::hash<std::string>{}(arguments));
-    fs::path clip = folder / name;
-    if (fs::exists(clip)) return clip;
-
-    // Tests run side by side, so a clip appears under its name only when it is whole.
-    fs::create_directories(folder);
-    const fs::path partial = folder / (std::to_string(gettid()) + "-" + name);
-    RunQuietly({"ffmpeg", "-y"}, arguments, partial);
-    std::error_code madeByAnotherTest;
-    fs::create_hard_link(partial, clip, madeByAnotherTest);
-    fs::remove(partial);
-    return clip;
+    return MakeOnce(ClipFolder() / HashOf(arguments) / name,
+                    [&](const fs::path& file) { RunQuietly({"ffmpeg", "-y"}, arguments, file); });
 }
 
+// Starting ffmpeg takes longer than most tests do, and a generated clip never changes.
 Bytes FfmpegOutput(const fs::path& movie, const std::string& arguments)
 {
-    const std::string output = RunQuietly({"ffmpeg", "-i", movie}, arguments, "-");
+    const auto decode = [&] { return RunQuietly({"ffmpeg", "-i", movie}, arguments, "-"); };
+    if (movie.parent_path().parent_path() == ClipFolder())
+        return ReadBytes(MakeOnce(movie.string() + "." + HashOf(arguments),
+                                  [&](const fs::path& file) { WriteText(file, decode()); }));
+    const std::string output = decode();
     return {output.begin(), output.end()};
 }
 

@@ -125,6 +125,12 @@ struct RawDecoderDouble::Shared {
     bool holdsDecodes = false;
     std::deque<std::function<void()>> held;
 
+    bool Has(Defect wanted)
+    {
+        const std::scoped_lock lock(mutex);
+        return defect == wanted;
+    }
+
     // Counts the event, and answers whether it is spared the defect.
     bool Passes(int Counts::* counter, Defect fatal)
     {
@@ -148,6 +154,7 @@ public:
     CodecErrorType BeginDecompression(const FrameFormat&, const Brasque::CodecParams&,
                                       const zebcore::proplist::PropList&) override
     {
+        if (mShared->Has(Defect::RunsOutOfMemory)) throw std::bad_alloc();
         mIsSetUp =
             mShared->Passes(&Counts::setUps, Defect::RefusesSetUp) && (mContext || !NeedsCodecContext());
         return mIsSetUp ? CodecErrorType::None : CodecErrorType::BadParameter;

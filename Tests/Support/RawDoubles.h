@@ -38,7 +38,7 @@ Bytes DevelopRawPicture(const FrameFormat& format, std::span<const uint8_t> samp
 // fails to decode.
 class RawDecoderDouble {
 public:
-    enum class Defect { None, CannotBeMade, RefusesSetUp, FailsToDecode, RefusesAsync };
+    enum class Defect { None, CannotBeMade, RefusesSetUp, RunsOutOfMemory, FailsToDecode, RefusesAsync };
 
     struct Counts {
         int made = 0;

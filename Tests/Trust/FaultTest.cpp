@@ -6,6 +6,8 @@
 #include "KnownClip.h"
 #include "ReadHooks.h"
 
+#include <HostSDK/Transmit.h>
+
 #include <algorithm>
 
 namespace {
@@ -187,6 +189,7 @@ const Refusal kRefusals[] = {
     {ImporterErrorReportingSuite::kName, true},
     {UsageReportingSuite::kName, true},
     {AcceleratedRenderInvocationSuite::kName, true},
+    {TransmitInvocationSuite::kName, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Trust, RefusedSuite, testing::ValuesIn(kRefusals), [](const auto& test) {

@@ -76,6 +76,16 @@ DecompressorPtr MakeDecompressorForCodec(CodecType codec)
     return decompressor;
 }
 
+// An exception must not cost a limited pool its instance, for which later decodes would wait in vain.
+bool RunsThrough(const auto& setUp)
+try {
+    setUp();
+    return true;
+} catch (const std::exception& exception) {
+    zebcore::logging::LogException(exception, kSourceName);
+    return false;
+}
+
 CodecErrorType CallGuarded(const zebcore::debug::SourceSite& site, const auto& call)
 {
     CodecErrorType result = CodecErrorType::Fault;
@@ -259,12 +269,14 @@ public:
     DecoderLoan BorrowDecoder(TicketSlot* ticket) override
     {
         DecoderLoan loan = mPool->Borrow(mAllowance, ticket);
-        const bool isNew = loan.outcome == DecoderLoan::Outcome::MakeOne;
-        if (isNew) loan = MakeLoan();
+        if (loan.outcome == DecoderLoan::Outcome::MakeOne) return MakeLoan();
+
         // One from a shared pool may have served another clip last.
-        if (loan.decompressor && (isNew || mSettings.usesSharedPool))
-            ConfigureDecompressor(mSettings, *loan.decompressor);
-        return loan;
+        if (!loan.decompressor || !mSettings.usesSharedPool ||
+            RunsThrough([&] { ConfigureDecompressor(mSettings, *loan.decompressor); }))
+            return loan;
+        ReturnDecoder(std::move(loan.decompressor));
+        return {};
     }
 
     void ReturnDecoder(DecompressorPtr decompressor) override { mPool->Return(std::move(decompressor)); }
@@ -272,8 +284,12 @@ public:
 private:
     DecoderLoan MakeLoan()
     {
-        if (DecompressorPtr made = MakeDecompressorForCodec(mSettings.codecType))
-            return {DecoderLoan::Outcome::Lent, std::move(made)};
+        DecompressorPtr made;
+        const auto make = [&] {
+            made = MakeDecompressorForCodec(mSettings.codecType);
+            if (made) ConfigureDecompressor(mSettings, *made);
+        };
+        if (RunsThrough(make) && made) return {DecoderLoan::Outcome::Lent, std::move(made)};
         mPool->GiveUpMaking(mAllowance);
         return {};
     }
