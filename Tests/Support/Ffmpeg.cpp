@@ -3,6 +3,7 @@
 #include "BuildFolder.h"
 #include "Process.h"
 
+#include <iomanip>
 #include <sstream>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ std::string RunQuietly(std::vector<std::string> command, const std::string& argu
 {
     command.insert(command.begin() + 1, {"-v", "error"});
     std::istringstream words(arguments);
-    for (std::string word; words >> word;)
+    for (std::string word; words >> std::quoted(word);)
         command.push_back(word);
     command.push_back(last);
 
@@ -46,6 +47,13 @@ std::string HashOf(const std::string& arguments)
 }
 
 } // namespace
+
+std::string Quoted(const fs::path& path)
+{
+    std::ostringstream text;
+    text << std::quoted(path.string());
+    return text.str();
+}
 
 fs::path GeneratedClip(const std::string& name, const std::string& arguments)
 {

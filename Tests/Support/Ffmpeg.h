@@ -7,7 +7,10 @@
 
 namespace Testing {
 
-// Arguments are split at blanks. All of these throw when the program fails.
+// Arguments are split at blanks, so a path among them must be quoted.
+std::string Quoted(const std::filesystem::path& path);
+
+// All of these throw when the program fails.
 
 // The movie that `ffmpeg <arguments> <name>` writes. It is made once and then shared by all tests, so
 // copy it before changing it.

@@ -16,8 +16,8 @@ struct Recipe {
     std::string name;
     std::string size;
     std::string encoding;
-    std::string decoding;  // to the first format offered; empty for a stream without video
-    int channelCount = 0;  // of the stream
+    std::string decoding; // to the first format offered; empty for a stream without video
+    int channelCount = 0; // of the stream
     uint32_t stream = kVideoStream;
 };
 
@@ -40,11 +40,11 @@ const Recipe kRecipes[] = {
 // No two frames are alike, and the sound sweeps, so nothing from another place can pass for what is wanted.
 std::filesystem::path MovieFrom(const Recipe& recipe)
 {
-    return GeneratedClip("Known.mov", "-f lavfi -i testsrc2=s=" + recipe.size +
-                                          ":r=30000/1001,trim=end_frame=" +
-                                          std::to_string(KnownClip::kFrameCount) +
-                                          " -f lavfi -i aevalsrc=sin(4000*t*t)/2|sin(7000*t*t)/3:s=48000:d=0.65" +
-                                          " -map 0 -movflags faststart " + recipe.encoding);
+    return GeneratedClip("Known.mov",
+                         "-f lavfi -i testsrc2=s=" + recipe.size +
+                             ":r=30000/1001,trim=end_frame=" + std::to_string(KnownClip::kFrameCount) +
+                             " -f lavfi -i aevalsrc=sin(4000*t*t)/2|sin(7000*t*t)/3:s=48000:d=0.65" +
+                             " -map 0 -movflags faststart " + recipe.encoding);
 }
 
 auto FramesByFfmpeg(const std::filesystem::path& movie, const std::string& decoding)

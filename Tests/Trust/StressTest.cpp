@@ -122,9 +122,7 @@ private:
     void Reopen(Dice& dice)
     {
         switch (dice.Below(3)) {
-        case 0:
-            mClip->Quiet();
-            return mClip->Reopen();
+        case 0: mClip->Quiet(); return mClip->Reopen();
         case 1: return CloseAndOpenAgain();
         default: return Replace();
         }

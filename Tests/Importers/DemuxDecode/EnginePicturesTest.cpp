@@ -50,7 +50,7 @@ TEST_P(EngineStream, EveryFrameInAnyOrderIsFfmpegs)
     const StreamCase& clip = GetParam();
     std::filesystem::path movie = GeneratedClip(clip.name + ".mp4", kPattern + clip.encode);
     if (!clip.remux.empty())
-        movie = GeneratedClip("cut.mov", clip.remux + " -i " + movie.string() + " -c copy");
+        movie = GeneratedClip("cut.mov", clip.remux + " -i " + Quoted(movie) + " -c copy");
     Expect(movie, clip.decode);
     const auto probe = OpenEngine(movie);
     mFormat = {probe->GetDisplayWidth(), probe->GetDisplayHeight(), clip.format};

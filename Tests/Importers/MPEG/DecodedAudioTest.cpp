@@ -118,7 +118,7 @@ TEST_F(DecodedAudio, EveryTrackOfAMixedMovieIsAStream)
 
 TEST_F(DecodedAudio, EditsTrimAndDelayIt)
 {
-    const std::string input = "-i " + MovieWithAAC().string();
+    const std::string input = "-i " + Quoted(MovieWithAAC());
     const AudioChannels whole = Open(MovieWithAAC()).ReadAudio(0, kToneFrames);
 
     const Client::Clip trimmed = Open(GeneratedClip("trimmed-aac.mov", "-ss 0.5 " + input + " -vn -c copy"));

@@ -66,7 +66,7 @@ TEST_P(LongGOPReader, HonoursAnEditThatStartsInsideAGroup)
 {
     constexpr int32_t kSkipped = 11;
     const auto trimmed = GeneratedClip("Trimmed" + GetParam().name + ".mov",
-                                       "-itsoffset -0.44 -i " + mMovie.string() + " -c copy");
+                                       "-itsoffset -0.44 -i " + Quoted(mMovie) + " -c copy");
     const auto skippedBytes = std::ssize(mFrames) / kLongGOPFrames * kSkipped;
     ExpectFramesInAnyOrder(trimmed, {Bytes(mFrames.begin() + skippedBytes, mFrames.end())});
 }

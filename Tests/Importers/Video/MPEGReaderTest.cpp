@@ -139,7 +139,7 @@ TEST_F(MPEGReader, MovesAScrubbingRequestToAFrameThatDecodesAlone)
 
     // The I picture that this clip's first frames need lies before its start.
     const Client::Clip trimmed = Open(
-        GeneratedClip("TrimmedByFive.mov", "-itsoffset -0.2 -i " + OpenGroupClip().string() + " -c copy"));
+        GeneratedClip("TrimmedByFive.mov", "-itsoffset -0.2 -i " + Quoted(OpenGroupClip()) + " -c copy"));
     EXPECT_EQ(alias(trimmed, 2, 0), -1);
     EXPECT_EQ(alias(trimmed, 2, 2), 7);
 }
