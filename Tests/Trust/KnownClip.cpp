@@ -25,6 +25,8 @@ struct Recipe {
 const std::string kTwoMonoTracks = "-filter_complex [1]channelsplit[l][r] -map [l] -map [r] -c:a pcm_s24le";
 // Substituted noise would depend on where decoding began.
 const std::string kStereoAAC = "-map 1 -c:a aac -aac_pns 0";
+// For the platform's decoder.
+const std::string kStereoAC3 = "-map 1 -c:a ac3 -b:a 640k";
 
 const Recipe kRecipes[] = {
     {"Uncompressed", "96x64", "-c:v v210 " + kTwoMonoTracks, "-c:v copy", 1},
@@ -34,7 +36,7 @@ const Recipe kRecipes[] = {
     {"ProRes", "96x64", "-c:v prores_ks -profile:v hq -pix_fmt yuv422p10le " + kStereoAAC, "-c:v v210", 2},
     {"DNxHR", "256x120", "-c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p", "-pix_fmt uyvy422"},
     {"MPEG2", "96x64", "-c:v mpeg2video -sc_threshold 1000000000 -q:v 4 -g 9 -bf 2", "-pix_fmt yuv420p"},
-    {"Animation", "96x64", "-c:v qtrle -pix_fmt argb -g 8", "-pix_fmt argb"},
+    {"Animation", "96x64", "-c:v qtrle -pix_fmt argb -g 8 " + kStereoAC3, "-pix_fmt argb", 2},
 };
 
 // No two frames are alike, and the sound sweeps, so nothing from another place can pass for what is wanted.
@@ -83,8 +85,9 @@ void KnownClip::CheckFrame(const Client::Clip& clip, int32_t index, const Pln::P
 
 void KnownClip::CheckSound(int64_t position, const Client::AudioChannels& channels) const
 {
-    constexpr float kRounding = 1e-5f;
-    const auto isClose = [](float found, float wanted) { return std::abs(found - wanted) < kRounding; };
+    // AC-3's dither depends on where decoding began.
+    constexpr float kDither = 1e-3f;
+    const auto isClose = [](float found, float wanted) { return std::abs(found - wanted) < kDither; };
 
     ASSERT_EQ(channels.size(), sound.size());
     for (size_t channel = 0; channel < channels.size(); ++channel) {

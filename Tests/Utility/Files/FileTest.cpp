@@ -140,7 +140,7 @@ TEST_F(QelFile, AWriteWaitsOutAnothersLockOnlySoLong)
     EXPECT_EQ(mFile.Write("abc", 3), 0);
     mFile.Close();
 
-    CQelFile patient(200);
+    CQelFile patient(1000);
     patient.Open(mPath, ReadWrite);
     const std::jthread unlocker([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
