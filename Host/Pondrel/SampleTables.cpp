@@ -61,6 +61,13 @@ std::vector<bool> ListedSamples(const EntryTable& numbers, uint32_t sampleCount)
     return isListed;
 }
 
+// The composition offset, reduced if it would have the sample displayed after the media's end.
+int32_t KeepWithinMedia(int32_t offset, const SampleRecord& sample, const MediaTimes& media)
+{
+    const int64_t latest = media.displayEnd - static_cast<int64_t>(sample.timeOffset + sample.duration);
+    return static_cast<int32_t>(std::min<int64_t>(offset, latest));
+}
+
 } // namespace
 
 SampleTables::SampleTables(const BoxList& boxes)
@@ -128,6 +135,10 @@ void SampleTables::MeasureTimes()
         mTimes.hasVariableDurations |= duration != mTimes.firstSampleDuration;
         done += count;
     }
+    // A stream that was cut in decoding order lacks pictures that would be shown before its last one, which
+    // moves up into their place.
+    if (!mTimes.hasVariableDurations)
+        mTimes.displayEnd = std::min(mTimes.displayEnd, mTimes.firstDisplayTime + mTimes.duration);
 }
 
 SampleTables::ChunkRun SampleTables::GetChunkRun(size_t index) const
@@ -180,7 +191,8 @@ void SampleTables::ForEachSample(const SampleAllowance& allowance,
             if (fileOffset + record.size <= allowance.mediaInFile) bytesSinceSync += record.size;
             Require(record.size <= allowance.size &&
                     bytesSinceSync <= Limits::kBytesReadTogether.For(allowance.mediaInFile));
-            visit({record, static_cast<int32_t>(offsets.Take(1)), isPartialSync[i]});
+            visit({record, KeepWithinMedia(static_cast<int32_t>(offsets.Take(1)), record, mTimes),
+                   isPartialSync[i]});
             fileOffset += record.size;
             time += record.duration;
         }

@@ -46,6 +46,14 @@ int64_t NearestMultiple(int64_t value, uint32_t step)
     return step == 0 ? value : (value + step / 2) / step * step;
 }
 
+// A time that is only just past the start of a frame is taken for a writer's rounding of it.
+int64_t NextFrameStart(int64_t time, uint32_t frameDuration)
+{
+    constexpr uint32_t kRoundingsPerFrame = 16;
+    if (frameDuration == 0) return time;
+    return (time - frameDuration / kRoundingsPerFrame + frameDuration - 1) / frameDuration * frameDuration;
+}
+
 } // namespace
 
 int64_t RescaleTime(uint64_t value, uint64_t from, uint64_t to)
@@ -104,10 +112,11 @@ Timeline MakeTimeline(const EditList& edits, const MediaTimes& media, const Trac
     const bool reachesEnd =
         edits.duration == 0 || timeline.start + toMedia(edits.duration + 1) > media.displayEnd;
 
-    // Frames are asked for by number, so a sliver of one at the start would put every later one out of step.
+    // Frames are asked for by number, so there is no room for part of one. A frame that began before the edit
+    // is one that the trim meant to lose.
     if (clock.keepsWholeFrames) {
         const uint32_t step = media.hasVariableDurations ? 0 : media.firstSampleDuration;
-        const int64_t skipped = NearestMultiple(timeline.start - media.firstDisplayTime, step);
+        const int64_t skipped = NextFrameStart(timeline.start - media.firstDisplayTime, step);
         timeline.start = std::min(media.firstDisplayTime + skipped, media.displayEnd);
         timeline.delay = NearestMultiple(timeline.delay, media.firstSampleDuration);
     }

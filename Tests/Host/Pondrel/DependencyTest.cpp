@@ -105,9 +105,11 @@ TEST_F(DependencyTest, SaysWhenThePlannerCannotServeATrack)
     hiddenOrphans.edits = {{4 * 24, 2}};
     EXPECT_TRUE(isServed(hiddenOrphans));
 
-    TrackSpec cutShort = Pictures("IBBPBBP");
-    cutShort.samples.pop_back();
-    EXPECT_FALSE(isServed(cutShort));
+    TrackSpec incomplete = Pictures("IBBPBBP");
+    incomplete.samples.pop_back();
+    EXPECT_TRUE(isServed(incomplete));
+    incomplete.samples.erase(incomplete.samples.begin() + 2);
+    EXPECT_FALSE(isServed(incomplete));
 
     TrackSpec uneven = Pictures("IPP");
     uneven.samples[1].duration = 2;

@@ -63,6 +63,7 @@ TEST_F(SampleTableTest, HonoursOneEdit)
         {"of no stated length", {{0, 200}}, "2@0 3@100", 200},
         {"starting just before a frame", {{48, 199}}, "2@0 3@100", 200},
         {"starting just after a frame", {{48, 101}}, "1@0 2@100", 200},
+        {"starting inside a frame", {{48, 120}}, "2@0 3@100", 200},
         {"starting after the media", {{48, 9000}}, "", 0},
         {"between idle edits", {{0, 0}, {24, 300}, kGap}, "3@0", 100},
         {"after a gap that no track fills", {kGap, {24, 0}}, "0@0", 100},

@@ -112,6 +112,15 @@ TEST_F(MPEGReader, FailsWhereTheTablesHideThatPicturesAreReordered)
         EXPECT_EQ(ResultOf([&] { clip.ReadFrame({.index = frame}); }), HostResult::DecodeFailed);
 }
 
+TEST_F(MPEGReader, ShowsEveryPictureOfAStreamThatWasCutBeforeItsLastBPictures)
+{
+    for (const std::string count : {"5", "6", "11"}) { // the last is a P, a B and an I picture
+        const auto cut = GeneratedClip("CutAfter" + count + ".mov",
+                                       "-i " + OpenGroupClip().string() + " -c copy -frames:v " + count);
+        ExpectFramesInAnyOrder(cut, {DecodedByFfmpeg(cut, "yuv420p")});
+    }
+}
+
 TEST_F(MPEGReader, LeavesAChainOfMoreThanFiveStepsToTheHost)
 {
     EXPECT_EQ(Open(GeneratedClip("LongChain.mov", MPEG2Arguments("-g 12 -bf 0"))).InfoResult(),

@@ -51,7 +51,7 @@ Status MPEGDecodeRequest::InitiateIO(Completion completion)
 Status MPEGDecodeRequest::Cancel()
 {
     MPEG_TRACE(7, "Cancel issued for frame ", mRequested.index);
-    mMarks.ReleaseAll();
+    ReleaseInFlightFrames();
     return Status::Cancelled;
 }
 
@@ -88,7 +88,7 @@ Status MPEGDecodeRequest::ReadFromDisk()
     }
 
     const Status status = ReadGOP();
-    if (Failed(status)) mMarks.ReleaseAll();
+    if (Failed(status)) ReleaseInFlightFrames();
     return status;
 }
 
@@ -144,9 +144,11 @@ bool MPEGDecodeRequest::CanJoinGroup(const Picture& picture) const
     switch (picture.headers.type) {
     case PictureType::I: return picture.frame > previous.frame;
     case PictureType::P: {
-        // Some encoders don't count temporal references, so only a gap that is too wide is believed.
+        // Some encoders don't count temporal references, so only a gap that is too wide is believed; and not
+        // before the last frame, whose B pictures a trim may have cut off.
         const int64_t distance = picture.frame - previous.frame;
-        return distance > 0 && TemporalDistance(previous.headers, picture.headers) <= distance;
+        return distance > 0 && (TemporalDistance(previous.headers, picture.headers) <= distance ||
+                                mState->dependencies.IsLast(picture.frame));
     }
     case PictureType::B: {
         // Those that open the whole track have no earlier group to look back to, closed or not.
@@ -173,7 +175,7 @@ Status MPEGDecodeRequest::DoCPUProcessing()
     const zebcore::debug::CodeProfiler profiler("MPEGDecodeRequest::DecodeGOP", kGroupProfilerVolume);
     Status status = Status::Failed;
     if (!mGroup.empty()) status = IsPassThrough() ? CacheCompressedFrame() : DecodeGOP();
-    mMarks.ReleaseAll();
+    ReleaseInFlightFrames();
     return status;
 }
 
@@ -196,17 +198,21 @@ Status MPEGDecodeRequest::DecodeGOP()
     // The requested picture is the last, so its outcome is the request's.
     Status status = Status::Failed;
     for (size_t index = 0; index < mGroup.size() && mState->decoder; ++index)
-        status = DecodePicture(*mState->decoder, index);
+        status = DecodeNextPicture(*mState->decoder, index);
     return status;
 }
 
 // A reference that the decoder has been through went into the cache then, and isn't written again unasked.
-Status MPEGDecodeRequest::DecodePicture(MPEG2Decoder& decoder, size_t index)
+Status MPEGDecodeRequest::DecodeNextPicture(MPEG2Decoder& decoder, size_t index)
 {
     const Picture& picture = mGroup[index];
     const bool isRequested = picture.frame == mRequested.index;
     const bool isAwaited = mMarks.Release(picture.storageFrame);
     if (picture.frame < 0 || !(isRequested || isAwaited || decoder.IsStillToDecode(index))) return Status::Ok;
+
+    if (index > 0 && picture.headers.type == PictureType::I)
+        MPEG_TRACE(8, "I frame encountered at storage frame ", picture.storageFrame,
+                   ", adjusting frameDelta to ", picture.storageFrame - mGroup.front().storageFrame);
 
     Frame frame = Frame::Create(mRequested.format, mRequested.aspect);
     if (!frame) return Status::NoFrameBuffer;

@@ -37,6 +37,7 @@ private:
     };
 
     bool IsPassThrough() const;
+    void ReleaseInFlightFrames() { mMarks.ReleaseAll(); }
 
     Status ReadFromDisk() override;
     Status ReadGOP();
@@ -46,7 +47,7 @@ private:
     Status ReadCompressedFrame();
 
     Status DecodeGOP();
-    Status DecodePicture(MPEG2Decoder& decoder, size_t index);
+    Status DecodeNextPicture(MPEG2Decoder& decoder, size_t index);
     Status CacheCompressedFrame();
     Status RefusePicture();
     Status AbandonDecoder();

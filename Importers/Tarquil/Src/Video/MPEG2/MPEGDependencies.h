@@ -26,6 +26,7 @@ public:
 
     int64_t StorageOffset() const { return mStorageOffset; }
     int64_t StorageFrameOf(int64_t frame) const;
+    bool IsLast(int64_t frame) const { return frame + mStorageOffset + 1 == std::ssize(mRecords); }
 
     // The frame's picture and all that it depends on.
     GOPPlan PlanGOPRead(int64_t frame) const;
