@@ -36,6 +36,19 @@ uint32_t HapTagOf(std::span<const uint8_t> sample)
 
 } // namespace
 
+bool JPEGDecompressor::TakeSettings(const CodecParams&, const zebcore::proplist::PropList& properties)
+{
+    const bool isLowerFirst = properties.Get<bool>(Property::kStoresLowerFieldFirst).value_or(false);
+    if (isLowerFirst != mStoresLowerFieldFirst) CloseDecoder();
+    mStoresLowerFieldFirst = isLowerFirst;
+    return true;
+}
+
+void JPEGDecompressor::Configure(AVCodecContext& context) const
+{
+    if (mStoresLowerFieldFirst) context.field_order = AV_FIELD_BB;
+}
+
 LibavDecompressor::Decoded JPEGDecompressor::Decode(const CompressedSample& sample,
                                                     HostPixelFormat destination)
 {

@@ -5,12 +5,17 @@
 
 namespace Brasque {
 
+// A sample is one picture, or two of half the described height, which are its fields.
 class JPEGDecompressor final : public LibavDecompressor {
 public:
     JPEGDecompressor() : LibavDecompressor(AV_CODEC_ID_MJPEG) {}
 
 private:
+    bool TakeSettings(const CodecParams& params, const zebcore::proplist::PropList& properties) override;
+    void Configure(AVCodecContext& context) const override;
     Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
+
+    bool mStoresLowerFieldFirst = false;
 };
 
 // Intra-only MPEG-2 that codes lines of the vertical blanking above the picture.

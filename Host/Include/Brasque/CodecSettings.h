@@ -31,6 +31,8 @@ inline constexpr std::string_view kDNxLegacyAlpha = "DNxSourceContainsLegacyAlph
 inline constexpr std::string_view kSPSTableIndex = "DecoderParameter_MainConceptSPSTableIndex";
 inline constexpr std::string_view kVideoBitDepth = "kDecoderParameter_VideoBitDepth";  // uint16_t
 inline constexpr std::string_view kHasDeltaFrames = "DecoderParameter_HasDeltaFrames"; // bool
+// bool: of a JPEG sample's two pictures, the first is the lower field.
+inline constexpr std::string_view kStoresLowerFieldFirst = "DecoderParameter_StoresLowerFieldFirst";
 
 inline constexpr std::string_view kDecodeWidth = "DecodeWidth";                                 // int32_t
 inline constexpr std::string_view kDecodeHeight = "DecodeHeight";                               // int32_t

@@ -196,6 +196,28 @@ TEST_F(IntraFrameFormats, DNxHDTakesItsAlphaFromWhatFollowsTheFrame)
     EXPECT_FALSE(Open(write(frame)).HasVideo());
 }
 
+TEST_F(IntraFrameFormats, TheTwoFieldsOfAJPEGSampleAreWovenInTheOrderDescribed)
+{
+    const auto field = [](const std::string& colour) {
+        const std::string source = "-f lavfi -i color=" + colour + ":s=32x16 -frames 1 -c:v mjpeg";
+        return SampleBytes(GeneratedClip("JPEGField" + colour + ".mov", source), 0);
+    };
+    const Bytes sample = Concat({field("white"), field("black")});
+    for (const auto& [detail, upper] : {std::pair<uint8_t, int>{1, 255}, {6, 0}}) {
+        const VideoEntry entry{.codec = "jpeg"_fourcc,
+                               .width = 32,
+                               .height = 32,
+                               .extensions = {MakeBox("fiel"_fourcc, {{2, detail}})}};
+        const Client::Clip clip = Open(WriteMovie(mScratch / (std::to_string(detail) + ".mov"),
+                                                  {.tracks = {MakeVideoTrack(entry, {sample, sample})}}));
+        for (const int32_t frame : {0, 1}) {
+            const Bytes picture = AsBGRA(clip.ReadFrame({frame}));
+            EXPECT_NEAR(picture[0], upper, 2);
+            EXPECT_NEAR(picture[picture.size() / entry.height], 255 - upper, 2);
+        }
+    }
+}
+
 TEST_F(IntraFrameFormats, TracksThatCannotBeDecodedAreLeftToTheHost)
 {
     const ScopedSetting noJPEG("QT.DisableNativeJPEGDecode", true);

@@ -94,7 +94,9 @@ RecycledMemoryPtr QTAnimDecodeRequest::TakeSample(int32_t sample)
 Status QTAnimDecodeRequest::DoCPUProcessing()
 {
     const bool isPassThrough = Ost::SDKToKlsPixelFormat(mRequested.format.pixelFormat).IsPassThrough();
-    return isPassThrough ? CacheCompressedFrame() : DecodeRun();
+    const Status status = isPassThrough ? CacheCompressedFrame() : DecodeRun();
+    Reset();
+    return status;
 }
 
 Status QTAnimDecodeRequest::DecodeRun()

@@ -24,6 +24,8 @@ private:
     Status ReadFromDisk() override;
     zebcore::allocator::RecycledMemoryPtr ReadSample(int32_t sample) const;
     zebcore::allocator::RecycledMemoryPtr TakeSample(int32_t sample);
+    // Lets go of the samples that were read ahead and not needed.
+    void Reset() { mSampleData.clear(); }
 
     Status DecodeRun();
     Status DecodeSample(int32_t sample);

@@ -58,7 +58,7 @@ QTAnimDecoderState::QTAnimDecoderState(AnimationTrack track)
 
 int32_t QTAnimDecoderState::GetSampleForFrame(int32_t frame) const
 {
-    const size_t sample = mTrack.firstShown + SampleIndexOfFrame(frame, mTrack.frameDuration, mTrack.shown);
+    const size_t sample = mTrack.firstShown + SampleIndexOfFrame(frame, GetFrameDuration(), mTrack.shown);
     return static_cast<int32_t>(std::min(sample, mTrack.samples.size() - 1));
 }
 

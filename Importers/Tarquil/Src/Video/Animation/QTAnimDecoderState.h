@@ -46,6 +46,7 @@ public:
 
     // ---- Frames and samples. A sample may last for many frames, or for none.
 
+    uint32_t GetFrameDuration() const { return mTrack.frameDuration; }
     int32_t GetSampleForFrame(int32_t frame) const;
     IndexRange GetFramesForSample(int32_t sample) const;
     // Where decoding must start to reach the sample: its key frame, or without one the first sample.

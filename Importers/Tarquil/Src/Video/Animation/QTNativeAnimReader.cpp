@@ -1,5 +1,6 @@
 #include "QTNativeAnimReader.h"
 
+#include "AnimationFormats.h"
 #include "CodecFamilies.h"
 #include "Diagnostics.h"
 #include "QTAnimDecodeRequest.h"
@@ -32,7 +33,7 @@ bool QTNativeAnimReader::SupportsCodec(const QT::TrackRef& /*track*/, FourCC cod
 
 std::vector<HostPixelFormat> QTNativeAnimReader::DeterminePixelFormats()
 {
-    return {mVideo.DepthHasAlpha() ? Pixels::kARGB8 : Pixels::kXRGB8, Pixels::PassThroughOf(mVideo.codec)};
+    return GetAnimationPixelFormats(mVideo);
 }
 
 HostResult QTNativeAnimReader::GetInfo(const FileAccessRec& file, imFileInfoRec8& info,

@@ -38,6 +38,9 @@ constexpr std::array<ParameterSetIndex, 12> kAvcIntraParameterSets{{
     {"ai1q"_fourcc, 13},
 }};
 
+// Two fields, each coded by itself. The frames don't say which comes first.
+constexpr QT::FieldInfo kLowerFieldStoredFirst{.count = 2, .detail = 6};
+
 // The heavy decompressors have threads and memory of their own, so there are fewer of them than processors.
 constexpr int kCoresPerProResRawInstance = 6;
 constexpr int kProcessorsPerCanonInstance = 3;
@@ -90,9 +93,6 @@ bool CanDecodeDNx(const QT::TrackRef& track)
 
 bool CanDecodeAnimation(const QT::IQTTrack& track)
 {
-    constexpr uint16_t kOpaqueDepth = 24;
-    constexpr uint16_t kDepthWithAlpha = 32;
-
     if (const uint16_t depth = track.GetDescription().video.depth;
         depth != kOpaqueDepth && depth != kDepthWithAlpha) {
         IMPORTER_TRACE("QTFileUnsupported", 5, "Unsupported animation bit depth");
@@ -143,9 +143,12 @@ bool ChooseDecompressor(const QT::TrackRef& track, bool hasLegacyAlpha, DecoderS
     const QT::SampleDescription& description = Importer::GetMovieChecked(track).GetDescription();
     params.codecType = description.codec;
     switch (FamilyOf(description.codec)) {
-    case JPEG:
     case PNG:
     case ProRes: return true;
+    case JPEG:
+        params.properties.Set(Brasque::Property::kStoresLowerFieldFirst,
+                              description.video.fields == kLowerFieldStoredFirst);
+        return true;
     case JPEG2000: params.codecType = Brasque::kCodecJPEG2000; return true;
     case IMX: params.codecType = Brasque::kCodecIMX; return true;
     case Hap: params.codecType = Brasque::kCodecHap; return true;

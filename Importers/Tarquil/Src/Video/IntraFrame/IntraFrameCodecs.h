@@ -7,6 +7,10 @@
 
 namespace Tarquil {
 
+// The depths of 8-bit colour, as descriptions count them.
+inline constexpr uint16_t kOpaqueDepth = 24;
+inline constexpr uint16_t kDepthWithAlpha = 32;
+
 bool CanDecodeNatively(const QT::TrackRef& track, FourCC codec);
 bool CanDecodeTrackNatively(const QT::TrackRef& track);
 

@@ -139,7 +139,7 @@ IFrameDecodeRequestParams QTNativeIFrameReader::MakeRequestParams(const imSource
             .format = format,
             .codec = mVideo.codec,
             .aspect = mVideo.PixelAspect(),
-            .streamInfo = ClassifyAvcIntraStream(format.pixelFormat),
+            .streamInfo = GetStreamInfoFor(format.pixelFormat),
             .decoderState = mDecoderState,
             .settings = settings.empty() ? nullptr : zebcore::allocator::RecycledMemory::Create(settings),
             .colorSpace = request.colorSpace};
@@ -180,14 +180,20 @@ bool QTNativeIFrameReader::CheckDecoderState(HostPixelFormat format)
 }
 
 // Only passing through needs to know, so only that pays for the read. A failed one is tried again.
-AvcIntraStreamInfo QTNativeIFrameReader::ClassifyAvcIntraStream(HostPixelFormat format)
+AvcIntraStreamInfo QTNativeIFrameReader::GetStreamInfoFor(HostPixelFormat format)
+{
+    if (!mStreamInfo && IsPassThroughFormat(format) && IsAVCIntraCodec(mVideo.codec))
+        ClassifyAvcIntraStream();
+    return mStreamInfo.value_or(AvcIntraStreamInfo{});
+}
+
+// Without an access unit, it goes by the track's first.
+void QTNativeIFrameReader::ClassifyAvcIntraStream(std::span<const uint8_t> accessUnit)
 {
     using namespace BitstreamUtils;
-    if (!mStreamInfo && IsPassThroughFormat(format) && IsAVCIntraCodec(mVideo.codec)) {
-        if (const Brasque::CompressedSample first = ReadFirstSample(); !first.bytes.empty())
-            mStreamInfo = {.kind = ClassifyH264AccessUnit(first.bytes, ClassifyBy::SliceCount)};
-    }
-    return mStreamInfo.value_or(AvcIntraStreamInfo{});
+    const auto sample = accessUnit.empty() ? ReadFirstSample() : Brasque::CompressedSample{accessUnit};
+    if (!sample.bytes.empty())
+        mStreamInfo = {.kind = ClassifyH264AccessUnit(sample.bytes, ClassifyBy::SliceCount)};
 }
 
 // Null unless it is complete.

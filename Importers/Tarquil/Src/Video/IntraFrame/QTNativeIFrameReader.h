@@ -56,7 +56,8 @@ private:
                                                 SampleLocation sample);
     BuiltRequest BuildCanonRequest(IFrameDecodeRequestParams params);
     bool CheckDecoderState(HostPixelFormat format);
-    AvcIntraStreamInfo ClassifyAvcIntraStream(HostPixelFormat format);
+    AvcIntraStreamInfo GetStreamInfoFor(HostPixelFormat format);
+    void ClassifyAvcIntraStream(std::span<const uint8_t> accessUnit = {});
     CanonRawMetadata* LoadCanonRawMetadata();
     Brasque::CompressedSample ReadFirstSample();
     DecodeQueuePtr MakeDecodeQueue() override;

@@ -1,6 +1,7 @@
 // What the intra-frame reader tells the host about a clip: its formats, its colours and its capabilities.
 #include "QTNativeIFrameReader.h"
 
+#include "AnimationFormats.h"
 #include "CodecFamilies.h"
 #include "Diagnostics.h"
 #include "IntraFrameCodecs.h"
@@ -71,9 +72,6 @@ HostResult QTNativeIFrameReader::GetInfo(const FileAccessRec& file, imFileInfoRe
 
 void QTNativeIFrameReader::DescribeDNx(imFileInfoRec8& info, StreamDecisions& decisions)
 {
-    constexpr int16_t kOpaqueDepth = 24;
-    constexpr int16_t kDepthWithAlpha = 32;
-
     if (const AvidQTMetaHelper meta(mQTVideoTrack); meta.GotAllData()) {
         if (const int32_t width = Brasque::GetDNxOverrideThinRasterSize(meta.GetDNxHDCompressionID()))
             info.width = mVideo.width = width;
@@ -82,7 +80,7 @@ void QTNativeIFrameReader::DescribeDNx(imFileInfoRec8& info, StreamDecisions& de
             decisions.deferVideo = true;
     }
     SetAlphaType(info, mDNxFormats.hasAlpha);
-    info.depth = mDNxFormats.hasAlpha ? kDepthWithAlpha : kOpaqueDepth;
+    info.depth = static_cast<int16_t>(mDNxFormats.hasAlpha ? kDepthWithAlpha : kOpaqueDepth);
 }
 
 std::optional<Brasque::CineformHeaderInfo> QTNativeIFrameReader::GetCineFormHeaderInfo()
@@ -130,7 +128,7 @@ std::vector<HostPixelFormat> QTNativeIFrameReader::DeterminePixelFormats()
     switch (FamilyOf(codec)) {
     case JPEG: return {kVUYX8_601};
     case IMX: return {kYUYV8_601};
-    case Animation: return {mVideo.DepthHasAlpha() ? kARGB8 : kXRGB8, PassThroughOf(codec)};
+    case Animation: return GetAnimationPixelFormats(mVideo);
     case AVCIntra: mVideo.chromaSubsampling = kChroma422Text; return {kV210_709, kAVCIntraPassThrough};
     case CanonRaw:
         return HostHasDecompressor(codec) ? std::vector{kBGRX8, kXRGB16} : std::vector<HostPixelFormat>{};
