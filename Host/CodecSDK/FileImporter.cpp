@@ -147,9 +147,10 @@ Result OpenWithIndex(mpegInInfo& info, const char16_t* audioIndexPath, const cha
     auto picture = videoIndexPath ? ReadPictureIndex(videoIndexPath, size) : std::nullopt;
     if ((audioIndexPath && !sound) || (videoIndexPath && !picture))
         return Fail(info, Result::IndexRefused, "An index file is damaged or out of date.");
+    if (sound && sound->movieHasPictures && !picture && info.wantedContent != Content::AudioOnly)
+        return Result::IndexMissing;
 
-    auto index =
-        sound && picture ? MovieIndex{std::move(*sound), std::move(picture)} : ScanMovie(*movie->file);
+    auto index = sound ? MovieIndex{std::move(sound->tracks), std::move(picture)} : ScanMovie(*movie->file);
     return FinishOpen(info, std::move(movie), std::move(index));
 }
 
@@ -159,7 +160,7 @@ Result WriteIndexFiles(mpegInInfo& info, const char16_t* audioIndexPath, const c
     if (!movie || (videoIndexPath && !movie->index.picture)) return Result::Failed;
     const uint64_t size = movie->file->Size();
     const bool isWritten =
-        (!audioIndexPath || WriteSoundIndex(audioIndexPath, size, movie->index.sound)) &&
+        (!audioIndexPath || WriteSoundIndex(audioIndexPath, size, movie->index)) &&
         (!videoIndexPath || WritePictureIndex(videoIndexPath, size, *movie->index.picture));
     return isWritten ? Result::Ok : Fail(info, Result::Failed, "An index file can't be written.");
 }

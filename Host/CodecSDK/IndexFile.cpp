@@ -11,7 +11,7 @@
 namespace CodecSDK {
 namespace {
 
-constexpr FourCC kSoundIndex = "SIx1"_fourcc;
+constexpr FourCC kSoundIndex = "SIx2"_fourcc;
 constexpr FourCC kPictureIndex = "PIx1"_fourcc;
 constexpr uint64_t kMaxIndexBytes = 1 << 30;
 
@@ -137,10 +137,11 @@ bool IsPlausible(const SoundTrack& track)
 
 } // namespace
 
-bool WriteSoundIndex(std::u16string_view path, uint64_t mediaSize, std::span<const SoundTrack> tracks)
+bool WriteSoundIndex(std::u16string_view path, uint64_t mediaSize, const MovieIndex& movie)
 {
     IndexWriter file;
-    for (const SoundTrack& track : tracks)
+    file.Transfer(uint8_t{movie.picture.has_value()});
+    for (const SoundTrack& track : movie.sound)
         TransferSound(file, track);
     return file.Save(path, kSoundIndex, mediaSize);
 }
@@ -152,14 +153,16 @@ bool WritePictureIndex(std::u16string_view path, uint64_t mediaSize, const Pictu
     return file.Save(path, kPictureIndex, mediaSize);
 }
 
-std::optional<std::vector<SoundTrack>> ReadSoundIndex(std::u16string_view path, uint64_t mediaSize)
+std::optional<SoundIndex> ReadSoundIndex(std::u16string_view path, uint64_t mediaSize)
 {
     IndexReader file(path, kSoundIndex, mediaSize);
+    uint8_t movieHasPictures = 0;
+    file.Transfer(movieHasPictures);
     std::vector<SoundTrack> tracks;
     while (file.HasMore())
         TransferSound(file, tracks.emplace_back());
     if (file.HasFailed() || !std::ranges::all_of(tracks, IsPlausible)) return std::nullopt;
-    return tracks;
+    return SoundIndex{std::move(tracks), movieHasPictures != 0};
 }
 
 std::optional<PictureTrack> ReadPictureIndex(std::u16string_view path, uint64_t mediaSize)

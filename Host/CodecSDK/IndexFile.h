@@ -4,15 +4,19 @@
 
 #include "MovieIndex.h"
 
-#include <span>
 #include <string_view>
 
 namespace CodecSDK {
 
-bool WriteSoundIndex(std::u16string_view path, uint64_t mediaSize, std::span<const SoundTrack> tracks);
+struct SoundIndex {
+    std::vector<SoundTrack> tracks;
+    bool movieHasPictures = false; // so that the other half is missed only when there is one
+};
+
+bool WriteSoundIndex(std::u16string_view path, uint64_t mediaSize, const MovieIndex& movie);
 bool WritePictureIndex(std::u16string_view path, uint64_t mediaSize, const PictureTrack& track);
 
-std::optional<std::vector<SoundTrack>> ReadSoundIndex(std::u16string_view path, uint64_t mediaSize);
+std::optional<SoundIndex> ReadSoundIndex(std::u16string_view path, uint64_t mediaSize);
 std::optional<PictureTrack> ReadPictureIndex(std::u16string_view path, uint64_t mediaSize);
 
 } // namespace CodecSDK

@@ -120,7 +120,8 @@ std::optional<IndexFilePaths> FindIndexFiles(const std::u16string& mediaPath)
 
     const auto audio = FindExistingIndex(*media, kAudioIndexExtension);
     const auto video = FindExistingIndex(*media, kVideoIndexExtension);
-    return audio && video ? std::optional(IndexFilePaths{*audio, *video}) : std::nullopt;
+    if (!audio || (audio->empty() && !video)) return std::nullopt;
+    return IndexFilePaths{*audio, video.value_or(u"")};
 }
 
 std::optional<std::u16string> FindHardwareVideoIndex(const std::u16string& mediaPath)

@@ -32,7 +32,8 @@ struct IndexFilePaths {
     bool AreEmpty() const { return audio.empty() && video.empty(); }
 };
 
-// Nothing unless both files exist. The path of a file without contents is left empty.
+// The path of a file without contents is left empty. Nothing unless both files exist, except that a sound
+// file has only the audio one; the SDK refuses that alone when it needs the other too.
 std::optional<IndexFilePaths> FindIndexFiles(const std::u16string& mediaPath);
 
 // Nothing unless the cache has an index for the demux-decode engine. An empty path for one without contents.

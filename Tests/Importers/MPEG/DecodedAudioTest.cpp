@@ -165,6 +165,29 @@ TEST_F(DecodedAudio, IndexFilesAreKeptWhileSoundAndReplacedWhenNot)
     ExpectSound(MovieWithAAC(), 0, 2, 0);
 }
 
+TEST_F(DecodedAudio, ASoundFileKeepsItsOneIndexFile)
+{
+    const auto movie = GeneratedClip("sound-only.m4a", ToneInput(2) + "-c:a " + kPlainAAC);
+    ASSERT_TRUE(Open(movie).HasAudio());
+    const std::vector<fs::path> files = IndexFiles();
+    ASSERT_EQ(files.size(), 1u);
+
+    const auto longAgo = fs::last_write_time(files[0]) - std::chrono::hours(1);
+    fs::last_write_time(files[0], longAgo);
+    ExpectSound(movie, 0, 2, 0);
+    EXPECT_EQ(fs::last_write_time(files[0]), longAgo);
+}
+
+TEST_F(DecodedAudio, AMissingIndexFileIsMadeAgain)
+{
+    ASSERT_TRUE(Open(MovieWithAAC()).HasAudio());
+    for (const fs::path& file : IndexFiles()) {
+        fs::remove(file);
+        EXPECT_TRUE(Open(MovieWithAAC()).HasAudio());
+        EXPECT_TRUE(fs::exists(file)) << file.extension();
+    }
+}
+
 TEST_F(DecodedAudio, ACacheFolderThatCannotBeMadeCostsNothing)
 {
     WriteText(mCacheFolder, "a file is in the way");
