@@ -93,6 +93,20 @@ TEST_F(FileInfo, TheDurationIsAWholeNumberOfFrames)
     }
 }
 
+TEST_F(FileInfo, EverySampleIsOneFrameThoughItsTimeIsRoundedToMilliseconds)
+{
+    const auto frames = DistinctFrames(240);
+    TrackSpec track = MakeVideoTrack({}, frames, 1000, 33);
+    for (size_t index = 0; index < frames.size(); ++index)
+        track.samples[index].duration = (index + 1) * 1001 / 30 - index * 1001 / 30;
+    const Client::Clip clip = Import(track);
+
+    EXPECT_EQ(std::tuple(clip.Info().timescale, clip.Info().frameDuration), std::tuple(30000U, 1001U));
+    ASSERT_EQ(clip.FrameCount(), std::ssize(frames));
+    for (int32_t index = 0; index < clip.FrameCount(); ++index)
+        ASSERT_EQ(Client::TopDownBytes(*clip.ReadFrame({.index = index})), frames[index]) << index;
+}
+
 TEST_F(FileInfo, ARecordingStaysClearOfItsEndAndGrowsWithTheFile)
 {
     MovieSpec movie{.tracks = {SmallVideo({}, 100)},

@@ -40,6 +40,19 @@ TEST_F(AnimationReader, ShowsEachSampleForAsLongAsItLasts)
     ExpectFramesInAnyOrder(Write(), {FramesAt({2, 2, 4, 4, 5})});
 }
 
+TEST_F(AnimationReader, ShowsEverySampleOnceWhenTheirTimesAreRoundedAndStaysNativeWhenAskedAgain)
+{
+    mTrack.timescale = 1000;
+    for (size_t i = 0; i < mTrack.samples.size(); ++i)
+        mTrack.samples[i].duration = (i + 1) * 1000 / 60 - i * 1000 / 60;
+    ExpectFramesInAnyOrder(Write(), {mFrames});
+
+    Client::Clip clip = Open(Write());
+    clip.QueryInfo();
+    EXPECT_EQ(clip.InfoResult(), HostResult::Ok);
+    EXPECT_EQ(clip.FrameCount(), kLongGOPFrames);
+}
+
 TEST_F(AnimationReader, GoesOnFromItsPictureOnlyWhenThatIsTheOneBefore)
 {
     const Client::Clip clip = Open(Write());

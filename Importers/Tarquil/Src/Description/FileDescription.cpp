@@ -1,6 +1,7 @@
 #include "FileDescription.h"
 
 #include "CodecDescription.h"
+#include "DebugSettings.h"
 #include "FrameDurations.h"
 #include "MovieTracks.h"
 #include "SampleDescriptionText.h"
@@ -80,8 +81,9 @@ private:
         const int64_t duration = DurationOf(track, mMovie);
         const double rate =
             mMovie.GetTimescale() * static_cast<double>(countedFrames) / static_cast<double>(duration);
-        return mFormatter.LocalizeAndFormat(
-            Wording::kVideoTrack, {number, duration, DecimalText(rate), track.GetDescriptionCount()});
+        const int64_t shown = RescaleTime(duration, mMovie.GetTimescale(), mFormatter.timeContext.timescale);
+        return mFormatter.LocalizeAndFormat(Wording::kVideoTrack,
+                                            {number, shown, DecimalText(rate), track.GetDescriptionCount()});
     }
 
     void AddAudioSection()
@@ -175,6 +177,8 @@ HostResult WriteFileDescription(const QT::IQTMovie& movie, const ClipFiles& file
         Importer::CopyToField(text, {record.buffer.Get(), static_cast<size_t>(record.capacity)});
     else
         record.capacity = static_cast<int32_t>(text.size() + 1);
+    // Hosts know this setting, though nothing here is traced for it.
+    std::ignore = Importer::GetDebugDatabaseBool("QT.TraceInterleave", false);
     return HostResult::Ok;
 }
 

@@ -144,7 +144,8 @@ protected:
     uint32_t mDiskBufferSize = 0; // of the movie's volume
 
     QT::TrackRef mQTVideoTrack; // null without an enabled one
-    QT::SampleTable mSamples;   // of the video, in order of time
+    QT::SampleTable mSamples;   // of the video, in order of time and in the timescale of mRate
+    TrackRate mRate;
     VideoInfo mVideo;
 
     // Serialises the building of requests, and guards what Quiet lets go of.
@@ -160,6 +161,8 @@ private:
     int64_t GetAvailableVideoDurationForFile(QT::SampleScope scope) const;
     void DeterminePictureFormat();
     void ReadDVFrameData();
+    bool HasDVFrameData() const { return mDVFrameData && mDVFrameData->aspectPack; }
+    uint32_t GetDVFormatCode() const { return mDVFrameData ? mDVFrameData->FormatCode() : 0; }
     void FillVideoFields(imFileInfoRec8& info) const;
     void ReportVideoUsage() const;
     bool OpenCaptions(const QT::TrackRef& track);

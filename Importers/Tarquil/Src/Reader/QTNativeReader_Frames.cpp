@@ -30,7 +30,7 @@ StoredFormat StoredFormatOf(const VideoInfo& video)
     const bool isRec709 = video.width > kWidestRec601;
 
     const std::pair<FourCC, StoredFormat> formats[] = {
-        {"raw "_fourcc, {Pixels::kBGRA8, video.depth == 32 ? RepackMode::ARGB32 : RepackMode::RGB24}},
+        {"raw "_fourcc, {Pixels::kBGRA8, video.depth == kARGBDepth ? RepackMode::ARGB32 : RepackMode::RGB24}},
         {"r210"_fourcc, {Pixels::kRGB10, RepackMode::R210}},
         {"R10k"_fourcc, {Pixels::kRGB10, RepackMode::SwapWords}},
         {"R10g"_fourcc, {Pixels::kRGB10, RepackMode::SwapWords}},

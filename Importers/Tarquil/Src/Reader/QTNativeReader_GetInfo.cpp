@@ -35,8 +35,8 @@ bool HasConsistentDescriptions(const QT::TrackRef& track)
 
 bool IsIndexedOrShallowRGB(const QT::SampleDescription& description)
 {
-    return description.codec == "raw "_fourcc && description.video.depth != 24 &&
-           description.video.depth != 32;
+    return description.codec == "raw "_fourcc && description.video.depth != kRGBDepth &&
+           description.video.depth != kARGBDepth;
 }
 
 // The nearest whole number of frames that the host's record can hold.
@@ -210,17 +210,22 @@ bool QTNativeReader::LocateVideoMedia()
 // False when the host's record can't hold the duration.
 bool QTNativeReader::DetermineTiming(QT::SampleScope scope, StreamDecisions& decisions)
 {
-    const TrackRate rate = DetermineFrameRate(mQTVideoTrack->GetTimescale(), mSamples);
-    mVideo.isStill = rate.timescale == 0;
-    mVideo.timescale = rate.timescale;
-    mVideo.frameDuration = mVideo.isStill ? 1 : rate.frameDuration;
+    const uint32_t timescale = mQTVideoTrack->GetTimescale();
+    mRate = DetermineFrameRate(timescale, mSamples);
+    mVideo.isStill = mRate.timescale == 0;
+    mVideo.timescale = mRate.timescale;
+    mVideo.frameDuration = mVideo.isStill ? 1 : mRate.frameDuration;
 
     decisions.mayGrow = mQTVideoTrack->MayGrow();
     const int64_t stated = mQTVideoTrack->GetDuration();
     const int64_t available = decisions.mayGrow ? GetAvailableVideoDurationForFile(scope) : stated;
     if (available != stated) decisions.growing = true;
-    if (available > kLongestDuration) return false;
-    mVideo.duration = RoundToFrames(available, mVideo.frameDuration);
+
+    mSamples = AlignToFrames(std::move(mSamples), timescale, mRate);
+    const int64_t duration =
+        mRate.isInferred ? RescaleTime(available, timescale, mRate.timescale) : available;
+    if (duration > kLongestDuration) return false;
+    mVideo.duration = RoundToFrames(duration, mVideo.frameDuration);
     return true;
 }
 
@@ -275,8 +280,8 @@ void QTNativeReader::FillVideoFields(imFileInfoRec8& info) const
     FillPictureFields(mVideo, info);
     FillTimingFields(mVideo, info);
 
-    info.hasDVFrameData = mDVFrameData && mDVFrameData->aspectPack;
-    info.dvFormatCode = mDVFrameData ? mDVFrameData->FormatCode() : 0;
+    info.hasDVFrameData = HasDVFrameData();
+    info.dvFormatCode = GetDVFormatCode();
     info.isReferenceMovie = mMovie->IsReferenceMovie();
 
     const bool hasLook = mMovie->FindMetadata(kCameraLookKey) != nullptr;

@@ -21,12 +21,21 @@ size_t SampleIndexOfFrame(uint32_t frame, uint32_t frameDuration, std::span<cons
 struct TrackRate {
     uint32_t timescale = 0;
     uint32_t frameDuration = 0;
+    // Each sample is one frame, but the track's own times don't say so: it needs AlignToFrames.
+    bool isInferred = false;
 
     bool operator==(const TrackRate&) const = default;
 };
 
-// The highest steady rate among the first samples. Both terms are 0 for fewer than two samples, and when no
-// sample lasts any time.
+// The highest steady rate among the first samples, unless the whole track keeps closer step with a standard
+// rate, as 29.97 frames a second do when they are timed in milliseconds. That rate then comes with a
+// timescale of its own. Both terms are 0 for fewer than two samples, and when no sample lasts any time.
 TrackRate DetermineFrameRate(uint32_t timescale, std::span<const QT::SampleRecord> samples);
+
+// Under an inferred rate, gives the samples consecutive frames in that rate's timescale.
+QT::SampleTable AlignToFrames(QT::SampleTable samples, uint32_t timescale, const TrackRate& rate);
+
+// To the nearest unit. The time must not be negative, nor the old timescale 0.
+int64_t RescaleTime(int64_t time, uint32_t oldTimescale, uint32_t newTimescale);
 
 } // namespace Tarquil

@@ -16,6 +16,11 @@ inline constexpr char kChroma444Text[] = "4:4:4";
 inline constexpr char kChroma422Text[] = "4:2:2";
 inline constexpr char kChroma420Text[] = "4:2:0";
 
+// Bits to a pixel, as sample descriptions state them.
+inline constexpr uint16_t kRGBDepth = 24;
+inline constexpr uint16_t kARGBDepth = 32;
+inline constexpr uint16_t kDeepARGBDepth = 64;
+
 struct VideoInfo {
     FourCC codec = FourCC::None;
     int32_t width = 0;
@@ -42,7 +47,7 @@ struct VideoInfo {
         return pixelFormats.empty() ? Pixels::kInvalid : pixelFormats.front();
     }
     FrameFormat FullSize(HostPixelFormat format) const { return {width, height, format}; }
-    bool DepthHasAlpha() const { return depth == 32 || depth == 64; }
+    bool DepthHasAlpha() const { return depth == kARGBDepth || depth == kDeepARGBDepth; }
 };
 
 } // namespace Tarquil

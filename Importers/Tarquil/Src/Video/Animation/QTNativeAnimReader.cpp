@@ -71,7 +71,7 @@ AnimationTrack QTNativeAnimReader::DescribeTrack() const
             .palette = track.GetDescription().video.palette,
             .path = GetMediaFilePath(),
             .samples = mSamples,
-            .shown = track.GetSamples().value,
+            .shown = AlignToFrames(track.GetSamples().value, track.GetTimescale(), mRate),
             .firstShown = track.GetStorageOffset(),
             .frameDuration = mVideo.frameDuration,
             .frameCount = FrameCount(),
