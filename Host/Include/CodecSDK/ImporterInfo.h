@@ -21,11 +21,18 @@ enum class AudioType : uint32_t {
     DVDPCM = 10,
     AES3 = 11,
     BroadcastPCM = 12,
+    BluRayPCM = 13,
     TransportPCM = 14,
     AMR = 15,
+    AACPlus = 16,
+    WMA = 17,
+    RawPCM = 18,
     ALaw = 19,
+    AIFF = 20,
+    SignedPCM = 21,
     MuLaw = 22,
     ADPCM = 23,
+    OtherADPCM = 24,
     Other = 25,
 };
 

@@ -175,7 +175,7 @@ HostResult AudioHandler::TransferToAudioBuffer(int64_t start)
 }
 
 // Empty unless the cached buffer's memory can be had and holds a whole window.
-std::span<float> AudioHandler::CachedSamples(BufferAccess access) const
+std::span<float> AudioHandler::GetNormalizedBufferPointer(BufferAccess access) const
 {
     const std::span<uint8_t> bytes = mCachedBuffer.Bytes(access);
     if (bytes.size() < WindowSamples() * sizeof(float)) return {};
@@ -193,7 +193,7 @@ bool AudioHandler::LookUpCachedBuffer(int64_t start)
 {
     if (!IsCacheUsable()) return false;
     mCachedBuffer = FrameCache::FindNamed(ComputeNormalizedBufferKey(start));
-    mWindow = CachedSamples(BufferAccess::Read);
+    mWindow = GetNormalizedBufferPointer(BufferAccess::Read);
     if (mWindow.empty()) return false;
     mWindowFrames = mWindowCapacity;
     return true;
@@ -205,7 +205,7 @@ void AudioHandler::PrepareNormalizedBuffer()
     // A new host buffer holds stale bytes, which only a conversion would replace.
     if (IsCacheUsable() && mFormat != SampleFormat::NoConversion) {
         mCachedBuffer = Frame::CreateCustom(kWindowFormat, {1, 1}, WindowSamples() * sizeof(float));
-        mWindow = CachedSamples(BufferAccess::ReadWrite);
+        mWindow = GetNormalizedBufferPointer(BufferAccess::ReadWrite);
     }
     if (!mWindow.empty()) return;
     mCachedBuffer = {};

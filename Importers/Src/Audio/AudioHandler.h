@@ -82,7 +82,7 @@ private:
     static constexpr uint32_t kGuard = 0x45B158;
 
     size_t WindowSamples() const { return size_t{mWindowCapacity} * mSourceChannels; }
-    std::span<float> CachedSamples(BufferAccess access) const;
+    std::span<float> GetNormalizedBufferPointer(BufferAccess access) const;
     GuidText ComputeNormalizedBufferKey(int64_t start) const;
     bool LookUpCachedBuffer(int64_t start);
     void PrepareNormalizedBuffer();

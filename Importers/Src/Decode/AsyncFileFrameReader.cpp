@@ -225,10 +225,17 @@ void AsyncFileFrameReader::OnReadComplete(ExtentKey key, const Quorn::Transfer& 
 
     extent->bytes = extent->bytes.first(transfer.status == Status::Ok ? transfer.byteCount : 0);
     if (mBlockSize != 0) CacheBlock(*extent);
+    NotifyDependents(key, *extent);
+}
 
-    lock.lock();
+// Takes the read out of flight and delivers the requests that waited for nothing else.
+void AsyncFileFrameReader::NotifyDependents(const ExtentKey& key, Extent& extent)
+{
+    std::vector<RequestPtr>
+        waiters; // let go of only after the lock, since a failed request reports as it goes
+    std::unique_lock lock(mMutex);
     mInFlight.erase(key);
-    const std::vector<RequestPtr> waiters = std::move(extent->waiters);
+    waiters.swap(extent.waiters);
     std::vector<RequestPtr> ready;
     for (const RequestPtr& waiter : waiters) {
         if (--waiter->waitCount == 0) ready.push_back(waiter);

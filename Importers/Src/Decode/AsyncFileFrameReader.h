@@ -62,6 +62,7 @@ private:
     bool ReadIntoRawBuffer(const ExtentKey& key, const RequestPtr& request);
     void StartRead(const ExtentPtr& extent, const RequestPtr& request);
     void OnReadComplete(ExtentKey key, const Quorn::Transfer& transfer);
+    void NotifyDependents(const ExtentKey& key, Extent& extent);
     void CacheBlock(const Extent& block) const;
     void Deliver(Request& request) const;
     bool Fill(const Request& request) const;

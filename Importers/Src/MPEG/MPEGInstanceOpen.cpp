@@ -19,6 +19,7 @@ namespace Vendor = CodecSDK::FileImporter;
 
 constexpr char kNoAudioText[] = "no audio detected ";
 constexpr char kNoAudioExpression[] = "new_mInfo->audioAvail == 0";
+constexpr HostResult kMPEG2NotOpened = HostResult::BadHostParams; // the host has one code for both
 
 bool AskInstallerAboutHEVC(bool (*question)(Quillet::InstallableCodec))
 {
@@ -95,7 +96,7 @@ HostResult ExplainFailure(const mpegInInfo& info, Vendor::Result result)
     const bool isMPEG2 =
         info.videoType == CodecSDK::VideoType::MPEG2 ||
         (info.multiplex >= Multiplex::FirstOfMPEG2 && info.multiplex <= Multiplex::LastOfMPEG2);
-    if (isMPEG2) return HostResult::BadHostParams;
+    if (isMPEG2) return kMPEG2NotOpened;
     if (info.isProtected) return HostResult::ProtectedContent;
     return result == Vendor::Result::FileRefused ? HostResult::FileRefused : HostResult::CodecNotNative;
 }

@@ -1,8 +1,8 @@
 #include "DebugSettings.h"
 
-#include <zebcore/Debug.h>
+#include "Text.h"
 
-#include <charconv>
+#include <zebcore/Debug.h>
 
 namespace Importer {
 
@@ -15,10 +15,7 @@ bool GetDebugDatabaseBool(std::string_view key, bool defaultValue)
 
 int32_t GetDebugDatabaseInt(std::string_view key, int32_t defaultValue)
 {
-    const std::string text = DebugDatabase::Instance().GetEntry(key, std::to_string(defaultValue));
-    int32_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return ParseInteger(DebugDatabase::Instance().GetEntry(key, std::to_string(defaultValue)));
 }
 
 bool CachedBoolSetting::Get()

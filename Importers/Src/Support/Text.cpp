@@ -4,6 +4,7 @@
 #include <zebcore/Strings.h>
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace Importer {
@@ -40,6 +41,13 @@ GuidText GuidToText(const zebcore::utility::Guid& guid)
     GuidText text{};
     CopyToField(guid.AsUTF8String(), text);
     return text;
+}
+
+int32_t ParseInteger(std::string_view text)
+{
+    int32_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }
 
 std::u16string Localize(std::string_view key)

@@ -6,18 +6,36 @@
 
 namespace Importer {
 
+using CodecSDK::AudioType;
+
 namespace {
 
 struct ReportedAudioCodec {
-    int32_t audioType;
+    AudioType audioType;
     FourCC codec;
 };
 
 constexpr ReportedAudioCodec kReportedAudioCodecs[] = {
-    {1, "mp1 "_fourcc},  {2, "mp2 "_fourcc},  {3, ".mp3"_fourcc},  {4, "pcm "_fourcc},  {5, "ac-3"_fourcc},
-    {6, "aac "_fourcc},  {7, "aac "_fourcc},  {8, "DTS "_fourcc},  {13, "HDMV"_fourcc}, {14, "TLCM"_fourcc},
-    {15, "AMR "_fourcc}, {16, "AACP"_fourcc}, {17, "wma "_fourcc}, {18, "raw "_fourcc}, {19, "alaw"_fourcc},
-    {20, "AIFF"_fourcc}, {21, "SLCM"_fourcc}, {22, "ulaw"_fourcc}, {23, "apcm"_fourcc}, {24, "apcm"_fourcc},
+    {AudioType::MPEGLayer1, "mp1 "_fourcc},
+    {AudioType::MPEGLayer2, "mp2 "_fourcc},
+    {AudioType::MPEGLayer3, ".mp3"_fourcc},
+    {AudioType::PCM, "pcm "_fourcc},
+    {AudioType::AC3, "ac-3"_fourcc},
+    {AudioType::AAC, "aac "_fourcc},
+    {AudioType::AACWithHeaders, "aac "_fourcc},
+    {AudioType::DTS, "DTS "_fourcc},
+    {AudioType::BluRayPCM, "HDMV"_fourcc},
+    {AudioType::TransportPCM, "TLCM"_fourcc},
+    {AudioType::AMR, "AMR "_fourcc},
+    {AudioType::AACPlus, "AACP"_fourcc},
+    {AudioType::WMA, "wma "_fourcc},
+    {AudioType::RawPCM, "raw "_fourcc},
+    {AudioType::ALaw, "alaw"_fourcc},
+    {AudioType::AIFF, "AIFF"_fourcc},
+    {AudioType::SignedPCM, "SLCM"_fourcc},
+    {AudioType::MuLaw, "ulaw"_fourcc},
+    {AudioType::ADPCM, "apcm"_fourcc},
+    {AudioType::OtherADPCM, "apcm"_fourcc},
 };
 
 const char* VendorName(Brasque::CodecVendor vendor)
@@ -40,7 +58,7 @@ void ReportCodecUsage(const BasicSuite* basic, FourCC codec, const std::u16strin
     if (const auto* suite = AcquireSuite<UsageReportingSuite>(basic)) suite->reportCodec(path.c_str(), codec);
 }
 
-void ReportAudioCodecUsage(const BasicSuite* basic, int32_t audioType, const std::u16string& path)
+void ReportAudioCodecUsage(const BasicSuite* basic, AudioType audioType, const std::u16string& path)
 {
     for (const ReportedAudioCodec& entry : kReportedAudioCodecs) {
         if (entry.audioType == audioType) ReportCodecUsage(basic, entry.codec, path);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Brasque/CodecFactory.h>
+#include <CodecSDK/ImporterInfo.h>
 #include <HostSDK/HostParams.h>
 
 #include <string>
@@ -9,8 +10,9 @@
 namespace Importer {
 
 void ReportCodecUsage(const BasicSuite* basic, FourCC codec, const std::u16string& path);
-// By the codec SDK's audio stream type. A type that has no FourCC isn't reported.
-void ReportAudioCodecUsage(const BasicSuite* basic, int32_t audioType, const std::u16string& path);
+// A type that has no FourCC isn't reported.
+void ReportAudioCodecUsage(const BasicSuite* basic, CodecSDK::AudioType audioType,
+                           const std::u16string& path);
 // The chroma subsampling, unless it is empty.
 void ReportUsageText(const BasicSuite* basic, const std::string& text, const std::u16string& path);
 // The decoder's name, unless it is empty.

@@ -1,9 +1,11 @@
 #include "ImporterTest.h"
 #include "MovieBuilder.h"
+#include "QTNativeAudioTrackReader.h"
 #include "ReadHooks.h"
 #include "Recorder.h"
 #include "Sound.h"
 
+#include <Pondrel/IPondrel.h>
 #include <zebcore/Debug.h>
 
 #include <gmock/gmock.h>
@@ -72,6 +74,24 @@ TEST_F(NativeAudio, SurroundIsPutInOrderAndOtherTracksAreSplit)
         (AudioChannels{{Sample(7)}, {Sample(9)}, {Sample(8)}, {Sample(12)}, {Sample(10)}, {Sample(11)}}));
     for (int stream = 1; stream <= 6; ++stream)
         EXPECT_EQ(Read(Open(movie, stream), 0, 2), (AudioChannels{{Sample(stream), Sample(stream + 6)}}));
+}
+
+TEST_F(NativeAudio, AChannelThatTheTrackLacksIsSilenceAndATrackWithoutChannelsDoesNotOpen)
+{
+    const TrackSpec stereo = MakeSoundTrack({.channels = 2}, Ramp(1, 8));
+    TrackSpec noChannels = stereo;
+    noChannels.descriptions = {MakeSoundDescription({.channels = 0})};
+    const auto path = WriteMovie(mScratch / "odd.mov", {.tracks = {stereo, noChannels}});
+    const QT::MovieRef movie = QT::MakeParser()->OpenMovie(path.u16string()).value;
+    Importer::QTNativeAudioTrackReader reader;
+    ASSERT_EQ(reader.Open(path.u16string(), *movie->GetTracks()[0], 2, 1), HostResult::Ok);
+
+    std::array<float, 2> samples{9, 9};
+    float* buffer = samples.data();
+    EXPECT_EQ(reader.GetAudio({.position = 1, .frameCount = 2, .buffers = &buffer}), HostResult::Ok);
+    EXPECT_THAT(samples, ElementsAre(0, 0));
+    EXPECT_EQ(reader.Open(path.u16string(), *movie->GetTracks()[1], std::nullopt, 1),
+              HostResult::NoAudioReader);
 }
 
 TEST_F(NativeAudio, WhatAFileCutShortLacksIsSilence)

@@ -130,9 +130,9 @@ TEST(UsageReports, NameOnlyWhatHasAName)
     using enum Host::UsageReport::Kind;
     const Testing::Recorder reports(Host::UsageReports());
     const BasicSuite* basic = Host::GetHostParams()->GetBasicSuite();
-    ReportAudioCodecUsage(basic, 7, u"a");
-    ReportAudioCodecUsage(basic, 9, u"a");
-    ReportAudioCodecUsage(nullptr, 7, u"a");
+    ReportAudioCodecUsage(basic, CodecSDK::AudioType::AACWithHeaders, u"a");
+    ReportAudioCodecUsage(basic, CodecSDK::AudioType::AES3, u"a");
+    ReportAudioCodecUsage(nullptr, CodecSDK::AudioType::AAC, u"a");
     ReportUsageText(basic, "", u"a");
     ReportUsageWideText(basic, GetDecoderVendorName(Brasque::CodecVendor::Intel, true), u"a");
     EXPECT_THAT(reports.Events(), ElementsAre(Host::UsageReport{Codec, u"a", u"", "aac "_fourcc},

@@ -89,7 +89,11 @@ void MergeIntoDominant(DurationClasses& classes)
 Fraction Simplify(Fraction seconds)
 {
     constexpr int64_t kLargestFactor = 29;
-    if (seconds.denominator != kOldNTSCFrame.denominator && !seconds.DivideBy(20)) seconds.DivideBy(24);
+    // Timescales are often multiples of a simpler one by one of these.
+    constexpr int64_t kUsualFactor = 20;
+    constexpr int64_t kOtherFactor = 24;
+    if (seconds.denominator != kOldNTSCFrame.denominator && !seconds.DivideBy(kUsualFactor))
+        seconds.DivideBy(kOtherFactor);
     if (seconds.denominator == kOldNTSCFrame.denominator) return seconds;
 
     for (int64_t factor = 2; factor <= kLargestFactor; ++factor) {

@@ -17,6 +17,10 @@ constexpr TimeContext kOldNTSCRate{2997, 100};
 constexpr int64_t kNTSCFramesPerSecond = 30;
 constexpr TimeContext kNTSCRate{30000, 1001};
 
+constexpr int64_t kSecondsInMinute = 60;
+constexpr int64_t kMinutesInHour = 60;
+constexpr int64_t kHoursInDay = 24;
+
 // Over thirty years at 29.97 frames a second in 30,000ths, and small enough for no product here to overflow.
 constexpr int64_t kLongestTime = int64_t{1} << 45;
 
@@ -40,7 +44,8 @@ int64_t DisplayRateOf(uint32_t flags)
 // A rate of a thousand frames a second is that of sound, whose times are shown in NTSC's frames.
 bool IsAudioRate(TimeContext context)
 {
-    return context.timescale / context.frameDuration >= 1000;
+    constexpr uint32_t kLowestAudioRate = 1000;
+    return context.timescale / context.frameDuration >= kLowestAudioRate;
 }
 
 std::string FormatFeetAndFrames(int64_t value, TimeContext context, int64_t framesPerFoot)
@@ -56,13 +61,14 @@ std::string FormatFeetAndFrames(int64_t value, TimeContext context, int64_t fram
 int64_t AddDroppedNumbers(int64_t frames)
 {
     constexpr int64_t kDropped = 2;
-    constexpr int64_t kWholeMinute = 60 * kNTSCFramesPerSecond;
+    constexpr int64_t kShortMinutesInTen = 9;
+    constexpr int64_t kWholeMinute = kSecondsInMinute * kNTSCFramesPerSecond;
     constexpr int64_t kShortMinute = kWholeMinute - kDropped;
-    constexpr int64_t kTenMinutes = kWholeMinute + 9 * kShortMinute;
+    constexpr int64_t kTenMinutes = kWholeMinute + kShortMinutesInTen * kShortMinute;
 
     const int64_t rest = frames % kTenMinutes;
     const int64_t shortMinutesBegun = rest < kWholeMinute ? 0 : 1 + (rest - kWholeMinute) / kShortMinute;
-    return frames + kDropped * (9 * (frames / kTenMinutes) + shortMinutesBegun);
+    return frames + kDropped * (kShortMinutesInTen * (frames / kTenMinutes) + shortMinutesBegun);
 }
 
 std::string FormatTimecode(int64_t value, TimeContext context, uint32_t flags)
@@ -100,16 +106,17 @@ std::string FormatTimeValue(int64_t value, TimeContext context, uint32_t flags)
 std::string FormatTimecodeDigits(int64_t frames, int64_t framesPerSecond, uint32_t flags, char separator)
 {
     const int64_t seconds = std::abs(frames) / framesPerSecond;
-    const int64_t hours = seconds / 3600 % 60 % 24;
+    const int64_t minutes = seconds / kSecondsInMinute;
+    const int64_t hours = minutes / kMinutesInHour % kHoursInDay;
 
     std::string text = SignOf(frames);
     if (!(flags & kSecondsOnly)) {
         if (flags & kHourTens) text += std::to_string(hours / 10);
         if (flags & kHourUnits) text += std::to_string(hours % 10) + separator;
-        text += Digits(seconds / 60 % 60, 2) + separator;
+        text += Digits(minutes % kMinutesInHour, 2) + separator;
     }
     const size_t frameDigits = std::max<size_t>(std::to_string(framesPerSecond - 1).size(), 2);
-    return text + Digits(seconds % 60, 2) + separator +
+    return text + Digits(seconds % kSecondsInMinute, 2) + separator +
            Digits(std::abs(frames) % framesPerSecond, frameDigits);
 }
 

@@ -6,6 +6,7 @@
 #include <Brasque/CodecFactory.h>
 #include <Brasque/DNx.h>
 
+#include <climits>
 #include <iomanip>
 
 namespace Tarquil {
@@ -37,6 +38,7 @@ constexpr size_t kColorRange = 8;
 } // namespace ACLR
 
 constexpr uint32_t kFlaggedColorRange = 2;
+constexpr int kDeepAlphaBits = 10;
 
 // Empty when the extension is absent or ends before the given 32-bit field does.
 QT::ByteSpan ExtensionWith(const QT::SampleDescription& description, FourCC type, size_t field)
@@ -180,7 +182,8 @@ DNxHDAlphaType GetDNxHDAlphaType(const QT::SampleRecord& sample, const AvidQTMet
     if (Brasque::IsDNx4441080P(id)) return DNxHDAlphaType::None;
 
     const int64_t frameSize = Brasque::GetCompressedFrameSizeFromCompressionID(id, width, height);
-    const int64_t planeSize = int64_t{width} * height * (meta.GetIsDeep() ? 10 : 8) / 8;
+    const int64_t planeSize =
+        int64_t{width} * height * (meta.GetIsDeep() ? kDeepAlphaBits : CHAR_BIT) / CHAR_BIT;
     const auto followsFrame = [&](int64_t alphaSize) {
         constexpr int64_t kOptionalMarkerSize = 4;
         const int64_t extra = sample.size - frameSize;

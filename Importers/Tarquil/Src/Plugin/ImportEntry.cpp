@@ -76,7 +76,8 @@ std::span<const Tarquil::SelectorRow> Tarquil::Selectors()
 
 void RegisterAsStaticPlugin()
 {
-    const zebcore::utility::PluginEntryInfo entries[9] = {
+    constexpr size_t kEntrySlots = 9; // those that a plug-in doesn't use stay empty
+    const zebcore::utility::PluginEntryInfo entries[kEntrySlots] = {
         {reinterpret_cast<const void*>(&xImportEntry), kImportEntryName}};
     Ost::RegisterStaticPlugin(Ost::PluginKind::Importer, "Tarquil", entries, __DATE__, __TIME__);
 }

@@ -126,7 +126,7 @@ HostResult ClipAudio::OpenDecoder(const FileAccessRec& file, imFileInfoRec8& inf
     const HostResult opened = reader->Open(&file, &info);
     const CodecSDK::AudioType type = reader->GetAudioType();
     if (IsDescribed(opened) && !Importer::GetDebugDatabaseBool("DisableMainConceptDolby", false)) {
-        Importer::ReportAudioCodecUsage(mBasicSuite, static_cast<int32_t>(type), mFiles.moviePath);
+        Importer::ReportAudioCodecUsage(mBasicSuite, type, mFiles.moviePath);
         mEngineReader = std::move(reader);
         mEngineChannelCount = info.channelCount;
         mEngineHasFailed = false;

@@ -44,8 +44,10 @@ void ParseCaptureGammaEquation(std::string_view name, vmxSEIColorCodesRec& codes
 
 void ParsePanasonicColorMetadata(std::string_view text, vmxSEIColorCodesRec& codes)
 {
-    if (Mentions(text, "V-Log")) codes.transfer = TransferCode::VLog;
-    if (Mentions(text, "V-Gamut")) codes.primaries = PrimariesCode::VGamut;
+    for (const std::string_view line : TokenizeMetadataText(text, "\n")) {
+        if (Mentions(line, "V-Log")) codes.transfer = TransferCode::VLog;
+        if (Mentions(line, "V-Gamut")) codes.primaries = PrimariesCode::VGamut;
+    }
 }
 
 // The codes count as the camera's only when it names both its transfer and its primaries.
@@ -114,10 +116,11 @@ std::optional<vmxSEIColorCodesRec> DescribeColor(const QT::IQTMovie& movie, cons
     }
 
     if (IsProResRawCodec(video.codec) && IsProResRawColorManaged()) {
+        constexpr uint32_t kDevelopedBitDepth = 16;
         return vmxSEIColorCodesRec{.primaries = PrimariesCode::BT709,
                                    .transfer = TransferCode::Linear,
                                    .matrix = MatrixCode::BT709,
-                                   .bitDepth = 16,
+                                   .bitDepth = kDevelopedBitDepth,
                                    .isFromCamera = codes.isFromCamera};
     }
     if (!HostWantsCodes(video.codec, codes)) return std::nullopt;

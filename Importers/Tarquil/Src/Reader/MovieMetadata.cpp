@@ -37,6 +37,17 @@ std::optional<std::string_view> FindMetadataText(const QT::IQTMovie& movie, std:
     return std::get<std::string>(item->value);
 }
 
+std::vector<std::string_view> TokenizeMetadataText(std::string_view text, std::string_view delimiters)
+{
+    std::vector<std::string_view> tokens;
+    for (size_t start = text.find_first_not_of(delimiters); start != std::string_view::npos;) {
+        const size_t end = text.find_first_of(delimiters, start);
+        tokens.push_back(text.substr(start, end - start));
+        start = text.find_first_not_of(delimiters, end);
+    }
+    return tokens;
+}
+
 bool IsBeingRecorded(const QT::IQTMovie& movie)
 {
     const QT::ByteSpan marker = movie.GetUserData("kggf"_fourcc).value_or(QT::ByteSpan{});

@@ -12,6 +12,9 @@ inline constexpr std::string_view kCameraLookKey = "com.arri.camera.look.lut3d_w
 // Empty when there is no such item. Throws when the item isn't text.
 std::optional<std::string_view> FindMetadataText(const QT::IQTMovie& movie, std::string_view key);
 
+// The stretches between delimiters that aren't empty.
+std::vector<std::string_view> TokenizeMetadataText(std::string_view text, std::string_view delimiters);
+
 // Whether the application that records the movie has marked it as unfinished.
 bool IsBeingRecorded(const QT::IQTMovie& movie);
 

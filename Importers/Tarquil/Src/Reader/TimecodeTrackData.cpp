@@ -7,11 +7,10 @@
 #include <zebcore/Strings.h>
 #include <zebmediatypes/Time.h>
 
-#include <charconv>
-
 namespace Tarquil {
 
 using Importer::CopyToField;
+using Importer::ParseInteger;
 
 namespace {
 
@@ -37,13 +36,6 @@ std::optional<std::string_view> UserDataText(const QT::IQTMovie& movie, std::str
     const auto item = movie.GetUserData(QT::TextUserDataType(letters));
     if (!item) return std::nullopt;
     return std::string_view(reinterpret_cast<const char*>(item->data()), item->size());
-}
-
-int32_t ParseInteger(std::string_view text)
-{
-    int32_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
 }
 
 void FillFromUserData(const QT::IQTMovie& movie, TimeInfoRec& record)
