@@ -21,13 +21,13 @@ CacheKey PlaceOf(const benchmark::State& state, int32_t frame)
 void FindCached(benchmark::State& state)
 {
     constexpr FrameFormat kThumbnail{64, 36, Pixels::kV210_709};
-    constexpr int32_t kFrames = 256;
-    for (int32_t frame = 0; frame < kFrames; ++frame)
+    constexpr int32_t kCachedFrames = 256;
+    for (int32_t frame = 0; frame < kCachedFrames; ++frame)
         GetFrameCache().Add(PlaceOf(state, frame), Pln::CreatePlenar(kThumbnail, {}));
 
     int32_t frame = 0;
     for ([[maybe_unused]] auto step : state)
-        benchmark::DoNotOptimize(GetFrameCache().Find(PlaceOf(state, frame++ % kFrames), kThumbnail));
+        benchmark::DoNotOptimize(GetFrameCache().Find(PlaceOf(state, frame++ % kCachedFrames), kThumbnail));
 }
 
 // Once the cache is full, each frame is made from the memory of one that was pushed out.

@@ -47,7 +47,7 @@ void Collect(const imGetNextClosedCaptionRec& caption, CaptioningUtils::RawCapti
     const auto addChunk = [&](StreamFormat format) {
         collected.chunks[format].push_back({TimeOf(caption), {data.begin(), data.end()}});
     };
-    switch (caption.format) {
+    switch (caption.format.Get()) {
     case CaptionFormat::Cea608: addChunk(StreamFormat::Cea608); break;
     case CaptionFormat::Cea708: addChunk(StreamFormat::Cea708); break;
     case CaptionFormat::Teletext:

@@ -54,7 +54,8 @@ void ReleaseAllSuites()
 {
     SuiteCache& cache = TheSuiteCache();
     const std::scoped_lock lock(cache.mutex);
-    if (cache.installCount == 0 || --cache.installCount > 0) return;
+    if (cache.installCount == 0) return;
+    if (--cache.installCount > 0) return;
 
     for (const auto& [key, suite] : cache.suites)
         cache.basic->release(key.first, key.second);
