@@ -62,13 +62,27 @@ std::optional<CodecQuality> ParseQuality(FieldReader& reader)
     return CodecQuality{std::min(temporal, kMost), std::min(spatial, kMost)};
 }
 
-BoxList ParseVideoFields(FieldReader reader, VideoDescription& video)
+// QuickTime describes DVCPRO HD at the width to which a player stretches it.
+uint16_t CodedWidth(FourCC codec, uint16_t described)
+{
+    static constexpr struct {
+        FourCC codec;
+        uint16_t shown;
+        uint16_t coded;
+    } kRasters[] = {{"dvh2"_fourcc, 1920, 1440}, {"dvh5"_fourcc, 1920, 1440}, {"dvh3"_fourcc, 1920, 1280},
+                    {"dvh6"_fourcc, 1920, 1280}, {"dvhp"_fourcc, 1280, 960},  {"dvhq"_fourcc, 1280, 960}};
+    for (const auto& raster : kRasters)
+        if (raster.codec == codec && raster.shown == described) return raster.coded;
+    return described;
+}
+
+BoxList ParseVideoFields(FieldReader reader, FourCC codec, VideoDescription& video)
 {
     constexpr size_t kVersionAndVendor = 8;
     constexpr size_t kResolutionAndFrameCount = 14;
     constexpr size_t kNameField = 32;
     video.quality = ParseQuality(reader.Skip(kVersionAndVendor));
-    video.width = reader.U16();
+    video.width = CodedWidth(codec, reader.U16());
     video.height = reader.U16();
     video.compressorName = DecodeName(reader.Skip(kResolutionAndFrameCount).PascalString(kNameField));
     video.depth = reader.U16();
@@ -100,7 +114,7 @@ SampleDescription ParseDescription(const Box& entry, FourCC mediaType, const Sou
     SampleDescription description{.codec = entry.type, .data = entry.whole};
     const FieldReader fields = FieldReader(entry.whole).Skip(kDataReferenceOffset + sizeof(uint16_t));
     BoxList extensions;
-    if (mediaType == kVideoMedia) extensions = ParseVideoFields(fields, description.video);
+    if (mediaType == kVideoMedia) extensions = ParseVideoFields(fields, entry.type, description.video);
     if (mediaType == kSoundMedia) extensions = ParseSoundFields(fields, entry.type, sound, description.sound);
     if (mediaType == kTimecodeMedia) extensions = ParseTimecodeFields(fields, description.timecode);
     description.extensions = ListExtensions(extensions);

@@ -165,6 +165,13 @@ TEST_F(FileDescription, LosesOnlyTheLinesThatTheHostHasNoMemoryFor)
     EXPECT_THAT(text, HasSubstr("Frame Size = 2 x 1"));
 }
 
+TEST_F(FileDescription, GivesDVCPROHDTheSizeOfItsFrames)
+{
+    const VideoEntry asShown{.codec = "dvh6"_fourcc, .width = 1920, .height = 1080};
+    const Client::Clip clip = Open(Write({MakeVideoTrack(asShown, {Zeros(80)})}));
+    EXPECT_THAT(clip.Description(), HasSubstr("Frame Size = 1280 x 1080"));
+}
+
 TEST_F(FileDescription, ListsTheVideoSamples)
 {
     TrackSpec video = VideoWithDurations(25, {{1, 1}, {3, 1}});
