@@ -21,6 +21,16 @@ bool IsWipedHEVCSlice(std::span<const uint8_t> unit)
     return after != unit.end() && *after != 1;
 }
 
+// Whether an MPEG-4 sample holds a plane of any type but B.
+bool HoldsReferencePlane(std::span<const uint8_t> sample)
+{
+    constexpr uint8_t kPlaneStartCode[] = {0, 0, 1, 0xb6};
+    constexpr uint8_t kTypeMask = 0xc0;
+    constexpr uint8_t kBidirectional = 0x80;
+    const auto header = std::ranges::search(sample, kPlaneStartCode).end();
+    return header != sample.end() && (*header & kTypeMask) != kBidirectional;
+}
+
 } // namespace
 
 bool InterFrameDecompressor::TakeSettings(const CodecParams& params, const zebcore::proplist::PropList&)
@@ -56,10 +66,22 @@ LibavDecompressor::Decoded InterFrameDecompressor::Decode(const CompressedSample
 
     decoder->Context().opaque = this;
     mDecodersPicture = nullptr;
-    const bool isWhole = decoder->Send(hasUnits ? mPacket : sample.bytes) && KeepPicture();
+    const bool isTaken = decoder->Send(hasUnits ? mPacket : sample.bytes);
+    mPicture = isTaken ? KeepPicture() : nullptr;
+    if (!hasUnits && HoldsReferencePlane(sample.bytes)) {
+        // The decoder passes over a plane that is marked as not coded, which stands for the one before it.
+        if (isTaken && !mDecodersPicture) mPicture = mReferencePlane;
+        mReferencePlane = mPicture;
+    }
     while (decoder->Receive()) {
     }
-    return isWhole ? Decoded({*mPicture, destination}) : std::nullopt;
+    return mPicture ? Decoded({*mPicture, destination}) : std::nullopt;
+}
+
+void InterFrameDecompressor::ForgetPictures()
+{
+    LibavDecompressor::ForgetPictures();
+    mReferencePlane.reset();
 }
 
 // False for a sample that is plainly damaged.
@@ -78,13 +100,13 @@ bool InterFrameDecompressor::PutStartCodes(std::span<const uint8_t> sample)
     return true;
 }
 
-bool InterFrameDecompressor::KeepPicture()
+// Null when the sample gave no picture, or a damaged one.
+std::shared_ptr<AVFrame> InterFrameDecompressor::KeepPicture() const
 {
-    if (!mPicture) mPicture = Libav::Own(Libav::av_frame_alloc());
-    Libav::av_frame_unref(mPicture.get());
-    return mDecodersPicture && mDecodersPicture->buf[0] && mDecodersPicture->decode_error_flags == 0 &&
-           Libav::av_frame_ref(mPicture.get(), mDecodersPicture) >= 0 &&
-           Libav::av_frame_apply_cropping(mPicture.get(), AV_FRAME_CROP_UNALIGNED) >= 0;
+    if (!mDecodersPicture || !mDecodersPicture->buf[0] || mDecodersPicture->decode_error_flags != 0) return nullptr;
+    Libav::Handle<AVFrame> picture = Libav::Own(Libav::av_frame_clone(mDecodersPicture));
+    if (Libav::av_frame_apply_cropping(picture.get(), AV_FRAME_CROP_UNALIGNED) < 0) return nullptr;
+    return picture;
 }
 
 } // namespace Brasque

@@ -16,15 +16,17 @@ private:
     std::span<const uint8_t> Header() const override { return mHeader; }
     void Configure(AVCodecContext& context) const override;
     Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
+    void ForgetPictures() override;
 
     static int NotePicture(AVCodecContext* context, AVFrame* picture, int flags);
     bool PutStartCodes(std::span<const uint8_t> sample);
-    bool KeepPicture();
+    std::shared_ptr<AVFrame> KeepPicture() const;
 
     CodecParams mHeader;
     std::vector<uint8_t> mPacket;
     const AVFrame* mDecodersPicture = nullptr; // of the sample that is being decoded
-    Libav::Handle<AVFrame> mPicture;
+    std::shared_ptr<AVFrame> mPicture;
+    std::shared_ptr<AVFrame> mReferencePlane; // the last one of MPEG-4, unless it was damaged
 };
 
 } // namespace Brasque

@@ -36,7 +36,7 @@ protected:
     AVCodecID Codec() const { return mCodec; }
     // Null when it can't be opened.
     Libav::Decoder* OpenedDecoder() { return mMachinery || OpenDecoder() ? &mMachinery->decoder : nullptr; }
-    void ForgetPictures();
+    virtual void ForgetPictures();
     // The next sample gets a new decoder.
     void CloseDecoder();
     // The size in the track's description, which the samples needn't keep to.

@@ -25,7 +25,6 @@ LIBAV_FUNCTION(avutil, av_frame_clone);
 LIBAV_FUNCTION(avutil, av_frame_apply_cropping);
 LIBAV_FUNCTION(avutil, av_frame_free);
 LIBAV_FUNCTION(avutil, av_frame_get_buffer);
-LIBAV_FUNCTION(avutil, av_frame_ref);
 LIBAV_FUNCTION(avutil, av_frame_unref);
 LIBAV_FUNCTION(avutil, av_free);
 LIBAV_FUNCTION(avutil, av_malloc);

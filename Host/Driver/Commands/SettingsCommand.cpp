@@ -53,7 +53,7 @@ void RunSettings(const Client::Clip& clip)
     const auto* canon = clip.SettingsAs<CanonRawSettings>();
     const auto* proRes = clip.SettingsAs<ProResRawSettings>();
     if (!canon && !proRes)
-        throw Client::ImportError("only RAW clips have source settings", HostResult::NotHandled);
+        throw Client::ImportError("source settings need a ProRes RAW clip, or a .crm file and a decoder for it", HostResult::NotHandled);
 
     clip.ShowSettingsDialog();
     PrintJson(canon ? SettingsInfo(*canon) : SettingsInfo(*proRes));

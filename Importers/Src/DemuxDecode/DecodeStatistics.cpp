@@ -121,18 +121,14 @@ std::optional<LiveCount> LiveCount::OfEngine()
     const std::scoped_lock lock(gRegistryLock);
     if (gRegistry.liveEngines >= kMaxLiveEngines) return std::nullopt;
     ++gRegistry.statistics.enginesMade;
-    LiveCount place;
-    place.mCounter.reset(&++gRegistry.liveEngines);
-    return place;
+    return LiveCount(gRegistry.liveEngines);
 }
 
 LiveCount LiveCount::OfDecoder(CodecVendor vendor, bool isUHD)
 {
     const std::scoped_lock lock(gRegistryLock);
-    LiveCount place;
-    if (DecoderCounts* counts = gRegistry.CountsOf(vendor))
-        place.mCounter.reset(&++(isUHD ? counts->uhd : counts->hd));
-    return place;
+    DecoderCounts* counts = gRegistry.CountsOf(vendor);
+    return counts ? LiveCount(isUHD ? counts->uhd : counts->hd) : LiveCount();
 }
 
 void LiveCount::Decrement::operator()(uint64_t* counter) const

@@ -4,6 +4,7 @@
 
 #include <Brasque/CodecFactory.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,8 @@ public:
 // A place among the engines or the decoders that are alive, kept until it is destroyed.
 class LiveCount {
 public:
+    LiveCount() = default;
+
     // Nothing when too many engines are alive.
     static std::optional<LiveCount> OfEngine();
     // Only the three makers of graphics cards are counted.
@@ -71,6 +74,9 @@ private:
     struct Decrement {
         void operator()(uint64_t* counter) const;
     };
+
+    // Under the statistics' lock.
+    explicit LiveCount(uint64_t& counter) : mCounter(&counter) { ++counter; }
 
     std::unique_ptr<uint64_t, Decrement> mCounter;
 };

@@ -67,7 +67,7 @@ DecoderSession::~DecoderSession()
 DecoderKind DecoderSession::Kind() const
 {
     if (!mSoftwareDecoding) return DecoderKind::Hardware;
-    return mVendor == CodecVendor::MainConcept ? DecoderKind::VendorSoftware : DecoderKind::OtherSoftware;
+    return mDecoderVendor == CodecVendor::MainConcept ? DecoderKind::VendorSoftware : DecoderKind::OtherSoftware;
 }
 
 // ---- Choosing a vendor
@@ -91,7 +91,7 @@ VideoStatus DecoderSession::InitDecompressor()
         status = TryVendor(vendor);
         return status == VideoStatus::Ok;
     };
-    if ((mVendor == CodecVendor::VideoToolbox || mVendor == CodecVendor::MainConcept) && works(mVendor))
+    if ((mDecoderVendor == CodecVendor::VideoToolbox || mDecoderVendor == CodecVendor::MainConcept) && works(mDecoderVendor))
         return status;
     if (Brasque::IsIntelHWDecodeEnabled()) {
         const DecoderCounts counts = GetDecoderCounts(CodecVendor::Intel);
@@ -103,13 +103,13 @@ VideoStatus DecoderSession::InitDecompressor()
     if (Brasque::IsNvidiaHWDecodeEnabled() && HasRoom(CodecVendor::Nvidia) && works(CodecVendor::Nvidia))
         return status;
     if (Brasque::IsAMDHWDecodeEnabled() && works(CodecVendor::AMD)) return status;
-    mVendor = CodecVendor::Default;
+    mDecoderVendor = CodecVendor::Default;
     return status;
 }
 
 VideoStatus DecoderSession::TryVendor(CodecVendor vendor)
 {
-    mVendor = vendor;
+    mDecoderVendor = vendor;
     const VideoStatus status = ReInitDecompressor();
     if (status == VideoStatus::Ok) IMPORTER_TRACE(kDecoderTrace, 6, AnnouncementOf(vendor));
     return status;
@@ -128,7 +128,7 @@ VideoStatus DecoderSession::ReInitDecompressor()
 {
     VideoStatus status = VideoStatus::Failed;
     std::ignore =
-        Brasque::RunGuarded({__FILE__, __LINE__, "tovrin::MainConceptVideoDemuxDecode::ReInitDecompressor"},
+        Brasque::RunGuarded({kGuardedSource, __LINE__, "tovrin::MainConceptVideoDemuxDecode::ReInitDecompressor"},
                             [&] { status = MakeAndBegin(); });
     if (status != VideoStatus::Ok) mDecompressor.reset();
     return status;
@@ -152,7 +152,7 @@ VideoStatus DecoderSession::MakeDecompressor()
     if (!mPending.WaitUntilIdle()) return VideoStatus::Failed;
     mIndex.position = {};
     const CodecErrorType error =
-        Brasque::CodecFactory::MakeDecompressor(CodecOf(*mIndex.demux), mDecompressor, mVendor);
+        Brasque::CodecFactory::MakeDecompressor(CodecOf(*mIndex.demux), mDecompressor, mDecoderVendor);
     if (mDecompressor && error == CodecErrorType::None) return VideoStatus::Ok;
     IMPORTER_TRACE(kEngineTrace, 6, "Error making decompressor ", error);
     return error == CodecErrorType::None ? VideoStatus::Failed : MapVendorStatus(error);
@@ -163,11 +163,11 @@ VideoStatus DecoderSession::BeginDecompression()
     VideoStatus status = VideoStatus::Failed;
     if (mIndex.options->decodeMode < Importer::DecoderPath::NativeSoftware)
         status = MapVendorStatus(BeginInHardware());
-    mSoftwareDecoding = mVendor == CodecVendor::MainConcept;
+    mSoftwareDecoding = mDecoderVendor == CodecVendor::MainConcept;
     if (mSoftwareDecoding) status = MapVendorStatus(BeginInSoftware());
 
     const bool isUHD = std::max(mIndex.video.width, mIndex.video.height) >= kLeastUHDSide;
-    if (status == VideoStatus::Ok) mInstance = LiveCount::OfDecoder(mVendor, isUHD);
+    if (status == VideoStatus::Ok) mInstance = LiveCount::OfDecoder(mDecoderVendor, isUHD);
     return status;
 }
 
@@ -175,7 +175,7 @@ CodecErrorType DecoderSession::BeginInHardware()
 {
     IMPORTER_TRACE(kDecoderTrace, 8, "Using Native HW Decompression");
     HostPixelFormat& format = mFormat.frame.pixelFormat;
-    if (mVendor == CodecVendor::Nvidia && Brasque::IsNvidia10bit422DecodeSupported() &&
+    if (mDecoderVendor == CodecVendor::Nvidia && Brasque::IsNvidia10bit422DecodeSupported() &&
         format == Pixels::kY210)
         format = Pixels::kP210Surface;
     const CodecErrorType error = Begin(true);
@@ -249,7 +249,7 @@ bool DecoderSession::UpdateDecoderFormat(const Importer::Frame& frame, bool full
                            Update("format", mFormat.frame.pixelFormat, wanted.pixelFormat, number);
     const bool newAspect = Update("aspect ratio", mFormat.aspect, frame.PixelAspect(), pair);
     const bool newResolution = Update("resolution", mFormat.resolution, fullResolution ? 0 : 1, number);
-    return newFormat || newAspect || (mVendor == CodecVendor::Nvidia && (newBounds || newResolution));
+    return newFormat || newAspect || (mDecoderVendor == CodecVendor::Nvidia && (newBounds || newResolution));
 }
 
 } // namespace tovrin

@@ -28,8 +28,8 @@ public:
     const Brasque::DecompressorPtr& Decompressor() const { return mDecompressor; }
     const DecodeFormat& Format() const { return mFormat; }
     DecoderKind Kind() const;
-    Brasque::CodecVendor Vendor() const { return mVendor; }
-    void SetVendor(Brasque::CodecVendor vendor) { mVendor = vendor; }
+    Brasque::CodecVendor Vendor() const { return mDecoderVendor; }
+    void SetVendor(Brasque::CodecVendor vendor) { mDecoderVendor = vendor; }
 
 private:
     VideoStatus InitDecompressor();
@@ -49,7 +49,7 @@ private:
     PendingFrames& mPending;
     Brasque::DecompressorPtr mDecompressor;
     LiveCount mInstance;
-    Brasque::CodecVendor mVendor = Brasque::CodecVendor::Default;
+    Brasque::CodecVendor mDecoderVendor = Brasque::CodecVendor::Default;
     DecodeFormat mFormat{.frame = {.pixelFormat = "badf"_pixels}};
     bool mSoftwareDecoding = false;
     bool mForceReInit = false;

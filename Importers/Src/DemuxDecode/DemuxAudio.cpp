@@ -50,11 +50,11 @@ HostResult DemuxAudio::InitAudio(imFileInfoRec8& info)
     const CodecSDK::AudioFormat& samples = format.samples;
     if (samples.channelCount == 0 || format.streamType == StreamType::AC3) return HostResult::CreationFailed;
 
-    mNextPacket.reset();
-    mDecoder = MainConceptAudioDecoder({format.streamType, samples.channelCount, samples.sampleRate,
+    mAudioPacket.reset();
+    mAudioDecoder = MainConceptAudioDecoder({format.streamType, samples.channelCount, samples.sampleRate,
                                         MapAACProfile(format.streamType, samples.profile)});
-    if (const auto error = mDecoder->Init(); error != MainConceptAudioDecoder::Error::None) {
-        mDecoder.reset();
+    if (const auto error = mAudioDecoder->Init(); error != MainConceptAudioDecoder::Error::None) {
+        mAudioDecoder.reset();
         return AsHostResult(error);
     }
     ConfigureHandler();
@@ -72,23 +72,23 @@ void DemuxAudio::ConfigureHandler()
 {
     const CodecSDK::AudioFormat& samples = mIndex.audio.samples;
     const bool isFloat = samples.flags & CodecSDK::AudioFormat::kIsFloat;
-    mHandler.SetChannelMap(samples.channelCount, samples.channelCount);
-    mHandler.streamLength = mIndex.audio.length;
-    mHandler.bytesPerSample = samples.bitsPerSample / CHAR_BIT;
-    mHandler.SetRawBufferSize(size_t{samples.channelCount} * AudioHandler::kRawBytesPerChannel);
-    mHandler.readCallback = std::bind_front(&DemuxAudio::ReadAudioSamples, this);
-    mHandler.SetSampleFormat(isFloat ? AudioHandler::SampleKind::Float : AudioHandler::SampleKind::Integer);
-    mHandler.SetCacheSuites(Importer::GuidToText(zebcore::utility::Guid::CreateUnique()), 0);
+    mAudioHandler.SetChannelMap(samples.channelCount, samples.channelCount);
+    mAudioHandler.streamLength = mIndex.audio.length;
+    mAudioHandler.bytesPerSample = samples.bitsPerSample / CHAR_BIT;
+    mAudioHandler.SetRawBufferSize(size_t{samples.channelCount} * AudioHandler::kRawBytesPerChannel);
+    mAudioHandler.readCallback = std::bind_front(&DemuxAudio::ReadAudioSamples, this);
+    mAudioHandler.SetSampleFormat(isFloat ? AudioHandler::SampleKind::Float : AudioHandler::SampleKind::Integer);
+    mAudioHandler.SetCacheSuites(Importer::GuidToText(zebcore::utility::Guid::CreateUnique()), 0);
 }
 
 HostResult DemuxAudio::GetAudio(const imImportAudioRec7& request)
 {
-    return mDecoder ? mHandler.Serve(request) : HostResult::CreationFailed;
+    return mAudioDecoder ? mAudioHandler.Serve(request) : HostResult::CreationFailed;
 }
 
 size_t DemuxAudio::BytesPerFrame() const
 {
-    return size_t{mHandler.GetSourceChannels()} * mHandler.bytesPerSample;
+    return size_t{mAudioHandler.GetSourceChannels()} * mAudioHandler.bytesPerSample;
 }
 
 // Where no packet is heard, and where one is damaged, there is silence.
@@ -96,7 +96,7 @@ HostResult DemuxAudio::ReadAudioSamples(int64_t start, uint32_t frames, std::spa
                                         uint32_t& framesRead)
 {
     const MainConceptVideoDemux& demux = *mIndex.demux;
-    const int64_t end = start + mHandler.ClampToStreamLength(frames, start);
+    const int64_t end = start + mAudioHandler.ClampToStreamLength(frames, start);
     std::ranges::fill(raw, 0);
     for (int64_t packet = std::max<int64_t>(FirstPacketAfter(start) - 1, 0);
          packet < demux.GetAudioSampleCount(); ++packet) {
@@ -133,15 +133,15 @@ int64_t DemuxAudio::FirstPacketAfter(int64_t position) const
 HostResult DemuxAudio::DecodeThrough(int64_t packet)
 {
     const int64_t first = std::max<int64_t>(packet - kPreRollPackets, 0);
-    if (!mNextPacket || *mNextPacket < first || *mNextPacket > packet + 1) {
-        mNextPacket.reset();
+    if (!mAudioPacket || *mAudioPacket < first || *mAudioPacket > packet + 1) {
+        mAudioPacket.reset();
         if (!mIndex.demux->Seek(first)) return AsHostResult(VideoStatus::Failed);
-        if (const auto error = mDecoder->Init(); error != MainConceptAudioDecoder::Error::None)
+        if (const auto error = mAudioDecoder->Init(); error != MainConceptAudioDecoder::Error::None)
             return AsHostResult(error);
-        mNextPacket = first;
+        mAudioPacket = first;
     }
     HostResult result = HostResult::Ok;
-    while (result == HostResult::Ok && *mNextPacket <= packet)
+    while (result == HostResult::Ok && *mAudioPacket <= packet)
         result = DecodeNextPacket();
     return result;
 }
@@ -154,10 +154,10 @@ HostResult DemuxAudio::DecodeNextPacket()
     const int32_t progress = demux.DemuxStep(MainConceptVideoDemux::Stream::Audio);
     const SampleBufferPtr packet = std::move(demux.audioSamples);
     if (progress < 0) return AsHostResult(VideoStatus::Failed);
-    ++*mNextPacket;
+    ++*mAudioPacket;
 
     mDecoded.resize(mIndex.audio.samplesPerPacket * BytesPerFrame());
-    const auto [error, bytes] = mDecoder->Decode(packet->Bytes(), mDecoded);
+    const auto [error, bytes] = mAudioDecoder->Decode(packet->Bytes(), mDecoded);
     mDecoded.resize(bytes);
     return AsHostResult(error);
 }

@@ -25,9 +25,9 @@ private:
     size_t BytesPerFrame() const;
 
     const VideoIndex& mIndex;
-    Importer::AudioHandler mHandler;
-    std::optional<MainConceptAudioDecoder> mDecoder;
-    std::optional<int64_t> mNextPacket; // where demultiplexer and decoder stand
+    Importer::AudioHandler mAudioHandler;
+    std::optional<MainConceptAudioDecoder> mAudioDecoder;
+    std::optional<int64_t> mAudioPacket; // where demultiplexer and decoder stand
     std::vector<uint8_t> mDecoded;      // the packet before that
 };
 

@@ -61,8 +61,8 @@ std::optional<PlannedFrame> FramePlanner::PlanFrame(DisplayIndex display, const 
 
 bool FramePlanner::NeedsReposition(CodingIndex key, CodingIndex lowestNeeded) const
 {
-    const auto& [lastDecoded, seekedTo] = mIndex.position;
-    return !lastDecoded.IsValid() || key < seekedTo || lowestNeeded <= lastDecoded ||
+    const auto& [lastDecoded, demuxPosition] = mIndex.position;
+    return !lastDecoded.IsValid() || key < demuxPosition || lowestNeeded <= lastDecoded ||
            lastDecoded.Next() < key;
 }
 
@@ -86,7 +86,7 @@ VideoStatus FramePlanner::ApplyReposition(const FramePlan& plan)
     if (reached != plan.seek->keyCoding)
         IMPORTER_TRACE(kEngineTrace, 5, "Unexpected new demux position CO: ", reached,
                        " when repositioning to key CO: ", plan.seek->keyCoding, " in file: ", mIndex.path);
-    mIndex.position = {.seekedTo = reached};
+    mIndex.position = {.demuxPosition = reached};
     Statistics()->seekTime.Add(timer.ElapsedMilliseconds());
     return reached.IsValid() ? VideoStatus::Ok : VideoStatus::Failed;
 }

@@ -35,7 +35,7 @@ DisplayIndex GopRatio::Update(const VideoIndex& index, DisplayIndex wanted, cons
     const auto sample = index.Locate(wanted);
     if (!sample) return wanted;
     const double ratio = RatioFor(wanted, play);
-    const CodingIndex base = std::max(mLastChosen, sample->keyCoding);
+    const CodingIndex base = std::max(mGopAdjustedCoding, sample->keyCoding);
     if (base >= sample->coding) return wanted;
 
     const double distance = sample->coding.Get() - base.Get();
@@ -47,21 +47,21 @@ DisplayIndex GopRatio::Update(const VideoIndex& index, DisplayIndex wanted, cons
 
     IMPORTER_TRACE(kGroupTrace, 7, "\n ADJUSTED FRAME  ", PlaceInGroup(wanted), " Changed to ",
                    PlaceInGroup(chosen->display), " Cur Ratio: ", play.ratio, " Gop Ratio: ", ratio);
-    mLastChosen = chosen->coding;
+    mGopAdjustedCoding = chosen->coding;
     return chosen->display;
 }
 
 double GopRatio::RatioFor(DisplayIndex frame, const PlayRecord& play)
 {
     const double least = 1 / play.rate;
-    if (!mRatio) mRatio = least;
-    const auto [group, isNew] = mRatiosOfGroups.try_emplace(frame.Get() / kGopLength);
+    if (!mGopRatio) mGopRatio = least;
+    const auto [group, isNew] = mGopRatios.try_emplace(frame.Get() / kGopLength);
     if (isNew) {
         if (play.ratio >= kKeepingUp)
-            *mRatio += kRatioRise;
-        else if (least < *mRatio)
-            *mRatio -= kRatioFall;
-        group->second = *mRatio;
+            *mGopRatio += kRatioRise;
+        else if (least < *mGopRatio)
+            *mGopRatio -= kRatioFall;
+        group->second = *mGopRatio;
     }
     return group->second;
 }

@@ -18,9 +18,9 @@ public:
 private:
     double RatioFor(DisplayIndex frame, const PlayRecord& play);
 
-    std::optional<double> mRatio; // the share of a group that is decoded
-    std::map<uint32_t, double> mRatiosOfGroups;
-    CodingIndex mLastChosen{0};
+    std::optional<double> mGopRatio; // the share of a group that is decoded
+    std::map<uint32_t, double> mGopRatios;
+    CodingIndex mGopAdjustedCoding{0};
 };
 
 } // namespace tovrin

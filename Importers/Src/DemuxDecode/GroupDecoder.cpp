@@ -13,6 +13,7 @@ using Brasque::CodecErrorType;
 using Importer::Frame;
 
 constexpr size_t kGroupSampleBytes = 1 << 20;
+constexpr uint32_t kIntermediateAlignment = 4096;
 
 Frame NewReferenceTo(const Frame& frame)
 {
@@ -31,7 +32,7 @@ VideoStatus GroupDecoder::DecodePlannedFrames(const FramePlan& plan, const Frame
 
     VideoStatus status = ListFrames(plan, callersFrame);
     if (status == VideoStatus::Ok) status = DecompressGroupOfFrames();
-    if (status == VideoStatus::Ok) mIndex.position = {plan.frames.rbegin()->first, mStart.seekedTo};
+    if (status == VideoStatus::Ok) mIndex.position = {plan.frames.rbegin()->first, mStart.demuxPosition};
     return status;
 }
 
@@ -39,9 +40,9 @@ VideoStatus GroupDecoder::ListFrames(const FramePlan& plan, const Frame& callers
 {
     CodingIndex next = mStart.Next();
     for (const auto& [coding, planned] : plan.frames) {
-        if (next > coding || next < mStart.seekedTo) return VideoStatus::Failed;
+        if (next > coding || next < mStart.demuxPosition) return VideoStatus::Failed;
         for (; next < coding; next = next.Next()) {
-            mFrames.push_back({});
+            mGroupFrames.push_back({});
             Statistics()->discarded += 1;
             IMPORTER_TRACE(kGroupTrace, 8, "Decoding and discarding Frame CO ", next);
         }
@@ -52,7 +53,7 @@ VideoStatus GroupDecoder::ListFrames(const FramePlan& plan, const Frame& callers
         }
         IMPORTER_TRACE(kGroupTrace, 7, "decoding CodingOrder for Frame ", coding, " Target DisplayOrder ",
                        planned.display, " qpix ", static_cast<const void*>(destination.frame.Get()));
-        mFrames.push_back({std::move(destination)});
+        mGroupFrames.push_back({std::move(destination)});
         next = next.Next();
     }
     return VideoStatus::Ok;
@@ -65,7 +66,7 @@ PendingFrameInfo GroupDecoder::MakeDestination(const PlannedFrame& planned, cons
     const bool postProcesses =
         mRequest.convertColor && !mIndex.demux->IsHEVC() && !Ost::ColorSpaceUtils::IsMPEG4ColorManaged();
     return {.frame =
-                isIntermediate ? Frame::Create(format.frame, format.aspect) : NewReferenceTo(callersFrame),
+                isIntermediate ? Frame::CreateDiskAligned(format.frame, format.aspect, kIntermediateAlignment, 0) : NewReferenceTo(callersFrame),
             .format = format.frame,
             .display = planned.display,
             .isIntermediate = isIntermediate,
@@ -85,7 +86,7 @@ VideoStatus GroupDecoder::DecompressGroupOfFrames()
     mPending->BeginGroup();
     const zebcore::utility::Timer timer;
     CodecErrorType error = CodecErrorType::None;
-    for (CodedFrame& frame : mFrames)
+    for (CodedFrame& frame : mGroupFrames)
         if (frame.sampleSize && error == CodecErrorType::None) error = HandOver(frame);
     Statistics()->handOverTime.Add(timer.ElapsedMilliseconds());
 
@@ -100,7 +101,7 @@ VideoStatus GroupDecoder::DecompressGroupOfFrames()
 VideoStatus GroupDecoder::ReadSamples()
 {
     const zebcore::utility::Timer timer;
-    for (CodedFrame& frame : mFrames) {
+    for (CodedFrame& frame : mGroupFrames) {
         frame.sampleOffset = mSamples->Bytes().size();
         const VideoStatus status = mIndex.demux->ReadFrame(MainConceptVideoDemux::ReadMode::KeepAll);
         if (IsFailure(status)) return status;
@@ -129,7 +130,7 @@ CodecErrorType GroupDecoder::HandOver(CodedFrame& frame)
 
     // A guard of its own, or a fault would leave the frame pending for ever.
     CodecErrorType error = CodecErrorType::Fault;
-    std::ignore = Brasque::RunGuarded({__FILE__, __LINE__, "tovrin::GroupDecoder::HandOver"}, [&] {
+    std::ignore = Brasque::RunGuarded({kGuardedSource, __LINE__, "tovrin::GroupDecoder::HandOver"}, [&] {
         error = mSession.Decompressor()->DecompressPixelsAsync(completion, sample, mSession.Format().frame,
                                                                buffer, {});
     });

@@ -35,7 +35,7 @@ private:
     std::shared_ptr<PendingFrames> mPending;
     const FrameRequest& mRequest;
     DecodePosition mStart;
-    std::vector<CodedFrame> mFrames; // in coding order, without gaps
+    std::vector<CodedFrame> mGroupFrames; // in coding order, without gaps
     SampleBufferPtr mSamples;
 };
 

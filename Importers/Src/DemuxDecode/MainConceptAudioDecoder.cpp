@@ -3,7 +3,6 @@
 #include "BufstreamFifoAdapter.h"
 #include "Diagnostics.h"
 
-#include <CodecSDK/AudioDecoders.h>
 #include <Halvic/VendorCallbacks.h>
 
 #include <algorithm>
@@ -75,15 +74,19 @@ MainConceptAudioDecoder::Decoded MainConceptAudioDecoder::Decode(std::span<const
         room = {&output[produced], static_cast<uint32_t>(output.size() - produced)};
         const size_t taken = Push(packet);
         packet = packet.subspan(taken);
-        if (!(Tell(AuxiliaryID::State) & CodecSDK::kFrameDecoded)) {
-            if (taken == 0) return {Error::DecodeFailed, produced};
-        } else if (room.byteCount == 0) {
-            IMPORTER_TRACE("MainConceptAudioDecoder", 7, "audio packet decode size is zero");
-        } else if (!std::exchange(skipFirstFrame, false)) {
-            produced += room.byteCount;
-        }
+        const size_t frameBytes = std::min(DecodedFrameBytes(room), output.size() - produced);
+        if (taken == 0 && frameBytes == 0) return {Error::DecodeFailed, produced};
+        if (frameBytes > 0 && !std::exchange(skipFirstFrame, false)) produced += frameBytes;
     }
     return {Error::None, produced};
+}
+
+// 0 when the last push completed no frame.
+size_t MainConceptAudioDecoder::DecodedFrameBytes(const CodecSDK::OutputRegistration& room)
+{
+    if (!(Tell(AuxiliaryID::State) & CodecSDK::kFrameDecoded)) return 0;
+    if (room.byteCount == 0) IMPORTER_TRACE("MainConceptAudioDecoder", 7, "audio packet decode size is zero");
+    return room.byteCount;
 }
 
 uint32_t MainConceptAudioDecoder::Tell(AuxiliaryID id, void* data, uint32_t size)

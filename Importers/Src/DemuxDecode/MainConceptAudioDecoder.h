@@ -2,6 +2,7 @@
 #pragma once
 
 #include <Brasque/Decompressor.h>
+#include <CodecSDK/AudioDecoders.h>
 #include <CodecSDK/MP4Demuxer.h>
 
 namespace tovrin {
@@ -45,6 +46,7 @@ private:
     Error ConfigureMPEGAudio();
     uint32_t Tell(CodecSDK::AuxiliaryID id, void* data = nullptr, uint32_t size = 0);
     size_t Push(std::span<const uint8_t> bytes);
+    size_t DecodedFrameBytes(const CodecSDK::OutputRegistration& room);
 
     std::unique_ptr<bufstream, Abort> mDecoder;
     Description mDescription;

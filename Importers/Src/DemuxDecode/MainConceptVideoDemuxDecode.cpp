@@ -83,7 +83,7 @@ VideoStatus MainConceptVideoDemuxDecode::DecodeFrame(const FrameRequest& request
     if (!mIndex.demux) return VideoStatus::Unavailable;
     VideoStatus status = VideoStatus::Failed;
     const bool survived =
-        Brasque::RunGuarded({__FILE__, __LINE__, "tovrin::MainConceptVideoDemuxDecode::DecodeFrame"},
+        Brasque::RunGuarded({kGuardedSource, __LINE__, "tovrin::MainConceptVideoDemuxDecode::DecodeFrame"},
                             [&] { status = LoggingExceptions([&] { return Serve(request, frame); }); });
     if (!survived) mSession.ForceReInit();
     return status;

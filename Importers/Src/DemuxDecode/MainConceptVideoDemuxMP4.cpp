@@ -164,10 +164,11 @@ bool MainConceptVideoDemuxMP4::ChooseStreams(const MPEGDecodeOptions& options)
         }
         if (info->type == StreamType::HEVC && !options.allowHEVC) break;
         if (info->type == StreamType::MPEG4Visual && !options.allowMPEG4Visual) break;
-        if (Track* track = VideoCodecOf(info->type) ? &mVideo : IsAAC(info->type) ? &mAudio : nullptr) {
-            track->index = index;
-            track->info = *info;
-        }
+        const bool isVideo = VideoCodecOf(info->type).has_value();
+        if (!isVideo && !IsAAC(info->type)) continue;
+        Track& track = isVideo ? mVideo : mAudio;
+        track.index = index;
+        track.info = *info;
     }
     if (mVideo.index != kNone) return true;
     IMPORTER_TRACE(kEngineTrace, 6, "HW Decode not possible, falling back to software");
@@ -358,8 +359,8 @@ uint32_t MainConceptVideoDemuxMP4::OnVideoSample(std::span<uint8_t> sample)
 uint32_t MainConceptVideoDemuxMP4::OnAudioSample(std::span<uint8_t> sample)
 {
     if (!audioSamples) return 0;
-    return sample.size() <= kSoundHeaderBytes || audioSamples->Append(sample) == Status::Ok ? sample.size()
-                                                                                            : 0;
+    const bool holdsSound = sample.size() > kSoundHeaderBytes;
+    return holdsSound && audioSamples->Append(sample) != Status::Ok ? 0 : sample.size();
 }
 
 uint32_t MainConceptVideoDemuxMP4::OnSampleInfo(bufstream* output, uint32_t, CodecSDK::AuxiliaryID id,

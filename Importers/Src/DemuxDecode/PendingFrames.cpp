@@ -8,20 +8,20 @@ namespace tovrin {
 void PendingFrames::SetPostProcessor(FramePostProcessor postProcessor)
 {
     const std::scoped_lock lock(mLock);
-    mPostProcessor = std::move(postProcessor);
+    mFramePostProcessor = std::move(postProcessor);
 }
 
 void PendingFrames::BeginGroup()
 {
     const std::scoped_lock lock(mLock);
-    if (mFrames.empty()) mDecodeTimer = {};
+    if (mPendingFrames.empty()) mDecodeTimer = {};
 }
 
 void PendingFrames::Add(PendingFrameInfo info)
 {
     const std::scoped_lock lock(mLock);
     Pln::PlenarPtr key = Pln::GetPlenarFromQpix(info.frame.Get());
-    mFrames.emplace(std::move(key), std::move(info));
+    mPendingFrames.emplace(std::move(key), std::move(info));
     mIdleGate.Close();
 }
 
@@ -30,15 +30,15 @@ void PendingFrames::Withdraw(Qpix frame)
     const std::scoped_lock lock(mLock);
     // By address, since a frame that completed all the same is gone.
     const auto entry =
-        std::ranges::find(mFrames, frame, [](const auto& each) { return each.second.frame.Get(); });
-    if (entry != mFrames.end()) Erase(entry);
+        std::ranges::find(mPendingFrames, frame, [](const auto& each) { return each.second.frame.Get(); });
+    if (entry != mPendingFrames.end()) Erase(entry);
 }
 
 void PendingFrames::OnFrameDecompressed(Brasque::CodecErrorType status, Qpix frame, DecoderKind kind)
 {
     const std::scoped_lock lock(mLock);
     Statistics()->Of(kind).decodeTime.Add(mDecodeTimer.ElapsedMilliseconds());
-    if (const auto entry = mFrames.find(Pln::GetPlenarFromQpix(frame)); entry != mFrames.end()) {
+    if (const auto entry = mPendingFrames.find(Pln::GetPlenarFromQpix(frame)); entry != mPendingFrames.end()) {
         const PendingFrameInfo& info = entry->second;
         if (status != Brasque::CodecErrorType::None)
             mFailure =
@@ -54,7 +54,7 @@ void PendingFrames::OnFrameDecompressed(Brasque::CodecErrorType status, Qpix fra
 void PendingFrames::Cache(const PendingFrameInfo& info) const
 try {
     for (int32_t i = 0; i < info.frameCount; ++i) {
-        if (info.postProcessFlag && mPostProcessor) mPostProcessor(info.frame, *info.postProcessFlag);
+        if (info.postProcessFlag && mFramePostProcessor) mFramePostProcessor(info.frame, *info.postProcessFlag);
         info.cache.AddFrameToCache(info.firstFrameNumber + i, info.frame);
         Statistics()->encached += 1;
     }
@@ -64,14 +64,14 @@ try {
 
 void PendingFrames::Erase(Frames::iterator entry)
 {
-    mFrames.erase(entry);
-    if (mFrames.empty()) mIdleGate.Open();
+    mPendingFrames.erase(entry);
+    if (mPendingFrames.empty()) mIdleGate.Open();
 }
 
 bool PendingFrames::IsFramePending(DisplayIndex display, const FrameFormat& format) const
 {
     const std::scoped_lock lock(mLock);
-    return std::ranges::any_of(mFrames, [&](const auto& entry) {
+    return std::ranges::any_of(mPendingFrames, [&](const auto& entry) {
         const PendingFrameInfo& info = entry.second;
         return info.isIntermediate && info.display == display && info.format.width == format.width &&
                info.format.height == format.height;
@@ -81,7 +81,7 @@ bool PendingFrames::IsFramePending(DisplayIndex display, const FrameFormat& form
 size_t PendingFrames::Count() const
 {
     const std::scoped_lock lock(mLock);
-    return mFrames.size();
+    return mPendingFrames.size();
 }
 
 PendingFrames::Failure PendingFrames::GetFailure() const

@@ -59,10 +59,10 @@ private:
     void Erase(Frames::iterator entry);
 
     mutable zebcore::threads::RecursiveMutex mLock;
-    Frames mFrames;
+    Frames mPendingFrames;
     zebcore::threads::Gate mIdleGate; // open while there are none
     zebcore::utility::Timer mDecodeTimer;
-    FramePostProcessor mPostProcessor;
+    FramePostProcessor mFramePostProcessor;
     Failure mFailure = Failure::None;
 };
 

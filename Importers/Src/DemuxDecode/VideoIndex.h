@@ -7,9 +7,9 @@ namespace tovrin {
 
 struct DecodePosition {
     CodingIndex lastDecoded; // the last frame handed to the decompressor since the seek
-    CodingIndex seekedTo;
+    CodingIndex demuxPosition; // the key frame that the seek reached
 
-    CodingIndex Next() const { return lastDecoded.IsValid() ? lastDecoded.Next() : seekedTo; }
+    CodingIndex Next() const { return lastDecoded.IsValid() ? lastDecoded.Next() : demuxPosition; }
 };
 
 struct VideoIndex {

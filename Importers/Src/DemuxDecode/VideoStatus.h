@@ -30,6 +30,8 @@ using DisplayIndex = StrongNumber<struct DisplayIndex_, unsigned>;
 inline constexpr char kEngineTrace[] = "MainConceptVideoBrasque";
 inline constexpr char kGroupTrace[] = "MainConceptVideoDemuxDecode";
 inline constexpr char kDecoderTrace[] = "Pellam";
+// What the host's fault reports call the engine.
+inline constexpr char kGuardedSource[] = "MainConceptVideoBrasque_DemuxMp4Decode";
 
 enum class MainConceptVideoStatus : int32_t {
     Ok = 0,

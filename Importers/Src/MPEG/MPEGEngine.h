@@ -9,7 +9,6 @@ namespace Importer {
 // Each may be null.
 struct MPEGEngineServices {
     const MediaAcceleratorSuite* mediaCache = nullptr; // for index files
-    const QpixSuite* frames = nullptr;                 // for instances opened for video
     const HostFileIO* fileIO = nullptr;
 };
 

@@ -3,6 +3,7 @@
 
 #include "Diagnostics.h"
 #include "MPEGEngine.h"
+#include "VideoStatus.h"
 
 #include <Keelson/Preferences.h>
 
@@ -28,7 +29,7 @@ bool CheckChroma(mpegInInfo& info, bool hardware)
     if (info.chromaFormat == ChromaFormat::Chroma420 || info.chromaFormat == ChromaFormat::Chroma422)
         return hardware;
     if (info.chromaFormat == ChromaFormat::Chroma444) {
-        IMPORTER_TRACE("Pellam", 6, "Unsupported CHROMA Format 4:4:4, Using SW Decoding");
+        IMPORTER_TRACE(tovrin::kDecoderTrace, 6, "Unsupported CHROMA Format 4:4:4, Using SW Decoding");
         return false;
     }
     info.chromaFormat = ChromaFormat::Chroma420;
@@ -77,7 +78,7 @@ bool MPEGInstance::ChooseDecoderPath(const mpegInInfo& info)
         if (mDecodeOptions.hardwareAcceleration)
             mode = DecoderPath::Automatic;
         else
-            IMPORTER_TRACE("Pellam", 6, "Using Main Concept SW Decompression");
+            IMPORTER_TRACE(tovrin::kDecoderTrace, 6, "Using Main Concept SW Decompression");
     }
     mDecoderPath = mode == DecoderPath::Automatic ? DecoderPath::Hardware : mode;
     return mode != DecoderPath::VendorSoftware;

@@ -76,16 +76,23 @@ TEST_P(EngineStream, EveryFrameInAnyOrderIsFfmpegs)
 
 INSTANTIATE_TEST_SUITE_P(, EngineStream, testing::ValuesIn(kStreams), testing::PrintToStringParamName());
 
-using EnginePictures = EngineTest;
+class EnginePictures : public EngineTest {
+protected:
+    // Of the frame's sample in the file.
+    uint64_t PositionOf(const std::filesystem::path& movie, uint32_t frame) const
+    {
+        const auto demux = CreateVideoDemux(movie.u16string());
+        EXPECT_EQ(demux->Open(mOptions, nullptr), VideoStatus::Ok);
+        return demux->SeekInfo(DisplayIndex(frame)).value().position;
+    }
+};
 
 TEST_F(EnginePictures, ADamagedSampleGivesAStatusAndTheNextKeyFrameDecodes)
 {
     for (const std::string& encode : {kX264, kX265}) {
         const auto movie = GeneratedClip("whole.mp4", kPattern + encode);
         Expect(movie);
-        const auto demux = CreateVideoDemux(movie.u16string());
-        ASSERT_EQ(demux->Open(mOptions, nullptr), VideoStatus::Ok);
-        const uint64_t key = demux->SeekInfo(DisplayIndex(kGroupFrames))->position;
+        const uint64_t key = PositionOf(movie, kGroupFrames);
 
         // In the length of the first unit, and in the midst of the slice.
         for (const uint64_t offset : {key, key + 200}) {
@@ -107,6 +114,30 @@ TEST_F(EnginePictures, ADamagedSampleGivesAStatusAndTheNextKeyFrameDecodes)
             EXPECT_TRUE(IsFrame(Cached(3), 3));
         }
     }
+}
+
+TEST_F(EnginePictures, AnMPEG4FrameThatIsNotCodedRepeatsTheOneBefore)
+{
+    constexpr uint32_t kNotCoded = 4;
+    constexpr size_t kFlagByte = 5; // with the five bits of time that 25 frames a second need
+    constexpr uint8_t kCodedFlag = 0x20;
+    const auto whole = GeneratedClip("mpeg4-no-b.mp4", kPattern + "-c:v mpeg4 -g 10");
+    Bytes bytes = ReadBytes(whole);
+    bytes[PositionOf(whole, kNotCoded) + kFlagByte] ^= kCodedFlag;
+    const auto movie = mScratch / "not-coded.mp4";
+    WriteBytes(movie, bytes);
+
+    // In ffmpeg's decode it is left out.
+    Expect(movie);
+    const size_t frameBytes = NewFrame().Bytes().size();
+    ASSERT_EQ(mExpected.size(), (kClipFrames - 1) * frameBytes);
+    const auto gap = mExpected.begin() + kNotCoded * frameBytes;
+    const Bytes before(gap - frameBytes, gap);
+    mExpected.insert(gap, before.begin(), before.end());
+
+    const auto engine = OpenEngine(movie);
+    for (const uint32_t frame : {kNotCoded, kNotCoded + 1, kGroupFrames, kNotCoded})
+        EXPECT_TRUE(Decodes(*engine, frame));
 }
 
 TEST_F(EnginePictures, AFailedRequestSaysSoAndSpoilsNoLaterOne)
@@ -230,6 +261,24 @@ TEST_F(EnginePictures, OnlyNvidiaStartsAgainForAnotherSize)
     }
 }
 
+TEST_F(EnginePictures, AnNvidiaCardThatDecodesTenBit422DeliversItsOwnFormat)
+{
+    const auto movie = GeneratedClip("422-ten.mp4", kPattern + kX264 + "-pix_fmt yuv422p10le");
+    Expect(movie, "p210le");
+    Host::GetConfiguration().hardwareDecoders = {CodecVendor::Nvidia};
+    mFormat.pixelFormat = Pixels::kY210;
+    std::shared_ptr<Engine> engine;
+    for (const bool isAble : {false, true}) {
+        Host::GetConfiguration().nvidiaDecodes10Bit422 = isAble;
+        engine = OpenEngine(movie, CodecVendor::Default);
+        EXPECT_EQ(Queue(*engine, 5), VideoStatus::Ok);
+        EXPECT_EQ(engine->GetDecodePixelFormat(), isAble ? Pixels::kP210Surface : Pixels::kY210);
+    }
+    mFormat.pixelFormat = Pixels::kP210Surface;
+    EXPECT_TRUE(IsFrame(Cached(5), 5));
+    EXPECT_TRUE(Decodes(*engine, 15));
+}
+
 TEST_F(EnginePictures, AHundredEnginesAreTheMost)
 {
     std::vector<std::shared_ptr<Engine>> engines(101);
@@ -265,6 +314,16 @@ TEST_F(EnginePictures, TheMonitorCountsEveryThreadsFrames)
     EXPECT_THAT(text(), HasSubstr("Hardware Decompressed: 0\n"));
     EXPECT_THAT(text(), HasSubstr("currently: 2 ever: 0"));
     EXPECT_THAT(text(), testing::EndsWith("      INTEL Instance : UHD 0 : HD 2"));
+}
+
+TEST(RunningAverage, StartsAtItsFirstValueAndFollowsLaterOnesAtTwoSpeeds)
+{
+    RunningAverage average;
+    average.Add(100);
+    average.Add(200);
+    EXPECT_DOUBLE_EQ(average.mean, 150);
+    EXPECT_DOUBLE_EQ(average.fast, 115);
+    EXPECT_DOUBLE_EQ(average.slow, 101);
 }
 
 } // namespace

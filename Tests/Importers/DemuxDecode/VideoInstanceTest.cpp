@@ -1,8 +1,13 @@
+#include "CapturedDiagnostics.h"
 #include "EngineTest.h"
 #include "HostConfiguration.h"
 #include "MPEGEngine.h"
 #include "MPEGInstance.h"
+#include "MemoryHost.h"
 #include "ScopedSetting.h"
+#include "SuiteCache.h"
+
+#include <gmock/gmock.h>
 
 #include <thread>
 
@@ -61,6 +66,61 @@ TEST_F(VideoInstance, DecodesThroughItsFileAndClosesWithFramesInFlight)
     instance.reset();
     EXPECT_TRUE(IsFrame(Cached(27), 27));
     EXPECT_EQ(tovrin::GetDecoderCounts(CodecVendor::Intel).hd, 0);
+}
+
+TEST_F(VideoInstance, DecodesAFileThatOnlyTheHostCanRead)
+{
+    const auto movie = WithSound(kX264);
+    Expect(movie);
+    MemoryHost::contents = ReadBytes(movie);
+    InitializeMPEGEngine({.fileIO = &MemoryHost::kTable});
+    const auto instance = OpenInstance("/no/such/movie.mp4");
+    InitializeMPEGEngine({});
+    ASSERT_TRUE(instance->GetHardwareState());
+    EXPECT_EQ(MemoryHost::openAccesses, 0);
+
+    Engine& engine = *instance->GetHardwareState()->decoder;
+    MapOneToOne(engine);
+    EXPECT_TRUE(Decodes(engine, 27));
+    EXPECT_TRUE(Decodes(engine, 3));
+}
+
+TEST_F(VideoInstance, OpensWithTheHardwareIndexOfTheMediaCache)
+{
+    Module();
+    const auto movie = WithSound(kX264);
+    EXPECT_EQ(FindHardwareVideoIndex(movie.u16string()), std::nullopt);
+
+    const std::u16string index = (mScratch / "index").u16string();
+    WriteText(index, "");
+    const auto media = CachedMedia::Identify(CachedSuite<MediaAcceleratorSuite>(), movie.u16string());
+    ASSERT_TRUE(media);
+    media->suite->registerFile(&media->state, &media->contentKey, index.c_str(), u"msdkvideoindex",
+                               media->path.c_str());
+    EXPECT_EQ(FindHardwareVideoIndex(movie.u16string()), u"");
+    WriteText(index, "frames");
+    EXPECT_EQ(FindHardwareVideoIndex(movie.u16string()), index);
+
+    const CapturedDiagnostics diagnostics;
+    Host::SetTraceLevel(tovrin::kEngineTrace, 7);
+    EXPECT_TRUE(OpenInstance(movie)->GetHardwareState());
+    Host::SetTraceLevel(tovrin::kEngineTrace, 0);
+    EXPECT_THAT(diagnostics.Lines(tovrin::kEngineTrace),
+                testing::Contains(testing::HasSubstr("InitFromFileAndIndex( ")));
+}
+
+TEST_F(VideoInstance, PlanarFormatsBecomeNV12OnlyInHardwareAndWhenThatIsEnabled)
+{
+    const auto movie = WithSound(kX264);
+    const auto mapped = [&](HostPixelFormat format, const MPEGOpenRequest& request = {}) {
+        return MapDecoderPixelFormat(OpenInstance(movie, request)->GetDecodeOptions(), format);
+    };
+    EXPECT_EQ(mapped("Yv12"_pixels), "Yv12"_pixels);
+    const ScopedSetting nv12("Pellam.enable_bq_NV12_decode", true);
+    EXPECT_EQ(mapped("Yv12"_pixels), "nv13"_pixels);
+    EXPECT_EQ(mapped("YviF"_pixels), "nvi0"_pixels);
+    EXPECT_EQ(mapped("p010"_pixels), "p010"_pixels);
+    EXPECT_EQ(mapped("Yv12"_pixels, {.software = true}), "Yv12"_pixels);
 }
 
 TEST_F(VideoInstance, WithoutAHardwareDecoderOnlyHEVCFallsBackByItself)

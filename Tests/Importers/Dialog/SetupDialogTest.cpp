@@ -7,12 +7,16 @@
 #include "HostSuites.h"
 #include "HostTransmit.h"
 #include "ImporterTest.h"
+#include "PreviewTransmit.h"
 #include "Process.h"
 #include "RawDoubles.h"
 #include "Recorder.h"
+#include "SuiteCache.h"
 
 #include <gmock/gmock.h>
 #include <zebcore/Threads.h>
+
+#include <thread>
 
 namespace {
 
@@ -351,6 +355,40 @@ TEST_F(SetupDialog, TheNextDialogTransmitsThoughTheLastClosedWithAFrameQueued)
     EXPECT_EQ(monitor.AwaitFrames(before + 1).back().frame->Format().pixelFormat, Pixels::kBGRA8);
 }
 
+// Stops while one frame is being rendered and another is queued. Nothing outside can see when stopping has
+// begun, so the first render lingers.
+size_t FramesPushedWhenStopping(std::chrono::milliseconds linger)
+{
+    struct Render {
+        std::chrono::milliseconds linger;
+        zebcore::threads::Gate begun{};
+    } render{linger};
+    const auto callback = [](void* context, const Tarquil::Dialog::PreviewRequest&) {
+        auto& self = *static_cast<Render*>(context);
+        self.begun.Open();
+        std::this_thread::sleep_for(self.linger);
+        return Importer::Frame::Create({2, 2, Pixels::kBGRA8}, {1, 1});
+    };
+    const Recorder pushed(Host::TransmittedFrames());
+    Tarquil::Dialog::PreviewTransmit transmit;
+    transmit.StartPreviewTransmit({.render = callback, .context = &render}, [] {});
+    transmit.Transmit(0, {});
+    render.begun.Wait(std::chrono::minutes(1));
+    transmit.Transmit(1, {});
+    transmit.StopPreviewTransmit();
+    return pushed.Events().size();
+}
+
+TEST_F(SetupDialog, AFrameThatIsStillQueuedAtTheEndIsNotTransmitted)
+{
+    using namespace std::chrono_literals;
+    Importer::SetBasicSuite(Host::GetHostParams()->GetBasicSuite());
+    Host::GetConfiguration().transmitOutputCount = 1;
+    // A busy machine may need a second try.
+    const std::chrono::milliseconds lingers[] = {10ms, 200ms, 5s};
+    EXPECT_TRUE(std::ranges::any_of(lingers, [](auto linger) { return FramesPushedWhenStopping(linger) == 1; }));
+}
+
 // ---- The driver, which has no decoder
 
 class SettingsCommand : public testing::Test {
@@ -375,6 +413,15 @@ TEST_F(SettingsCommand, PrintsWhatTheUserAccepted)
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_EQ(result.output, R"({"format":"ProRes RAW","exposure":0.1,"colorSpace":2})"
                              "\n");
+}
+
+TEST_F(SettingsCommand, SaysThatACanonClipNeedsADecoder)
+{
+    VirtualDisplay::Get();
+    mMovie = WriteMovie(mScratch / "clip.crm", MakeCanonRawMovie());
+    const ProcessResult result = Run("settings");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.errors, HasSubstr("a .crm file and a decoder for it"));
 }
 
 TEST_F(SettingsCommand, FailsInOneLineWithoutADisplay)

@@ -2,6 +2,7 @@
 #include "ImporterTest.h"
 #include "MPEGEngine.h"
 #include "MainConceptAudioReader.h"
+#include "MemoryHost.h"
 #include "MovieBuilder.h"
 #include "Sound.h"
 
@@ -153,48 +154,6 @@ TEST_F(MPEGEngine, TablesThatClaimMorePacketsThanTheFileHasBytesAreRefused)
     const auto movie = WriteMovie(mScratch / "claims.mov", {.tracks = std::vector(500, track)});
     EXPECT_EQ(MPEGInstance(movie.u16string(), Purpose::Audio).Open({}), HostResult::FileRefused);
 }
-
-// A host that serves a file from memory, a little at a time.
-struct MemoryHost {
-    static inline Bytes contents;
-    static inline bool refusesReads = false;
-    static inline int openAccesses = 0;
-
-    static constexpr HostFileIO kTable{
-        .isAvailable = [] { return Status::Ok; },
-        .open =
-            [](HostFileIO::Handle* file, const HostFileIO*) {
-                *file = HostFileIO::Handle{1};
-                return Status::Ok;
-            },
-        .read =
-            [](HostFileIO::Handle, HostFileIO::Cookie, uint64_t position, uint32_t size, const uint8_t** data,
-               int32_t* count) {
-                *data = contents.data() + position;
-                *count = static_cast<int32_t>(std::min<uint64_t>({size, 500, contents.size() - position}));
-                return refusesReads ? kHostIORequired : Status::Ok;
-            },
-        .getSize =
-            [](HostFileIO::Handle, uint64_t* size) {
-                *size = contents.size();
-                return Status::Ok;
-            },
-        .getCurrentFileName =
-            [](HostFileIO::FileName* name) {
-                *name = {"in memory"};
-                return Status::Ok;
-            },
-        .beginAccess =
-            [](HostFileIO::Cookie* cookie) {
-                *cookie = static_cast<HostFileIO::Cookie>(++openAccesses);
-                return Status::Ok;
-            },
-        .endAccess =
-            [](HostFileIO::Cookie) {
-                --openAccesses;
-                return Status::Ok;
-            }};
-};
 
 TEST_F(MPEGEngine, WithHostIOTheFileIsNeverOpened)
 {

@@ -1,8 +1,10 @@
 #include "CapturedDiagnostics.h"
+#include "Environment.h"
 #include "HostConfiguration.h"
 #include "HostSuites.h"
 #include "ImporterTest.h"
 #include "MovieBuilder.h"
+#include "RawDoubles.h"
 #include "ScopedSetting.h"
 
 #include <HostSDK/SourceSettings.h>
@@ -193,6 +195,16 @@ TEST_F(Selectors, FileInfoKeepsOnlySourceSettingsOfTheRightKind)
     Host::BlockAllocationFault().FailNth(1);
     EXPECT_EQ(inform(), OutOfMemory);
     EXPECT_EQ(info.sourceSettings, nullptr);
+}
+
+// Not among the dialogs' tests, since a process that has once had a display keeps it.
+TEST_F(Selectors, TheSettingsDialogFailsWithoutADisplay)
+{
+    const ScopedVariable noDisplay("DISPLAY", std::nullopt);
+    const CapturedDiagnostics captured;
+    const Client::Clip clip = Open(WriteMovie(mScratch / "clip.mov", MakeProResRawMovie()));
+    EXPECT_EQ(ResultOf([&] { clip.ShowSettingsDialog(); }), OtherError);
+    EXPECT_THAT(captured.Assertions(), testing::ElementsAre(testing::HasSubstr("there is no display")));
 }
 
 } // namespace

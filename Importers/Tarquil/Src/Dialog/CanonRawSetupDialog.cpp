@@ -34,11 +34,8 @@ void CanonRawSetupDialog::BindControls()
 {
     mColorTemperature =
         BindValuePair("colorTemperature", [this](double kelvin) { return OnColorTemperature(kelvin); });
-    mTint = BindValuePair(
-        "tint", [this](double tint) { return mSettings.tint = ClampToMagnitude(tint, kTintLimit); });
-    mExposure = BindValuePair("exposure", [this](double stops) {
-        return mSettings.exposure = ClampToMagnitude(stops, kCanonExposureLimit);
-    });
+    mTint = BindValuePair("tint", [this](double tint) { return OnTint(tint); });
+    mExposure = BindValuePair("exposure", [this](double stops) { return OnExposure(stops); });
     mColorSpacePopup = BindPopup("colorSpacePopup", [this](int32_t index) { OnColorSpacePopup(index); });
     mGammaPopup = BindPopup("gammaPopup", [this](int32_t index) { OnGammaPopup(index); });
 
@@ -73,6 +70,16 @@ double CanonRawSetupDialog::OnColorTemperature(double kelvin)
     mSettings.colorTemperature =
         static_cast<int32_t>(std::lround(std::clamp(kelvin, kLowestKelvin, kHighestKelvin)));
     return mSettings.colorTemperature;
+}
+
+double CanonRawSetupDialog::OnTint(double tint)
+{
+    return mSettings.tint = ClampToMagnitude(tint, kTintLimit);
+}
+
+double CanonRawSetupDialog::OnExposure(double stops)
+{
+    return mSettings.exposure = ClampToMagnitude(stops, kCanonExposureLimit);
 }
 
 void CanonRawSetupDialog::OnColorSpacePopup(int32_t index)

@@ -21,6 +21,8 @@ private:
     AcceptedSettings DescribeSettings() const override;
 
     double OnColorTemperature(double kelvin);
+    double OnTint(double tint);
+    double OnExposure(double stops);
     void OnColorSpacePopup(int32_t index);
     void OnGammaPopup(size_t index);
     void FillGammaPopup();

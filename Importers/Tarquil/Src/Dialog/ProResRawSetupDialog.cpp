@@ -18,12 +18,8 @@ ProResRawSetupDialog::ProResRawSetupDialog(ProResRawSetupDialogDataExchange& exc
 
 void ProResRawSetupDialog::BindControls()
 {
-    constexpr double kExposureLimit = 10;
-    mExposure = BindValuePair("exposure", [this](double stops) {
-        return mSettings.exposure = ClampToMagnitude(stops, kExposureLimit);
-    });
-    mColorSpacePopup =
-        BindPopup("colorSpacePopup", [this](int32_t index) { mSettings.colorSpace = index + 1; });
+    mExposure = BindValuePair("exposure", [this](double stops) { return OnExposure(stops); });
+    mColorSpacePopup = BindPopup("colorSpacePopup", [this](int32_t index) { OnColorSpacePopup(index); });
 }
 
 void ProResRawSetupDialog::UpdateControls()
@@ -39,6 +35,12 @@ RawSetupDialog::AcceptedSettings ProResRawSetupDialog::DescribeSettings() const
             .extension = ".MOV",
             .colorSpaceName = Brasque::RawKwrUtility::FromProResRawColorSpaceToString(mSettings.colorSpace),
             .exposure = mSettings.exposure};
+}
+
+double ProResRawSetupDialog::OnExposure(double stops)
+{
+    constexpr double kExposureLimit = 10;
+    return mSettings.exposure = ClampToMagnitude(stops, kExposureLimit);
 }
 
 } // namespace Tarquil::Dialog

@@ -20,6 +20,9 @@ private:
     void RestoreDefaults() override { mSettings = {}; }
     AcceptedSettings DescribeSettings() const override;
 
+    double OnExposure(double stops);
+    void OnColorSpacePopup(int32_t index) { mSettings.colorSpace = index + 1; }
+
     ProResRawSettings& mSettings;
     ValuePair mExposure;
     std::shared_ptr<Popup> mColorSpacePopup;

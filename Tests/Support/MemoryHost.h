@@ -1,0 +1,53 @@
+// The file I/O of a host that serves one file from memory, a little at a time.
+#pragma once
+
+#include "Files.h"
+
+#include <HostSDK/HostFileIO.h>
+
+#include <algorithm>
+
+namespace Testing {
+
+struct MemoryHost {
+    static inline Bytes contents;
+    static inline bool refusesReads = false;
+    static inline int openAccesses = 0;
+
+    static constexpr HostFileIO kTable{
+        .isAvailable = [] { return Status::Ok; },
+        .open =
+            [](HostFileIO::Handle* file, const HostFileIO*) {
+                *file = HostFileIO::Handle{1};
+                return Status::Ok;
+            },
+        .read =
+            [](HostFileIO::Handle, HostFileIO::Cookie, uint64_t position, uint32_t size, const uint8_t** data,
+               int32_t* count) {
+                *data = contents.data() + position;
+                *count = static_cast<int32_t>(std::min<uint64_t>({size, 500, contents.size() - position}));
+                return refusesReads ? kHostIORequired : Status::Ok;
+            },
+        .getSize =
+            [](HostFileIO::Handle, uint64_t* size) {
+                *size = contents.size();
+                return Status::Ok;
+            },
+        .getCurrentFileName =
+            [](HostFileIO::FileName* name) {
+                *name = {"in memory"};
+                return Status::Ok;
+            },
+        .beginAccess =
+            [](HostFileIO::Cookie* cookie) {
+                *cookie = static_cast<HostFileIO::Cookie>(++openAccesses);
+                return Status::Ok;
+            },
+        .endAccess =
+            [](HostFileIO::Cookie) {
+                --openAccesses;
+                return Status::Ok;
+            }};
+};
+
+} // namespace Testing
