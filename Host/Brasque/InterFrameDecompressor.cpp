@@ -103,7 +103,8 @@ bool InterFrameDecompressor::PutStartCodes(std::span<const uint8_t> sample)
 // Null when the sample gave no picture, or a damaged one.
 std::shared_ptr<AVFrame> InterFrameDecompressor::KeepPicture() const
 {
-    if (!mDecodersPicture || !mDecodersPicture->buf[0] || mDecodersPicture->decode_error_flags != 0) return nullptr;
+    if (!mDecodersPicture || !mDecodersPicture->buf[0] || mDecodersPicture->decode_error_flags != 0)
+        return nullptr;
     Libav::Handle<AVFrame> picture = Libav::Own(Libav::av_frame_clone(mDecodersPicture));
     if (Libav::av_frame_apply_cropping(picture.get(), AV_FRAME_CROP_UNALIGNED) < 0) return nullptr;
     return picture;

@@ -53,7 +53,9 @@ void RunSettings(const Client::Clip& clip)
     const auto* canon = clip.SettingsAs<CanonRawSettings>();
     const auto* proRes = clip.SettingsAs<ProResRawSettings>();
     if (!canon && !proRes)
-        throw Client::ImportError("source settings need a ProRes RAW clip, or a .crm file and a decoder for it", HostResult::NotHandled);
+        throw Client::ImportError(
+            "source settings need a ProRes RAW clip, or a .crm file and a decoder for it",
+            HostResult::NotHandled);
 
     clip.ShowSettingsDialog();
     PrintJson(canon ? SettingsInfo(*canon) : SettingsInfo(*proRes));

@@ -67,7 +67,8 @@ DecoderSession::~DecoderSession()
 DecoderKind DecoderSession::Kind() const
 {
     if (!mSoftwareDecoding) return DecoderKind::Hardware;
-    return mDecoderVendor == CodecVendor::MainConcept ? DecoderKind::VendorSoftware : DecoderKind::OtherSoftware;
+    return mDecoderVendor == CodecVendor::MainConcept ? DecoderKind::VendorSoftware
+                                                      : DecoderKind::OtherSoftware;
 }
 
 // ---- Choosing a vendor
@@ -91,7 +92,8 @@ VideoStatus DecoderSession::InitDecompressor()
         status = TryVendor(vendor);
         return status == VideoStatus::Ok;
     };
-    if ((mDecoderVendor == CodecVendor::VideoToolbox || mDecoderVendor == CodecVendor::MainConcept) && works(mDecoderVendor))
+    if ((mDecoderVendor == CodecVendor::VideoToolbox || mDecoderVendor == CodecVendor::MainConcept) &&
+        works(mDecoderVendor))
         return status;
     if (Brasque::IsIntelHWDecodeEnabled()) {
         const DecoderCounts counts = GetDecoderCounts(CodecVendor::Intel);
@@ -127,9 +129,9 @@ VideoStatus DecoderSession::Prepare(const Importer::Frame& frame, bool fullResol
 VideoStatus DecoderSession::ReInitDecompressor()
 {
     VideoStatus status = VideoStatus::Failed;
-    std::ignore =
-        Brasque::RunGuarded({kGuardedSource, __LINE__, "tovrin::MainConceptVideoDemuxDecode::ReInitDecompressor"},
-                            [&] { status = MakeAndBegin(); });
+    std::ignore = Brasque::RunGuarded(
+        {kGuardedSource, __LINE__, "tovrin::MainConceptVideoDemuxDecode::ReInitDecompressor"},
+        [&] { status = MakeAndBegin(); });
     if (status != VideoStatus::Ok) mDecompressor.reset();
     return status;
 }

@@ -52,7 +52,7 @@ HostResult DemuxAudio::InitAudio(imFileInfoRec8& info)
 
     mAudioPacket.reset();
     mAudioDecoder = MainConceptAudioDecoder({format.streamType, samples.channelCount, samples.sampleRate,
-                                        MapAACProfile(format.streamType, samples.profile)});
+                                             MapAACProfile(format.streamType, samples.profile)});
     if (const auto error = mAudioDecoder->Init(); error != MainConceptAudioDecoder::Error::None) {
         mAudioDecoder.reset();
         return AsHostResult(error);
@@ -77,7 +77,8 @@ void DemuxAudio::ConfigureHandler()
     mAudioHandler.bytesPerSample = samples.bitsPerSample / CHAR_BIT;
     mAudioHandler.SetRawBufferSize(size_t{samples.channelCount} * AudioHandler::kRawBytesPerChannel);
     mAudioHandler.readCallback = std::bind_front(&DemuxAudio::ReadAudioSamples, this);
-    mAudioHandler.SetSampleFormat(isFloat ? AudioHandler::SampleKind::Float : AudioHandler::SampleKind::Integer);
+    mAudioHandler.SetSampleFormat(isFloat ? AudioHandler::SampleKind::Float
+                                          : AudioHandler::SampleKind::Integer);
     mAudioHandler.SetCacheSuites(Importer::GuidToText(zebcore::utility::Guid::CreateUnique()), 0);
 }
 

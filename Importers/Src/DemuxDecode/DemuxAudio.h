@@ -28,7 +28,7 @@ private:
     Importer::AudioHandler mAudioHandler;
     std::optional<MainConceptAudioDecoder> mAudioDecoder;
     std::optional<int64_t> mAudioPacket; // where demultiplexer and decoder stand
-    std::vector<uint8_t> mDecoded;      // the packet before that
+    std::vector<uint8_t> mDecoded;       // the packet before that
 };
 
 // The object type that the AAC decoder is set up with.

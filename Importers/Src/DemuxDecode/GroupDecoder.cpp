@@ -65,8 +65,9 @@ PendingFrameInfo GroupDecoder::MakeDestination(const PlannedFrame& planned, cons
     const bool isIntermediate = mRequest.noWait || planned.display != mRequest.display;
     const bool postProcesses =
         mRequest.convertColor && !mIndex.demux->IsHEVC() && !Ost::ColorSpaceUtils::IsMPEG4ColorManaged();
-    return {.frame =
-                isIntermediate ? Frame::CreateDiskAligned(format.frame, format.aspect, kIntermediateAlignment, 0) : NewReferenceTo(callersFrame),
+    return {.frame = isIntermediate
+                         ? Frame::CreateDiskAligned(format.frame, format.aspect, kIntermediateAlignment, 0)
+                         : NewReferenceTo(callersFrame),
             .format = format.frame,
             .display = planned.display,
             .isIntermediate = isIntermediate,

@@ -38,7 +38,8 @@ void PendingFrames::OnFrameDecompressed(Brasque::CodecErrorType status, Qpix fra
 {
     const std::scoped_lock lock(mLock);
     Statistics()->Of(kind).decodeTime.Add(mDecodeTimer.ElapsedMilliseconds());
-    if (const auto entry = mPendingFrames.find(Pln::GetPlenarFromQpix(frame)); entry != mPendingFrames.end()) {
+    if (const auto entry = mPendingFrames.find(Pln::GetPlenarFromQpix(frame));
+        entry != mPendingFrames.end()) {
         const PendingFrameInfo& info = entry->second;
         if (status != Brasque::CodecErrorType::None)
             mFailure =
@@ -54,7 +55,8 @@ void PendingFrames::OnFrameDecompressed(Brasque::CodecErrorType status, Qpix fra
 void PendingFrames::Cache(const PendingFrameInfo& info) const
 try {
     for (int32_t i = 0; i < info.frameCount; ++i) {
-        if (info.postProcessFlag && mFramePostProcessor) mFramePostProcessor(info.frame, *info.postProcessFlag);
+        if (info.postProcessFlag && mFramePostProcessor)
+            mFramePostProcessor(info.frame, *info.postProcessFlag);
         info.cache.AddFrameToCache(info.firstFrameNumber + i, info.frame);
         Statistics()->encached += 1;
     }

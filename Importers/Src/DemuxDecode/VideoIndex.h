@@ -6,7 +6,7 @@
 namespace tovrin {
 
 struct DecodePosition {
-    CodingIndex lastDecoded; // the last frame handed to the decompressor since the seek
+    CodingIndex lastDecoded;   // the last frame handed to the decompressor since the seek
     CodingIndex demuxPosition; // the key frame that the seek reached
 
     CodingIndex Next() const { return lastDecoded.IsValid() ? lastDecoded.Next() : demuxPosition; }

@@ -386,7 +386,8 @@ TEST_F(SetupDialog, AFrameThatIsStillQueuedAtTheEndIsNotTransmitted)
     Host::GetConfiguration().transmitOutputCount = 1;
     // A busy machine may need a second try.
     const std::chrono::milliseconds lingers[] = {10ms, 200ms, 5s};
-    EXPECT_TRUE(std::ranges::any_of(lingers, [](auto linger) { return FramesPushedWhenStopping(linger) == 1; }));
+    EXPECT_TRUE(
+        std::ranges::any_of(lingers, [](auto linger) { return FramesPushedWhenStopping(linger) == 1; }));
 }
 
 // ---- The driver, which has no decoder

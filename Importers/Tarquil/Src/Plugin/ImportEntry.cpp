@@ -58,7 +58,7 @@ std::span<const Tarquil::SelectorRow> Tarquil::Selectors()
         {S::GetColorSpaceFromOpaqueData, OnSecondRecord<&Tarquil::GetColorSpaceFromOpaqueData>},
         {S::GetEmbeddedLookEffect, OnSecondRecord<&Tarquil::GetEmbeddedLookEffect>},
         {S::GetAsShotSourceSettings, OnSecondRecord<&Tarquil::GetAsShotSourceSettings, NotHandled>},
-        {S::ShowSourceSettingsDialog, OnSecondRecord<&Tarquil::ShowSourceSettingsDialog>},
+        {S::ShowSourceSettingsDialog, OnSecondRecord<&Tarquil::ShowSourceSettingsDialog, NotHandled>},
 
         // About its frames
         {S::EnumeratePixelFormats, OnSecondRecord<&Tarquil::EnumeratePixelFormats>},
