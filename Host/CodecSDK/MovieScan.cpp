@@ -223,6 +223,7 @@ PictureTrack IndexPictures(AVStream& stream)
     PictureTrack track{.format = {codec.codec_id}};
     if (codec.codec_id == AV_CODEC_ID_H264) track.format = ReadAVCConfiguration(configuration);
     if (codec.codec_id == AV_CODEC_ID_HEVC) track.format = ReadHEVCConfiguration(configuration);
+    track.packets.reserve(EntriesOf(stream).size());
     for (const AVIndexEntry& entry : EntriesOf(stream))
         track.packets.push_back(
             {static_cast<uint64_t>(entry.pos), static_cast<uint64_t>(entry.size), entry.timestamp});
