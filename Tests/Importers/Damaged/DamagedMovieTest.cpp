@@ -32,7 +32,8 @@ class DamagedMovie : public testing::TestWithParam<BadMovie> {
 protected:
     void ExpectEnding(const std::vector<std::string>& words, int status)
     {
-        std::vector<std::string> command{"timeout", kMostSeconds, DriverPath()};
+        // Processor time doesn't depend on the machine's load. A hang is left to the test runner's limit.
+        std::vector<std::string> command{"prlimit", std::string("--cpu=") + kMostSeconds, DriverPath()};
         command.insert(command.end(), words.begin(), words.end());
         command.insert(command.end(), {mFile, "--cache-dir", mFolder / "cache"});
         const ProcessResult result = RunProcess(command);

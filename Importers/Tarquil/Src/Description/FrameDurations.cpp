@@ -137,15 +137,16 @@ FrameDurationReport DescribeFrameDurations(const QT::IQTMovie& movie, const QT::
     std::ranges::sort(classes, {}, &DurationClass::duration);
 
     report.hasDroppedFrames = classes.size() > 1;
-    if (report.hasDroppedFrames) report.text = formatter.LocalizeAndFormat(Wording::kDroppedFrames);
+    // Gathered here, since a host may copy a handle whenever it grows, and there may be a line for each
+    // frame.
+    std::string text;
+    if (report.hasDroppedFrames) text = formatter.LocalizeAndFormat(Wording::kDroppedFrames).Text();
     for (const DurationClass& frames : classes) {
         report.countedFrames += frames.count;
-        TextHandle line = DescribeClass(frames, movie.GetTimescale(), formatter);
-        if (report.text.Text().empty())
-            report.text = std::move(line);
-        else
-            report.text.AppendTextHandle(line);
+        if (!text.empty()) text += kLineBreak;
+        text += DescribeClass(frames, movie.GetTimescale(), formatter).Text();
     }
+    report.text = TextHandle(formatter.memory, text);
     return report;
 }
 

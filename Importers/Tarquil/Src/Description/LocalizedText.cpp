@@ -10,7 +10,6 @@ namespace Tarquil {
 
 namespace {
 
-constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kMarkers = "%&/^}";
 
 } // namespace

@@ -15,6 +15,8 @@
 
 namespace Tarquil {
 
+inline constexpr std::string_view kLineBreak = "\r\n";
+
 // NUL-terminated text in a host handle. When the host has no memory for a piece, that piece is left out.
 class TextHandle {
 public:
