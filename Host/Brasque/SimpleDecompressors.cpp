@@ -53,6 +53,16 @@ LibavDecompressor::Decoded JPEGDecompressor::Decode(const CompressedSample& samp
                                                     HostPixelFormat destination)
 {
     Decoded picture = LibavDecompressor::Decode(sample, destination);
+    if (!picture) return picture;
+
+    // libavcodec tells fields from frames only at its first picture, so after one of another size the outcome
+    // would depend on what this decompressor happened to decode before.
+    const std::pair size(picture->width, picture->height);
+    if (std::exchange(mLastSize, size).value_or(size) != size) {
+        CloseDecoder();
+        picture = LibavDecompressor::Decode(sample, destination);
+        mLastSize = picture ? std::optional(std::pair(picture->width, picture->height)) : std::nullopt;
+    }
     if (picture) picture->matrix = zebmediatypes::YUVMatrix::Rec601;
     return picture;
 }

@@ -3,6 +3,8 @@
 
 #include "LibavDecompressor.h"
 
+#include <utility>
+
 namespace Brasque {
 
 // A sample is one picture, or two of half the described height, which are its fields.
@@ -16,6 +18,7 @@ private:
     Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
 
     bool mStoresLowerFieldFirst = false;
+    std::optional<std::pair<int, int>> mLastSize;
 };
 
 // Intra-only MPEG-2 that codes lines of the vertical blanking above the picture.

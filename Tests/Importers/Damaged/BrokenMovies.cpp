@@ -195,7 +195,7 @@ std::vector<BadMovie> BadPictures()
         {"DVSmallerThanAFrame", "00110",
          [] { return FileOfTrack(PlainVideo({.codec = "dvc "_fourcc, .width = 720, .height = 480})); }},
         {"ProResChangesSize", "00010", [] { return ChangingSize("apcn"_fourcc, "prores"); }},
-        {"JPEGChangesSize", "00010", [] { return ChangingSize("jpeg"_fourcc, "mjpeg"); }},
+        {"JPEGChangesSize", "00110", [] { return ChangingSize("jpeg"_fourcc, "mjpeg"); }},
         {"MPEG2ChangesSize", "00110", [] { return ChangingSize("m2v1"_fourcc, "mpeg2video"); }},
     };
 }
