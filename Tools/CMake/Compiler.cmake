@@ -28,3 +28,8 @@ else()
   # Sanitizer runtimes live in the executable, so only plain builds can refuse undefined symbols.
   add_link_options(LINKER:--no-undefined LINKER:--as-needed)
 endif()
+
+option(TARQUIL_FUZZ "Instrument the code for libFuzzer and build the fuzz targets; needs a sanitizer's runtime")
+if(TARQUIL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -21,6 +21,7 @@ struct H264AccessUnitInfo {
 };
 
 // The bytes are in Annex B form. Too few of them are of no kind and leave the information as it was.
+// Asking for the information throws where H264SequenceInfo::GetFrameRate does.
 H264StreamKind ClassifyH264AccessUnit(ByteSpan data, ClassifyBy mode, H264AccessUnitInfo* info = nullptr);
 
 } // namespace BitstreamUtils
