@@ -16,6 +16,7 @@ using Brasque::CodecErrorType;
 using Brasque::CodecVendor;
 
 constexpr uint16_t kLeastUHDSide = 3840;
+constexpr std::chrono::seconds kEndPatience{3};
 // A vendor with more decoders than either of these gets no further one.
 constexpr DecoderCounts kBusyVendor{.uhd = 8, .hd = 18};
 
@@ -211,9 +212,14 @@ CodecErrorType DecoderSession::Begin(bool requireHardware)
     return mDecompressor->BeginDecompression(StreamFormat(), mIndex.video.header, properties);
 }
 
+// A decompressor may lose a completion, as a hardware decoder can when it is flushed, and that must not hold
+// the engine up for ever: it waits while frames go on completing, and then gives up on the rest.
 void DecoderSession::EndDecompression()
 {
-    mPending.WaitUntilIdle(zebcore::threads::kGateTimeout);
+    if (!mPending.WaitWhileCompleting(kEndPatience)) {
+        IMPORTER_TRACE(kEngineTrace, 5, "Giving up on ", mPending.Count(), " frames that did not complete");
+        mPending.Abandon();
+    }
     mDecompressor.reset();
     mInstance = {};
 }

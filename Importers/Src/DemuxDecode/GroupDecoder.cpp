@@ -121,10 +121,11 @@ CodecErrorType GroupDecoder::HandOver(CodedFrame& frame)
         .bytes = mSamples->Bytes().subspan(frame.sampleOffset, *frame.sampleSize),
         .hasSlack = true,
         .owner = mSamples};
-    // It must not hold the engine, whose destructor waits for it.
+    // It holds the frames in flight, which the decompressor writes to for as long as it keeps the completion,
+    // but not the engine, whose destructor waits for it.
     const Brasque::DecompressorBase::Completion completion =
-        [weak = std::weak_ptr(mPending), kind = mSession.Kind()](CodecErrorType status, Qpix decoded) {
-            if (const auto pending = weak.lock()) pending->OnFrameDecompressed(status, decoded, kind);
+        [pending = mPending, kind = mSession.Kind()](CodecErrorType status, Qpix decoded) {
+            pending->OnFrameDecompressed(status, decoded, kind);
         };
     const Qpix buffer = frame.destination ? frame.destination->frame.Get() : nullptr;
     if (buffer) mPending->Add(std::move(*frame.destination));

@@ -38,8 +38,11 @@ void PendingFrames::OnFrameDecompressed(Brasque::CodecErrorType status, Qpix fra
 {
     const std::scoped_lock lock(mLock);
     Statistics()->Of(kind).decodeTime.Add(mDecodeTimer.ElapsedMilliseconds());
-    if (const auto entry = mPendingFrames.find(Pln::GetPlenarFromQpix(frame));
-        entry != mPendingFrames.end()) {
+    const Pln::PlenarPtr key = Pln::GetPlenarFromQpix(frame);
+    const auto abandoned = std::ranges::find(mAbandonedFrames, key, &Frames::value_type::first);
+    if (abandoned != mAbandonedFrames.end()) {
+        mAbandonedFrames.erase(abandoned);
+    } else if (const auto entry = mPendingFrames.find(key); entry != mPendingFrames.end()) {
         const PendingFrameInfo& info = entry->second;
         if (status != Brasque::CodecErrorType::None)
             mFailure =
@@ -68,6 +71,25 @@ void PendingFrames::Erase(Frames::iterator entry)
 {
     mPendingFrames.erase(entry);
     if (mPendingFrames.empty()) mIdleGate.Open();
+}
+
+bool PendingFrames::WaitWhileCompleting(std::chrono::nanoseconds patience)
+{
+    for (size_t before = Count();;) {
+        if (WaitUntilIdle(patience)) return true;
+        const size_t now = Count();
+        if (now >= before) return false;
+        before = now;
+    }
+}
+
+void PendingFrames::Abandon()
+{
+    const std::scoped_lock lock(mLock);
+    for (auto& entry : mPendingFrames)
+        mAbandonedFrames.emplace_back(entry.first, std::move(entry.second));
+    mPendingFrames.clear();
+    mIdleGate.Open();
 }
 
 bool PendingFrames::IsFramePending(DisplayIndex display, const FrameFormat& format) const

@@ -9,6 +9,7 @@
 #include <zebcore/Profiling.h>
 #include <zebcore/Threads.h>
 
+#include <list>
 #include <map>
 
 namespace tovrin {
@@ -47,6 +48,10 @@ public:
     bool IsFramePending(DisplayIndex display, const FrameFormat& format) const;
     size_t Count() const;
     bool WaitUntilIdle(std::chrono::nanoseconds timeout = kPatience) { return mIdleGate.Wait(timeout); }
+    // Waits for as long as frames go on completing, and gives up once none has for that long.
+    bool WaitWhileCompleting(std::chrono::nanoseconds patience);
+    // Gives up on the frames in flight: their completions only let go of them.
+    void Abandon();
 
     Failure GetFailure() const;
     // Answers whether there was one.
@@ -60,7 +65,8 @@ private:
 
     mutable zebcore::threads::RecursiveMutex mLock;
     Frames mPendingFrames;
-    zebcore::threads::Gate mIdleGate; // open while there are none
+    std::list<Frames::value_type> mAbandonedFrames; // kept for the decompressor, which may write to them
+    zebcore::threads::Gate mIdleGate;               // open while there are none
     zebcore::utility::Timer mDecodeTimer;
     FramePostProcessor mFramePostProcessor;
     Failure mFailure = Failure::None;

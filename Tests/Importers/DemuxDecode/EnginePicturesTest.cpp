@@ -186,6 +186,59 @@ TEST_F(EnginePictures, FramesInFlightAreNotAskedForTwiceAndOutlastTheEngine)
         EXPECT_TRUE(IsFrame(Cached(frame), frame));
 }
 
+// Takes every frame and never says that it is done, as a hardware decoder may when it is flushed. The test
+// holds the completions.
+class ForgetfulDecompressor final : public Brasque::DecompressorBase {
+public:
+    using Kept = std::vector<std::pair<Completion, Qpix>>;
+
+    explicit ForgetfulDecompressor(std::shared_ptr<Kept> kept) : mKept(std::move(kept)) {}
+
+    Brasque::CodecErrorType BeginDecompression(const FrameFormat&, const Brasque::CodecParams&,
+                                               const zebcore::proplist::PropList&) override
+    {
+        return Brasque::CodecErrorType::None;
+    }
+    Brasque::CodecErrorType DecompressPixels(const Brasque::CompressedSample&, const FrameFormat&, Qpix&,
+                                             const Brasque::DecodeInfo&) override
+    {
+        return Brasque::CodecErrorType::Unsupported;
+    }
+    Brasque::CodecErrorType DecompressPixelsAsync(const Completion& completion,
+                                                  const Brasque::CompressedSample&, const FrameFormat&,
+                                                  Qpix frame, const Brasque::DecodeInfo&) override
+    {
+        mKept->emplace_back(completion, frame);
+        return Brasque::CodecErrorType::None;
+    }
+
+private:
+    std::shared_ptr<Kept> mKept;
+};
+
+TEST_F(EnginePictures, AnEngineWhoseFramesNeverCompleteLetsGoOfThem)
+{
+    const auto kept = std::make_shared<ForgetfulDecompressor::Kept>();
+    Brasque::RegisterDecompressor(Brasque::kCodecH264, CodecVendor::VideoToolbox,
+                                  [=] { return std::make_shared<ForgetfulDecompressor>(kept); });
+    auto engine = OpenEngine(H264Clip(), CodecVendor::VideoToolbox);
+    EXPECT_EQ(Queue(*engine, 3), VideoStatus::Ok);
+    ASSERT_FALSE(kept->empty());
+
+    const auto start = std::chrono::steady_clock::now();
+    engine.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    Brasque::RegisterDecompressor(Brasque::kCodecH264, CodecVendor::VideoToolbox, {});
+
+    // The frames live while the decompressor may write to them, and a late completion only lets go of one.
+    EXPECT_GT(Host::LiveFrameCount(), 0);
+    for (const auto& [completion, frame] : *kept)
+        completion(Brasque::CodecErrorType::None, frame);
+    EXPECT_FALSE(Cached(3));
+    kept->clear();
+    EXPECT_EQ(Host::LiveFrameCount(), 0);
+}
+
 TEST_F(EnginePictures, ReversePlayCachesTheGroupAndAMapperRepeatsFrames)
 {
     Expect(H264Clip());
