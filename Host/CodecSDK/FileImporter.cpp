@@ -1,9 +1,12 @@
 #include <CodecSDK/FileImporter.h>
 
+#include "HostConfiguration.h"
 #include "IndexFile.h"
 #include "SoundReader.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -22,6 +25,7 @@ struct OpenMovie {
 struct ImporterState : mpegInInfo {
     Callbacks callbacks{};
     std::unique_ptr<OpenMovie> movie;
+    bool hasOpened = false; // once an open has succeeded
 };
 
 ImporterState& StateOf(mpegInInfo& info)
@@ -79,7 +83,7 @@ void DescribePictures(mpegInInfo& info, const PictureTrack* track)
 // Forgets the last movie, or what a snapshot said of one.
 std::unique_ptr<OpenMovie> BeginOpen(mpegInInfo& info, const char16_t* path)
 {
-    Close(info);
+    StateOf(info).movie.reset();
     DescribeSound(info, nullptr);
     DescribePictures(info, nullptr);
     info.audioStreamCount = 0;
@@ -111,6 +115,7 @@ Result FinishOpen(mpegInInfo& info, std::unique_ptr<OpenMovie> movie, std::optio
     DescribeSound(info, movie->track);
     DescribePictures(info, picture && info.wantedContent != Content::AudioOnly ? &*picture : nullptr);
     StateOf(info).movie = std::move(movie);
+    StateOf(info).hasOpened = true;
     return Result::Ok;
 }
 
@@ -167,7 +172,13 @@ Result WriteIndexFiles(mpegInInfo& info, const char16_t* audioIndexPath, const c
 
 void Close(mpegInInfo& info)
 {
-    StateOf(info).movie.reset();
+    ImporterState& state = StateOf(info);
+    // Strict: the SDK may take a record that never opened for an open one, and fails on it.
+    if (Host::GetConfiguration().Strict() && !state.hasOpened) {
+        std::fputs("The codec SDK was asked to close a record that never opened.\n", stderr);
+        std::abort();
+    }
+    state.movie.reset();
 }
 
 // The decoder is small, and keeping it lets the sound go on exactly as it would have.

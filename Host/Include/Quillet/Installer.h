@@ -7,8 +7,6 @@ struct mpegInInfo;
 
 namespace Quillet {
 
-inline constexpr char kComponentName[] = "Quillet";
-
 enum class InstallableCodec { HEVC = 2, ProResRaw = 3 };
 
 bool CodecInstalled(InstallableCodec codec);

@@ -101,8 +101,16 @@ bool AudioHandler::IsCacheUsable() const
 
 HostResult AudioHandler::Serve(const imImportAudioRec7& request)
 {
-    const int64_t start = ResolveStartPosition(request.position);
-    Progress progress{start, start < 0 ? 0 : ClampToStreamLength(request.frameCount, start)};
+    // What lies before the stream's start is silence, as is what lies past its end, and a request that
+    // straddles the start hears the stream from frame 0 on.
+    const std::span channels(request.buffers.Get(), mChannelMap.size());
+    const uint32_t before = FramesBeforeStart(request.position, request.frameCount);
+    for (float* channel : channels)
+        std::fill_n(channel, before, 0.0f);
+    if (before == request.frameCount && before > 0) return HostResult::Ok;
+
+    const int64_t start = ResolveStartPosition(before > 0 ? int64_t{0} : request.position.Get());
+    Progress progress{start, start < 0 ? 0 : ClampToStreamLength(request.frameCount - before, start), before};
     if (progress.remaining == 0) progress.position = kNoPosition;
 
     while (progress.remaining > 0) {
@@ -112,10 +120,16 @@ HostResult AudioHandler::Serve(const imImportAudioRec7& request)
         if (load == HostResult::EndOfData) break;
         if (load != HostResult::Ok) return load;
     }
-    for (float* channel : std::span(request.buffers.Get(), mChannelMap.size()))
+    for (float* channel : channels)
         std::fill(channel + progress.written, channel + request.frameCount.Get(), 0.0f);
     mNextPosition = progress.position;
     return HostResult::Ok;
+}
+
+uint32_t AudioHandler::FramesBeforeStart(int64_t position, uint32_t frames)
+{
+    if (position >= 0) return 0;
+    return position <= -int64_t{frames} ? frames : static_cast<uint32_t>(-position);
 }
 
 int64_t AudioHandler::ResolveStartPosition(int64_t requested)

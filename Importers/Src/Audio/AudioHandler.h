@@ -66,10 +66,11 @@ public:
 
     // ---- Requests
 
-    // What lies past the end of the stream is silence. A negative position goes on from the last request.
+    // What lies before the start or past the end of the stream is silence.
     HostResult Serve(const imImportAudioRec7& request);
 
     // Its steps.
+    static uint32_t FramesBeforeStart(int64_t position, uint32_t frames);
     int64_t ResolveStartPosition(int64_t requested);
     uint32_t ClampToStreamLength(uint32_t frames, int64_t start) const;
     // Copies what the window holds of the request.

@@ -39,7 +39,16 @@ public:
         --record.useCount;
         IMPORTER_TRACE(kMapTrace, 6, "CheckIn: ", record.spannedFile.get(),
                        " Reference Count- = ", record.useCount);
-        if (record.useCount <= 0) mRecords.erase(key);
+        if (record.useCount > 0) return;
+        record.spannedFile.reset();
+        // A file read through spanned files keeps its entry, dormant; the host's file goes with its entry.
+        if (record.hostIOFile) mRecords.erase(key);
+    }
+
+    size_t Count()
+    {
+        const std::scoped_lock lock(mMutex);
+        return mRecords.size();
     }
 
 private:
@@ -87,6 +96,11 @@ void CloseCallback(void* context, int32_t handle)
 void CheckInAppDataPerFile::operator()(AppDataPerFile* record) const
 {
     perFileMap.CheckIn(key, *record);
+}
+
+size_t CountKnownFiles()
+{
+    return perFileMap.Count();
 }
 
 CheckedOutFile CheckOutAppDataPerFile(std::span<const std::u16string> paths)

@@ -31,6 +31,9 @@ CheckedOutFile CheckOutAppDataPerFile(std::span<const std::u16string> paths);
 // With the host's current file. Null when it has none.
 CheckedOutFile CheckOutAppDataPerFile(const HostFileIO& host);
 
+// The files that have entries in the map, held or dormant.
+size_t CountKnownFiles();
+
 // The five file callbacks, pointed at the record, which may be null.
 CodecSDK::FileAccess FileAccessThrough(AppDataPerFile* record);
 void SetFileCallbacks(mpegInInfo& info, AppDataPerFile* record);

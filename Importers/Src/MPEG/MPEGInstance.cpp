@@ -14,6 +14,11 @@ void CloseMPEGInfo::operator()(mpegInInfo* info) const
     CodecSDK::FileImporter::FreeInfo(info);
 }
 
+void FreeMPEGInfo::operator()(mpegInInfo* info) const
+{
+    CodecSDK::FileImporter::FreeInfo(info);
+}
+
 MPEGInstance::MPEGInstance(std::vector<std::u16string> paths, Purpose purpose)
     : mPaths(std::move(paths)), mIsVideo(purpose == Purpose::Video)
 {

@@ -14,10 +14,15 @@
 
 namespace Importer {
 
+// A state that the SDK has opened is closed before it is freed; one that it never opened is only freed.
 struct CloseMPEGInfo {
     void operator()(mpegInInfo* info) const;
 };
+struct FreeMPEGInfo {
+    void operator()(mpegInInfo* info) const;
+};
 using MPEGInfoPtr = std::unique_ptr<mpegInInfo, CloseMPEGInfo>;
+using UnopenedMPEGInfoPtr = std::unique_ptr<mpegInInfo, FreeMPEGInfo>;
 
 // One state of the SDK, one open hardware decoder, or both.
 struct MPEGInstanceRecord {

@@ -121,7 +121,8 @@ MPEGInstance::Allocation MPEGInstance::DoAllocateMPEGInfo(bool noIndex)
 {
     const ScopedHostIOAccess access(GetHostIOFile());
     const bool hevcIsInstalled = AskInstallerAboutHEVC(Quillet::CodecInstalled);
-    MPEGInfoPtr info(Vendor::NewInfo(Halvic::GetMCCallbacks(Halvic::CallbackKind::General), mSnapshot));
+    UnopenedMPEGInfoPtr info(
+        Vendor::NewInfo(Halvic::GetMCCallbacks(Halvic::CallbackKind::General), mSnapshot));
     if (!info) return {};
 
     VendorOpen open = OpenVendorState(*info, noIndex);
@@ -136,11 +137,14 @@ MPEGInstance::Allocation MPEGInstance::DoAllocateMPEGInfo(bool noIndex)
         info->audioAvail = 1;
         open.result = VendorResult::Ok;
     }
-    if (info->isHEVC && !ConfirmHEVCDecoding(*info, hevcIsInstalled)) return {.retry = true};
+    if (info->isHEVC && !ConfirmHEVCDecoding(*info, hevcIsInstalled)) {
+        Vendor::Close(*info);
+        return {.retry = true};
+    }
     if (open.result != VendorResult::Ok) return {.error = ExplainFailure(*info, open.result)};
 
     const HostResult error = FinishAllocation(*info, open.wentWithoutIndex);
-    return {error == HostResult::Ok ? std::move(info) : nullptr, error};
+    return {error == HostResult::Ok ? MPEGInfoPtr(info.release()) : nullptr, error};
 }
 
 MPEGInstance::VendorOpen MPEGInstance::OpenVendorState(mpegInInfo& info, bool noIndex)
@@ -183,10 +187,13 @@ void MPEGInstance::InstallIOCallbacks(mpegInInfo& info, bool noIndex) const
 
 void MPEGInstance::ChooseStream(mpegInInfo& info)
 {
+    // For the first stream the record keeps what it holds of the content that is wanted.
     const bool hasVideo = mStream == static_cast<int32_t>(kVideoStream);
     info.videoStream = hasVideo;
-    info.wantedContent = hasVideo ? CodecSDK::Content::Everything : CodecSDK::Content::AudioOnly;
-    if (!hasVideo) info.videoSubstream = info.videoPresent = 0;
+    if (!hasVideo) {
+        info.videoSubstream = info.videoPresent = 0;
+        info.wantedContent = CodecSDK::Content::AudioOnly;
+    }
 
     const uint32_t number = static_cast<uint32_t>(streamMap.empty() ? mStream : streamMap[mStream]) + 1;
     info.audioStream = info.programStream = info.privateStream = info.surroundStream = number;

@@ -152,9 +152,8 @@ HostResult MainConceptAudioReader::ReadSamples(int64_t position, uint32_t frames
     mpegInInfo* stream = CurrentInfo();
     if (!stream || mInstance->isClosedForReading) return HostResult::BadFile;
 
-    // Another reader of a shared instance may have moved it.
-    if (stream != mLastInfo || position != mNextReadPosition || mInstance->needsReposition ||
-        !mOwnsInstance) {
+    // The owner of a shared instance says, through the reposition flag, when another reader has moved it.
+    if (stream != mLastInfo || position != mNextReadPosition || mInstance->needsReposition) {
         mLastInfo = stream;
         mInstance->needsReposition = false;
         if (const Vendor::Result sought = Vendor::SeekAudio(*stream, position);

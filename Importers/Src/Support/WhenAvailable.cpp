@@ -1,6 +1,5 @@
 #include "WhenAvailable.h"
 
-#include <Quillet/Installer.h>
 #include <zebcore/Config.h>
 
 #include <atomic>
@@ -9,6 +8,8 @@
 namespace Quillet {
 
 namespace {
+
+constexpr char kComponentName[] = "Quillet";
 
 bool HasInitialized()
 {
@@ -22,10 +23,11 @@ bool HasInitialized()
 
 } // namespace
 
-void WhenAvailable(const std::function<void()>& function)
+bool WhenAvailable(const std::function<void()>& function)
 {
     static const bool isAvailable = HasInitialized();
     if (isAvailable) function();
+    return isAvailable;
 }
 
 } // namespace Quillet

@@ -6,7 +6,7 @@
 namespace Quillet {
 
 // Runs the function at once if the installer had finished initialising at the process's first call, and
-// otherwise drops it.
-void WhenAvailable(const std::function<void()>& function);
+// otherwise drops it. Answers whether it ran.
+bool WhenAvailable(const std::function<void()>& function);
 
 } // namespace Quillet

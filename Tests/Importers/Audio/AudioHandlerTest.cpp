@@ -80,6 +80,23 @@ TEST_F(AudioHandlerTest, OnlyAStreamThatEndsEarlyMakesLaterLoadsFail)
     Serve(0, 1, HostResult::OutOfMemory);
 }
 
+TEST_F(AudioHandlerTest, FramesBeforeTheStartAreSilence)
+{
+    Configure(2, 2);
+    EXPECT_THAT(Serve(-2, 4), ElementsAre(0, 0, 1, 2, 0, 0, 101, 102));
+    EXPECT_THAT(Serve(-3, 2), ElementsAre(0, 0, 0, 0));
+    EXPECT_THAT(Serve(INT64_MIN, 1), ElementsAre(0, 0));
+    EXPECT_THAT(Serve(-1, 27), testing::AllOf(testing::Contains(25), testing::Not(testing::Contains(-1))));
+
+    // A sequential stream is restarted by a request that straddles its start, and left alone by one before
+    // it.
+    mHandler.sequentialOnly = true;
+    EXPECT_THAT(Serve(3, 1), ElementsAre(0, 0));
+    EXPECT_THAT(Serve(-1, 2), ElementsAre(0, 1, 0, 101));
+    EXPECT_THAT(Serve(-5, 1), ElementsAre(0, 0));
+    EXPECT_THAT(Serve(9, 1), ElementsAre(2, 102));
+}
+
 TEST_F(AudioHandlerTest, ASequentialStreamGoesOnUnlessItIsRestarted)
 {
     Configure(1, 1);

@@ -44,8 +44,10 @@ protected:
                   tolerance);
 
         std::mt19937 random(stream);
+        // The first start straddles the stream's start, and the second ends before it.
         for (const int64_t start :
-             {length - 100, length, length - 9000, 1u, 50000u, length / 2, uint32_t(random() % length)}) {
+             {int64_t{-100}, int64_t{-5000}, int64_t{length} - 100, int64_t{length}, int64_t{length} - 9000,
+              int64_t{1}, int64_t{50000}, int64_t{length / 2}, static_cast<int64_t>(random() % length)}) {
             EXPECT_TRUE(clip.ReadAudio(start, 3000) == Excerpt(whole, start, 3000)) << "from " << start;
             if (start % 2 == 0) clip.Quiet();
             if (start % 4 == 0) clip.Reopen();

@@ -76,14 +76,46 @@ TEST_F(MPEGEngine, EveryCheckOutIsGivenBack)
     EXPECT_EQ(first.FindRecord(0), early);
     Set("MPEGDisableMultipleOpens", "true");
 
+    const size_t knownFiles = CountKnownFiles();
     first.Close();
     second.Close();
     EXPECT_EQ(UseCountOf(path), 0);
+    EXPECT_EQ(CountKnownFiles(), knownFiles); // the file's entry stays, dormant
 
     const std::u16string wave = GeneratedClip("not-a-movie.wav", ToneInput(1, 0.1)).u16string();
     MPEGInstance refused(wave, Purpose::Audio);
     EXPECT_EQ(refused.Open({}), HostResult::FileRefused);
     EXPECT_EQ(UseCountOf(wave), 0);
+}
+
+TEST_F(MPEGEngine, AStateThatNeverOpenedIsOnlyFreed)
+{
+    Host::GetConfiguration().profile = Host::Profile::Strict;
+    const std::u16string wave = GeneratedClip("not-a-movie.wav", ToneInput(1, 0.1)).u16string();
+    EXPECT_EQ(MPEGInstance(wave, Purpose::Audio).Open({}), HostResult::FileRefused);
+
+    const std::u16string movie = VideoAndAAC();
+    MPEGInstance instance(movie, Purpose::Audio);
+    ASSERT_EQ(instance.Open({}), HostResult::Ok);
+    instance.Close();
+    EXPECT_EQ(UseCountOf(movie), 0);
+}
+
+TEST_F(MPEGEngine, OnlyALaterStreamNarrowsWhatIsWanted)
+{
+    const std::u16string movie = VideoAndAAC();
+    MPEGInstance instance(movie, Purpose::Audio);
+    ASSERT_EQ(instance.Open({}), HostResult::Ok);
+    EXPECT_EQ(instance.GetCurrentInfo()->wantedContent, CodecSDK::Content::Everything);
+
+    // A later state starts from the first one's record, and the first stream leaves the choice as it was.
+    MPEGInstance later(movie, Purpose::Audio);
+    ASSERT_EQ(later.Open({.stream = 1}), HostResult::Ok);
+    EXPECT_EQ(later.GetCurrentInfo()->wantedContent, CodecSDK::Content::AudioOnly);
+    EXPECT_EQ(later.GetCurrentInfo()->videoStream, 0u);
+    ASSERT_EQ(later.Open({}), HostResult::Ok);
+    EXPECT_EQ(later.GetCurrentInfo()->wantedContent, CodecSDK::Content::AudioOnly);
+    EXPECT_EQ(later.GetCurrentInfo()->videoStream, 1u);
 }
 
 TEST_F(MPEGEngine, SettingsAndStreamChooseTheVideoDecoder)

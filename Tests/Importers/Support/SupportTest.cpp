@@ -2,6 +2,7 @@
 #include "CapturedDiagnostics.h"
 #include "Diagnostics.h"
 #include "FrameCache.h"
+#include "HostConfiguration.h"
 #include "HostFrameCache.h"
 #include "HostFrames.h"
 #include "HostReports.h"
@@ -12,6 +13,7 @@
 #include "SuiteCache.h"
 #include "Text.h"
 #include "UsageReports.h"
+#include "WhenAvailable.h"
 
 #include <gmock/gmock.h>
 
@@ -123,6 +125,24 @@ TEST(Frames, LiveWhileAHandleOrTheCacheHoldsThem)
     const Frame none = Frame::Create(format, {});
     EXPECT_TRUE(!none && none.Bytes().empty() && !FrameCache::AddPlain(1, 0, none));
     ReleaseAllSuites();
+}
+
+// CTest runs each case in a process of its own, which decides once whether the installer is there.
+TEST(WhenAvailable, RunsAndSaysSoOnceTheInstallerHasStarted)
+{
+    Host::GetConfiguration().initializedComponents = {"Quillet"};
+    int runs = 0;
+    EXPECT_TRUE(Quillet::WhenAvailable([&] { ++runs; }));
+    EXPECT_TRUE(Quillet::WhenAvailable([&] { ++runs; }));
+    EXPECT_EQ(runs, 2);
+    Host::GetConfiguration() = {};
+}
+
+TEST(WhenAvailable, DropsTheFunctionAndSaysSoWithoutTheInstaller)
+{
+    bool ran = false;
+    EXPECT_FALSE(Quillet::WhenAvailable([&] { ran = true; }));
+    EXPECT_FALSE(ran);
 }
 
 TEST(UsageReports, NameOnlyWhatHasAName)
