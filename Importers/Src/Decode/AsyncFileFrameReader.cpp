@@ -9,6 +9,7 @@
 #include <Ostrel/PixelFormats.h>
 #include <zebcore/FileUtils.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace Importer {
@@ -36,13 +37,9 @@ private:
     AsyncFileFrameReader& mReader;
 };
 
-// A stretch of the file in memory, or on its way there.
-struct AsyncFileFrameReader::Extent {
-    Extent(AsyncFileFrameReader& reader, uint64_t fileOffset, std::span<uint8_t> memory,
-           std::shared_ptr<Frame> owner)
-        : ticket(reader), start(fileOffset), bytes(memory), buffer(std::move(owner))
-    {}
-
+// A read of a stretch of the file, in flight or done. Items go back to the idle pool when the last request
+// that takes bytes from them has been answered.
+struct AsyncFileFrameReader::AsyncItem {
     // The part of the given range that it holds.
     std::span<const uint8_t> Part(uint64_t from, uint64_t end) const
     {
@@ -50,8 +47,11 @@ struct AsyncFileFrameReader::Extent {
         return bytes.subspan(from - start, std::min<uint64_t>(end, start + bytes.size()) - from);
     }
 
-    Ticket ticket; // first, so that it goes after the buffer
-    uint64_t start;
+    ItemKey Key() const { return {start, length}; }
+
+    std::unique_ptr<Ticket> ticket; // while it is in use
+    uint64_t start = 0;
+    size_t length = 0;             // as asked for
     std::span<uint8_t> bytes;      // cut to what arrived when the read completes
     std::shared_ptr<Frame> buffer; // a raw buffer, or the frame of the request that started the read
     std::vector<RequestPtr> waiters;
@@ -59,12 +59,12 @@ struct AsyncFileFrameReader::Extent {
 
 struct AsyncFileFrameReader::Request {
     Request(AsyncFileFrameReader& reader, const ReadParams& readParams)
-        : ticket(reader), client(reader.mSettings.client), params(readParams)
+        : ticket(reader), client(reader.mClient), params(readParams)
     {}
 
     ~Request()
     {
-        if (!isFilled) client(params, {});
+        if (!isFilled && client) client(params, {}, result);
     }
 
     uint64_t End() const { return params.fileOffset + params.byteCount; }
@@ -73,60 +73,87 @@ struct AsyncFileFrameReader::Request {
     const Client& client;
     const ReadParams params;
     const std::shared_ptr<Frame> output = std::make_shared<Frame>();
-    std::vector<ExtentPtr> sources; // in file order
-    size_t waitCount = 1;           // its reads in flight, and one more until all of them have been started
+    std::vector<ItemPtr> sources; // in file order
+    size_t waitCount = 1;         // its reads in flight, and one more until all of them have been started
+    HostResult result = HostResult::BadFile; // what the client hears unless it is filled
+    bool isDependent = false;                // it takes the bytes of a read that another request started
     bool isFilled = false;
 };
 
-AsyncFileFrameReader::AsyncFileFrameReader(Settings settings)
-    : mSettings(std::move(settings)),
-      mSectorSize(zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(mSettings.path)),
-      mBlockSize(RoundUp(mSettings.blockSize, mSectorSize)),
-      mExecutor(zebcore::threads::CreateSubExecutor(zebcore::threads::CreateIOBoundExecutor(), 1))
-{}
+AsyncFileFrameReader::AsyncFileFrameReader() = default;
 
 AsyncFileFrameReader::~AsyncFileFrameReader()
 {
     Close();
-    if (const auto* memory = CachedSuite<MemoryManagerSuite>()) memory->reserveMemory(mSettings.poolID, 0);
+    if (const auto* memory = CachedSuite<MemoryManagerSuite>()) memory->reserveMemory(mPoolID, 0);
+}
+
+HostResult AsyncFileFrameReader::Init(std::u16string path, const BasicSuite* /*basic*/, PoolID poolID,
+                                      uint32_t blockSize)
+{
+    mPath = std::move(path);
+    mPoolID = poolID;
+    mSectorSize = zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(mPath);
+    SetBlockSize(blockSize);
+    mExecutor = zebcore::threads::CreateSubExecutor(zebcore::threads::CreateIOBoundExecutor(), 1);
+    return HostResult::Ok;
+}
+
+void AsyncFileFrameReader::SetBlockSize(uint32_t blockSize)
+{
+    mBlockSize = RoundUp(blockSize, mSectorSize);
 }
 
 HostResult AsyncFileFrameReader::Open()
 {
-    return mFile.Open(mSettings.path) == Status::Ok ? HostResult::Ok : HostResult::ReadFailed;
+    if (mPath.empty() || mFile.Open(mPath) != Status::Ok) return HostResult::ReadFailed;
+    mIsOpen = true;
+    return HostResult::Ok;
 }
 
-void AsyncFileFrameReader::QueueRead(const ReadParams& params)
+HostResult AsyncFileFrameReader::QueueRead(const ReadParams& params)
 {
+    if (!mExecutor) return HostResult::BadFile;
     mExecutor->Post([this, request = std::make_shared<Request>(*this, params)]() mutable {
         ReadFrame(std::exchange(request, nullptr));
     });
+    return HostResult::Ok;
 }
 
-void AsyncFileFrameReader::WaitForPendingReads()
+HostResult AsyncFileFrameReader::WaitForPendingReads()
 {
+    if (!mExecutor) return HostResult::BadFile;
     std::unique_lock lock(mPendingMutex);
     mNonePending.wait(lock, [this] { return mPendingCount == 0; });
+    return HostResult::Ok;
 }
 
-void AsyncFileFrameReader::Close()
+HostResult AsyncFileFrameReader::Close()
 {
     WaitForPendingReads();
     mFile.Close();
+    mIsOpen = false;
+    return HostResult::Ok;
+}
+
+size_t AsyncFileFrameReader::IdleItemCount() const
+{
+    const std::scoped_lock lock(mMutex);
+    return mIdleItems.size();
 }
 
 // A request that is given up here never stops waiting, and reports its failure when its last holder goes.
 void AsyncFileFrameReader::ReadFrame(const RequestPtr& request)
 {
-    if (!(mBlockSize != 0 ? ReadBlocks(request) : ReadExactRange(request))) return;
-
+    const HostResult result = mBlockSize != 0 ? ReadBlocks(request) : ReadExactRange(request);
     std::unique_lock lock(mMutex);
-    if (--request->waitCount != 0) return;
+    if (result != HostResult::Ok) request->result = result;
+    if (result != HostResult::Ok || --request->waitCount != 0) return;
     lock.unlock();
     Deliver(*request);
 }
 
-bool AsyncFileFrameReader::ReadExactRange(const RequestPtr& request)
+HostResult AsyncFileFrameReader::ReadExactRange(const RequestPtr& request)
 {
     constexpr size_t kPixelAlignment = 16;
 
@@ -136,41 +163,51 @@ bool AsyncFileFrameReader::ReadExactRange(const RequestPtr& request)
         range.lead % kPixelAlignment == 0 || !Ost::SDKToKlsPixelFormat(params.format.pixelFormat).IsPacked();
     *request->output =
         Frame::CreateDiskAligned(params.format, params.aspect, mSectorSize, isAligned ? range.lead : 0);
-    if (!CanFillFrame(params.byteCount, mSettings.repackMode, *request->output)) return false;
+    if (!*request->output) return HostResult::OutOfMemory;
+    if (!CanFillFrame(params.byteCount, mRepackMode, *request->output)) return HostResult::BadFile;
 
-    const ExtentKey key{range.start, range.length};
-    if (JoinRead(key, request)) return true;
-    if (!isAligned || !IsStoredAsFrame(params.byteCount, mSettings.repackMode, *request->output))
+    const ItemKey key{range.start, range.length};
+    if (JoinRead(key, request)) {
+        request->isDependent = true;
+        return HostResult::Ok;
+    }
+    if (!isAligned || !IsStoredAsFrame(params.byteCount, mRepackMode, *request->output))
         return ReadIntoRawBuffer(key, request);
 
     const std::span sectors(request->output->Bytes().data() - range.lead, range.length);
-    StartRead(std::make_shared<Extent>(*this, range.start, sectors, request->output), request);
-    return true;
+    return StartRead(GetAsyncItem(range.start, sectors, request->output), request);
 }
 
-bool AsyncFileFrameReader::ReadBlocks(const RequestPtr& request)
+// Unlike the exact ranges, a request may take any number of blocks: a sample of a block or more is read and
+// delivered like any other.
+HostResult AsyncFileFrameReader::ReadBlocks(const RequestPtr& request)
 {
     const ReadParams& params = request->params;
     *request->output = Frame::Create(params.format, params.aspect);
-    if (!CanFillFrame(params.byteCount, mSettings.repackMode, *request->output)) return false;
+    if (!*request->output) return HostResult::OutOfMemory;
+    if (mRepackMode == RepackMode::Copy && request->output->RowBytes() == 0 &&
+        request->output->Bytes().size() != params.byteCount)
+        return kNoRowStride;
+    if (!CanFillFrame(params.byteCount, mRepackMode, *request->output)) return HostResult::BadFile;
 
     // A block is cached before it leaves the reads in flight, so looking in this order never misses it.
     const uint64_t firstBlock = params.fileOffset - params.fileOffset % mBlockSize;
     for (uint64_t start = firstBlock; start < request->End(); start += mBlockSize) {
-        const ExtentKey key{start, mBlockSize};
-        if (!JoinRead(key, request) && !UseCachedBlock(start, *request) && !ReadIntoRawBuffer(key, request))
-            return false;
+        const ItemKey key{start, mBlockSize};
+        if (JoinRead(key, request) || UseCachedBlock(start, *request)) continue;
+        if (const HostResult result = ReadIntoRawBuffer(key, request); result != HostResult::Ok)
+            return result;
     }
-    return true;
+    return HostResult::Ok;
 }
 
-bool AsyncFileFrameReader::JoinRead(const ExtentKey& key, const RequestPtr& request)
+bool AsyncFileFrameReader::JoinRead(const ItemKey& key, const RequestPtr& request)
 {
     const std::scoped_lock lock(mMutex);
-    const auto found = mInFlight.find(key);
+    const auto found = std::ranges::find(mInFlight, key, &AsyncItem::Key);
     if (found == mInFlight.end()) return false;
-    request->sources.push_back(found->second);
-    found->second->waiters.push_back(request);
+    request->sources.push_back(*found);
+    (*found)->waiters.push_back(request);
     ++request->waitCount;
     return true;
 }
@@ -178,66 +215,98 @@ bool AsyncFileFrameReader::JoinRead(const ExtentKey& key, const RequestPtr& requ
 // The last block of a file is short, and the file may have grown since it was read.
 bool AsyncFileFrameReader::UseCachedBlock(uint64_t start, Request& request)
 {
-    Frame block = FrameCache::FindRaw(mSettings.poolID, start / mBlockSize);
+    Frame block = FrameCache::FindRaw(mPoolID, start / mBlockSize);
     const std::span<uint8_t> bytes = block.Bytes(BufferAccess::Read);
     if (bytes.size() < std::min<uint64_t>(mBlockSize, request.End() - start)) return false;
-    request.sources.push_back(
-        std::make_shared<Extent>(*this, start, bytes, std::make_shared<Frame>(std::move(block))));
+    request.sources.push_back(GetAsyncItem(start, bytes, std::make_shared<Frame>(std::move(block))));
     return true;
 }
 
-bool AsyncFileFrameReader::ReadIntoRawBuffer(const ExtentKey& key, const RequestPtr& request)
+HostResult AsyncFileFrameReader::ReadIntoRawBuffer(const ItemKey& key, const RequestPtr& request)
 {
     const auto [start, length] = key;
     Frame buffer = Frame::CreateRaw(length, mSectorSize);
-    if (!buffer) return false;
+    if (!buffer) return HostResult::OutOfMemory;
     const std::span<uint8_t> bytes = buffer.Bytes().first(length);
-    StartRead(std::make_shared<Extent>(*this, start, bytes, std::make_shared<Frame>(std::move(buffer))),
-              request);
-    return true;
+    return StartRead(GetAsyncItem(start, bytes, std::make_shared<Frame>(std::move(buffer))), request);
 }
 
-void AsyncFileFrameReader::StartRead(const ExtentPtr& extent, const RequestPtr& request)
+AsyncFileFrameReader::ItemPtr AsyncFileFrameReader::GetAsyncItem(uint64_t start, std::span<uint8_t> bytes,
+                                                                 std::shared_ptr<Frame> buffer)
 {
-    const ExtentKey key{extent->start, extent->bytes.size()};
+    std::unique_ptr<AsyncItem> item;
     {
         const std::scoped_lock lock(mMutex);
-        mInFlight.emplace(key, extent);
+        if (!mIdleItems.empty()) {
+            item = std::move(mIdleItems.back());
+            mIdleItems.pop_back();
+        }
+    }
+    if (!item) item = std::make_unique<AsyncItem>();
+    item->ticket = std::make_unique<Ticket>(*this);
+    item->start = start;
+    item->length = bytes.size();
+    item->bytes = bytes;
+    item->buffer = std::move(buffer);
+    return {item.release(), [this](AsyncItem* used) { Recycle(used); }};
+}
+
+// The ticket goes last: once it has, the reader may be gone.
+void AsyncFileFrameReader::Recycle(AsyncItem* item)
+{
+    const std::unique_ptr<Ticket> ticket = std::move(item->ticket);
+    item->buffer.reset();
+    item->bytes = {};
+    item->waiters.clear();
+    const std::scoped_lock lock(mMutex);
+    mIdleItems.emplace_back(item);
+}
+
+HostResult AsyncFileFrameReader::StartRead(const ItemPtr& item, const RequestPtr& request)
+{
+    const ItemKey key = item->Key();
+    {
+        const std::scoped_lock lock(mMutex);
+        mInFlight.push_back(item);
     }
 
     // Whatever keeps the read from being queued, it must end like one that failed.
     Status status = Status::Failed;
     try {
         JoinRead(key, request);
-        status = mFile.QueueReadRequest(extent->start, extent->bytes,
+        status = mFile.QueueReadRequest(item->start, item->bytes,
                                         std::bind_front(&AsyncFileFrameReader::OnReadComplete, this, key));
     } catch (const std::exception& exception) {
         zebcore::logging::LogException(exception, "AsyncFileFrameReader");
     }
-    if (status != Status::Ok) OnReadComplete(key, {status, 0});
+    if (status == Status::Ok) return HostResult::Ok;
+    OnReadComplete(key, {status, 0});
+    return HostResult::CreationFailed;
 }
 
-void AsyncFileFrameReader::OnReadComplete(ExtentKey key, const Quorn::Transfer& transfer)
+void AsyncFileFrameReader::OnReadComplete(ItemKey key, const Quorn::Transfer& transfer)
 {
     std::unique_lock lock(mMutex);
-    const ExtentPtr extent = mInFlight.at(key);
+    const ItemPtr item = *std::ranges::find(mInFlight, key, &AsyncItem::Key);
     lock.unlock();
 
-    extent->bytes = extent->bytes.first(transfer.status == Status::Ok ? transfer.byteCount : 0);
-    if (mBlockSize != 0) CacheBlock(*extent);
-    NotifyDependents(key, *extent);
+    const bool isRead = transfer.status == Status::Ok;
+    item->bytes = item->bytes.first(isRead ? transfer.byteCount : 0);
+    if (mBlockSize != 0) CacheBlock(*item);
+    NotifyDependents(key, *item, isRead);
 }
 
 // Takes the read out of flight and delivers the requests that waited for nothing else.
-void AsyncFileFrameReader::NotifyDependents(const ExtentKey& key, Extent& extent)
+void AsyncFileFrameReader::NotifyDependents(const ItemKey& key, AsyncItem& item, bool isRead)
 {
     std::vector<RequestPtr>
         waiters; // let go of only after the lock, since a failed request reports as it goes
     std::unique_lock lock(mMutex);
-    mInFlight.erase(key);
-    waiters.swap(extent.waiters);
+    mInFlight.erase(std::ranges::find(mInFlight, key, &AsyncItem::Key));
+    waiters.swap(item.waiters);
     std::vector<RequestPtr> ready;
     for (const RequestPtr& waiter : waiters) {
+        if (!isRead) waiter->result = HostResult::ReadFailed;
         if (--waiter->waitCount == 0) ready.push_back(waiter);
     }
     lock.unlock();
@@ -246,32 +315,36 @@ void AsyncFileFrameReader::NotifyDependents(const ExtentKey& key, Extent& extent
 }
 
 // A cached buffer's size is all that tells how much of its block there is, so a short one is copied.
-void AsyncFileFrameReader::CacheBlock(const Extent& block) const
+void AsyncFileFrameReader::CacheBlock(const AsyncItem& block) const
 {
     if (block.bytes.empty()) return;
     const auto index = static_cast<uint32_t>(block.start / mBlockSize);
     if (block.bytes.size() == mBlockSize) {
-        FrameCache::AddRaw(mSettings.poolID, index, *block.buffer);
+        FrameCache::AddRaw(mPoolID, index, *block.buffer);
     } else if (const Frame shortBlock = Frame::CreateRaw(block.bytes.size(), mSectorSize)) {
         Lmb_CopyMemory(block.bytes, shortBlock.Bytes());
-        FrameCache::AddRaw(mSettings.poolID, index, shortBlock);
+        FrameCache::AddRaw(mPoolID, index, shortBlock);
     }
 }
 
 void AsyncFileFrameReader::Deliver(Request& request) const
 {
-    const zebcore::debug::CrashContext context(
-        {"AsyncFileFrameReader", __LINE__, "Importer::AsyncFileFrameReader::NotifyDependent"},
-        [&request] { return Concatenate("inDepdendent->mFrameSize=", request.params.byteCount); });
+    std::optional<zebcore::debug::CrashContext> context;
+    if (request.isDependent && mBlockSize == 0) {
+        context.emplace(
+            zebcore::debug::SourceSite{"AsyncFileFrameReader", __LINE__,
+                                       "Importer::AsyncFileFrameReader::NotifyDependent"},
+            [&request] { return Concatenate("inDepdendent->mFrameSize=", request.params.byteCount); });
+    }
     request.isFilled = Fill(request);
-    if (request.isFilled) mSettings.client(request.params, *request.output);
+    if (request.isFilled) mClient(request.params, *request.output, HostResult::Ok);
 }
 
 bool AsyncFileFrameReader::Fill(const Request& request) const
 {
     const ReadParams& params = request.params;
-    const RepackMode mode = mSettings.repackMode;
-    const Extent& first = *request.sources.front();
+    const RepackMode mode = mRepackMode;
+    const AsyncItem& first = *request.sources.front();
     const auto firstPart = first.Part(params.fileOffset, request.End());
     if (firstPart.size() == params.byteCount)
         return first.buffer == request.output || RepackOutputBuffer(firstPart, mode, *request.output);
@@ -281,7 +354,7 @@ bool AsyncFileFrameReader::Fill(const Request& request) const
     const Frame staging = isFrame ? Frame{} : Frame::CreateRaw(params.byteCount, mSectorSize);
     const std::span<uint8_t> sample = (isFrame ? *request.output : staging).Bytes();
     size_t gathered = 0;
-    for (const ExtentPtr& source : request.sources)
+    for (const ItemPtr& source : request.sources)
         gathered += Lmb_CopyMemory(source->Part(params.fileOffset + gathered, request.End()),
                                    sample.subspan(gathered));
     return gathered == params.byteCount && (isFrame || RepackOutputBuffer(sample, mode, *request.output));

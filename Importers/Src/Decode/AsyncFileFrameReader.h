@@ -3,19 +3,27 @@
 // With a block size, the file is read in whole blocks that neighbouring frames share, and the blocks stay in
 // the host's frame cache. Without one, each sample is read by itself, straight into its frame where its place
 // in the file allows. Either way, bytes that are already being read are not asked for again.
+//
+// The owner calls Init, then Open, and sets the block size, the repack mode and the client before the first
+// request.
 #pragma once
 
 #include "SampleRepacking.h"
 
+#include <HostSDK/HostParams.h>
 #include <Quorn/File.h>
 #include <zebcore/Threads.h>
 
-#include <map>
+#include <list>
 
 namespace Importer {
 
 class AsyncFileFrameReader {
 public:
+    // A block-mode frame that reports no row stride and doesn't match the sample can't be read into.
+    static constexpr auto kNoRowStride = static_cast<HostResult>(static_cast<int32_t>(0x80000000U));
+    static constexpr PoolID kNoPool = 0xFFFFFFFF;
+
     struct ReadParams {
         uint64_t fileOffset = 0;
         uint32_t byteCount = 0;
@@ -25,56 +33,74 @@ public:
         Frame::Aspect aspect;
     };
 
-    // Called once for every queued request, on any thread; the frame is empty when it couldn't be filled.
-    // Must not throw.
-    using Client = std::function<void(const ReadParams&, const Frame&)>;
+    // Called once for every queued request, on any thread, with Ok and the frame, or with the reason why
+    // there is none: the frame's creation failed (4), the file reader refused the read (99), the read failed
+    // (22), the sample doesn't fill the frame (2), or kNoRowStride. Must not throw.
+    using Client = std::function<void(const ReadParams&, const Frame&, HostResult)>;
 
-    struct Settings {
-        std::u16string path;
-        PoolID poolID = 0;
-        uint32_t blockSize = 0; // rounded up to whole sectors
-        RepackMode repackMode = RepackMode::Copy;
-        Client client;
-    };
-
-    explicit AsyncFileFrameReader(Settings settings);
+    AsyncFileFrameReader();
     ~AsyncFileFrameReader();
+    AsyncFileFrameReader(const AsyncFileFrameReader&) = delete;
+    AsyncFileFrameReader& operator=(const AsyncFileFrameReader&) = delete;
 
+    // Measures the file's sectors and makes the one thread on which requests run. Requests reach the host
+    // through the module's own suites, so the basic suite is not kept.
+    HostResult Init(std::u16string path, const BasicSuite* basic, PoolID poolID, uint32_t blockSize);
+    // ReadFailed without a path or a file there.
     HostResult Open();
-    void QueueRead(const ReadParams& params);
-    void WaitForPendingReads();
-    // Waits like WaitForPendingReads. Requests queued afterwards fail.
-    void Close();
+    // BadFile before Init.
+    HostResult QueueRead(const ReadParams& params);
+    HostResult WaitForPendingReads();
+    // Waits like WaitForPendingReads. Requests queued afterwards are refused.
+    HostResult Close();
+
+    void SetBlockSize(uint32_t blockSize); // rounded up to whole sectors
+    void SetRepackMode(RepackMode mode) { mRepackMode = mode; }
+    void SetClient(Client client) { mClient = std::move(client); }
+
+    PoolID GetPoolID() const { return mPoolID; }
+    uint32_t GetSectorSize() const { return mSectorSize; }
+    bool IsOpen() const { return mIsOpen; }
+    // Reads that have ended, kept for the next ones.
+    size_t IdleItemCount() const;
 
 private:
     class Ticket;
     struct Request;
-    struct Extent;
+    struct AsyncItem;
     using RequestPtr = std::shared_ptr<Request>;
-    using ExtentPtr = std::shared_ptr<Extent>;
-    using ExtentKey = std::pair<uint64_t, size_t>; // file offset and length
+    using ItemPtr = std::shared_ptr<AsyncItem>;
+    using ItemKey = std::pair<uint64_t, size_t>; // file offset and length
 
     void ReadFrame(const RequestPtr& request);
-    bool ReadExactRange(const RequestPtr& request);
-    bool ReadBlocks(const RequestPtr& request);
-    bool JoinRead(const ExtentKey& key, const RequestPtr& request);
+    HostResult ReadExactRange(const RequestPtr& request);
+    HostResult ReadBlocks(const RequestPtr& request);
+    bool JoinRead(const ItemKey& key, const RequestPtr& request);
     bool UseCachedBlock(uint64_t start, Request& request);
-    bool ReadIntoRawBuffer(const ExtentKey& key, const RequestPtr& request);
-    void StartRead(const ExtentPtr& extent, const RequestPtr& request);
-    void OnReadComplete(ExtentKey key, const Quorn::Transfer& transfer);
-    void NotifyDependents(const ExtentKey& key, Extent& extent);
-    void CacheBlock(const Extent& block) const;
+    HostResult ReadIntoRawBuffer(const ItemKey& key, const RequestPtr& request);
+    ItemPtr GetAsyncItem(uint64_t start, std::span<uint8_t> bytes, std::shared_ptr<Frame> buffer);
+    void Recycle(AsyncItem* item);
+    HostResult StartRead(const ItemPtr& item, const RequestPtr& request);
+    void OnReadComplete(ItemKey key, const Quorn::Transfer& transfer);
+    void NotifyDependents(const ItemKey& key, AsyncItem& item, bool isRead);
+    void CacheBlock(const AsyncItem& block) const;
     void Deliver(Request& request) const;
     bool Fill(const Request& request) const;
 
-    const Settings mSettings;
-    const uint32_t mSectorSize;
-    const uint32_t mBlockSize;
-    const zebcore::threads::ExecutorPtr mExecutor;
+    std::u16string mPath;
+    PoolID mPoolID = kNoPool;
+    uint32_t mSectorSize = 0;
+    uint32_t mBlockSize = 0;
+    RepackMode mRepackMode = RepackMode::Copy;
+    Client mClient;
+    zebcore::threads::ExecutorPtr mExecutor; // null until Init
     Quorn::AsyncFileReader mFile;
+    std::atomic<bool> mIsOpen = false;
 
-    std::mutex mMutex; // guards the reads in flight, their waiters, and what each request still waits for
-    std::map<ExtentKey, ExtentPtr> mInFlight;
+    // Guards both lists and what each item and request still waits for.
+    mutable std::mutex mMutex;
+    std::vector<std::unique_ptr<AsyncItem>> mIdleItems;
+    std::list<ItemPtr> mInFlight;
 
     std::mutex mPendingMutex;
     std::condition_variable mNonePending;

@@ -40,19 +40,22 @@ bool LeadsTo(RepackMode mode, const PixelFormat& format)
 }
 
 // Frames are made of recycled memory, so padding that the source doesn't cover is cleared.
-void CopyRows(const Lmb::ConstPicture& source, const Lmb::Picture& destination)
+void CopyRows(const Lmb::ConstPicture& source, const Lmb::Picture& destination, const uint8_t*& srcLine)
 {
     const ptrdiff_t count = std::min(source.rowBytes, destination.rowBytes);
     for (int row = 0; row < destination.height; ++row) {
-        std::memcpy(destination.Row(row), source.Row(row), count);
+        srcLine = source.Row(row);
+        std::memcpy(destination.Row(row), srcLine, count);
         std::memset(destination.Row(row) + count, 0, destination.rowBytes - count);
     }
 }
 
-void ConvertBigEndianWords(Lmb::ConstPicture source, Lmb::Picture destination, auto convert)
+void ConvertBigEndianWords(Lmb::ConstPicture source, Lmb::Picture destination, auto convert,
+                           const uint8_t*& srcLine)
 {
     for (int row = 0; row < destination.height; ++row) {
-        const uint8_t* from = source.Row(row);
+        srcLine = source.Row(row);
+        const uint8_t* from = srcLine;
         uint8_t* to = destination.Row(row);
         for (int x = 0; x < destination.width; ++x, from += sizeof(uint32_t), to += sizeof(uint32_t)) {
             const uint32_t word = convert(uint32_t{from[0]} << 24 | from[1] << 16 | from[2] << 8 | from[3]);
@@ -81,24 +84,30 @@ constexpr auto kExpandR210 = [](uint32_t word) {
     return (component(20) | component(10) | component(0)) << 2;
 };
 
-bool RepackRows(Lmb::ConstPicture source, RepackMode mode, const Lmb::Picture& destination)
+// The line is the one being worked on, for a crash report; a conversion of whole pictures works on all at
+// once.
+bool RepackRows(Lmb::ConstPicture source, RepackMode mode, const Lmb::Picture& destination,
+                const uint8_t*& srcLine)
 {
+    srcLine = source.pixels;
     switch (mode) {
-    case RepackMode::Copy: CopyRows(source, destination); break;
+    case RepackMode::Copy: CopyRows(source, destination, srcLine); break;
     case RepackMode::ARGB32:
         source.format = Pixels::kARGB8;
         return Lmb_Convert(source, destination.Flipped());
     case RepackMode::RGB24:
         return Lmb_ConvertRGB_444_8uToBGRA_4444_8u(source.pixels, source.rowBytes, destination.Flipped());
-    case RepackMode::R210: ConvertBigEndianWords(source, destination, kExpandR210); break;
-    case RepackMode::SwapWords: ConvertBigEndianWords(source, destination, std::identity{}); break;
+    case RepackMode::R210: ConvertBigEndianWords(source, destination, kExpandR210, srcLine); break;
+    case RepackMode::SwapWords: ConvertBigEndianWords(source, destination, std::identity{}, srcLine); break;
     }
     return true;
 }
 
-std::string DescribeForCrash(const Lmb::ConstPicture& source)
+std::string DescribeForCrash(const Lmb::ConstPicture& source, const uint8_t* srcLine)
 {
-    return Concatenate("inHeight=", source.height, " inSrcRowBytes=", source.rowBytes,
+    return Concatenate("inHeight=", source.height, " srcLine=", static_cast<const void*>(srcLine),
+                       " (size_t)srcLine=", reinterpret_cast<size_t>(srcLine),
+                       " inSrcRowBytes=", source.rowBytes,
                        " inSrcPixels=", static_cast<const void*>(source.pixels),
                        " (size_t)inSrcPixels=", reinterpret_cast<size_t>(source.pixels));
 }
@@ -128,10 +137,11 @@ bool RepackOutputBuffer(std::span<const uint8_t> sample, RepackMode mode, const 
     const Lmb::Picture destination = frame.Picture();
     const Lmb::ConstPicture source{sample.data(), std::ssize(sample) / destination.height, destination.width,
                                    destination.height, destination.format};
+    const uint8_t* srcLine = nullptr;
     const zebcore::debug::CrashContext context(
         {"AsyncFileFrameReader", __LINE__, "Importer::AsyncFileFrameReader::RepackOutputBuffer"},
-        [&source] { return DescribeForCrash(source); });
-    return RepackRows(source, mode, destination);
+        [&source, &srcLine] { return DescribeForCrash(source, srcLine); });
+    return RepackRows(source, mode, destination, srcLine);
 }
 
 } // namespace Importer

@@ -56,9 +56,10 @@ bool CanDeliverAs(const VideoInfo& video, HostPixelFormat requestedCode)
            requested.depth == offered.depth;
 }
 
-void OnAsyncFrameRead(PoolID poolID, const AsyncFileFrameReader::ReadParams& params, const Frame& frame)
+void OnAsyncFrameRead(PoolID poolID, const AsyncFileFrameReader::ReadParams& params, const Frame& frame,
+                      HostResult result)
 {
-    if (!Importer::FrameCache::AddPlain(poolID, params.frame, frame))
+    if (result != HostResult::Ok || !Importer::FrameCache::AddPlain(poolID, params.frame, frame))
         Importer::ReportFrameFailure(poolID, params.frameTime, params.format, {});
 }
 
@@ -86,9 +87,10 @@ std::optional<QTNativeReader::OpenMedia> QTNativeReader::EnsureAsyncFileFrameRea
     const std::scoped_lock lock(mReaderLock);
     if (mOpenMedia) return mOpenMedia;
 
-    auto frameReader = std::make_shared<AsyncFileFrameReader>(AsyncFileFrameReader::Settings{
-        mMediaPath, mPoolID, GetAsyncReadBlockSize(), StoredFormatOf(mVideo).repackMode,
-        std::bind_front(OnAsyncFrameRead, mPoolID)});
+    auto frameReader = std::make_shared<AsyncFileFrameReader>();
+    frameReader->Init(mMediaPath, mSuites.basic, mPoolID, GetAsyncReadBlockSize());
+    frameReader->SetRepackMode(StoredFormatOf(mVideo).repackMode);
+    frameReader->SetClient(std::bind_front(OnAsyncFrameRead, mPoolID));
     auto file = Importer::AsyncFile::Open(mSuites.asyncFileReader, mSuites.strings, mMediaPath);
     if (file && frameReader->Open() == HostResult::Ok) mOpenMedia = {std::move(frameReader), std::move(file)};
     return mOpenMedia;
