@@ -85,8 +85,8 @@ private:
     int handle(int event) override
     {
         const bool isKey = event == FL_KEYBOARD || event == FL_SHORTCUT;
-        if (isKey && IsEnterKey()) return Press(zebui::controls::kOKButton);
-        if (isKey && Fl::event_key() == FL_Escape) return Press(zebui::controls::kCancelButton);
+        if (isKey && IsEnterKey()) return Press(kOKButton);
+        if (isKey && Fl::event_key() == FL_Escape) return Press(kCancelButton);
         return Fl_Double_Window::handle(event);
     }
 

@@ -2,6 +2,7 @@
 
 #include "PixelSurface.h"
 #include "Theme.h"
+#include "Toolkit.h"
 
 #include <zebcore/Strings.h>
 #include <zebui/Controls.h>
@@ -127,7 +128,7 @@ class SubViewWidget final : public WidgetOf<UI_SubView> {
         Fl::get_color(Theme::kField, background[0], background[1], background[2]);
         mContext.Perform([&] {
             PixelSurface surface(w(), h(), background);
-            mNode.UI_Draw({mContext.Supplier(), surface});
+            if (mNode.UI_WantsDraw()) mNode.UI_Draw({mContext.Supplier(), surface});
             fl_draw_image(reinterpret_cast<const uchar*>(surface.Pixels().data()), x(), y(), w(), h(),
                           sizeof(RGBPixel));
         });

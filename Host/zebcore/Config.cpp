@@ -40,6 +40,14 @@ void ThrowError(std::string_view localizationKey)
     throw HostError(string::UTF16to8(Localizer::Get().Lookup(localizationKey)));
 }
 
+void ThrowError(int32_t /*level*/, std::string_view localizationKey, int32_t /*group*/, int32_t /*code*/,
+                bool /*isInternal*/, std::u16string_view /*replacement1*/,
+                std::u16string_view /*replacement2*/, std::u16string_view /*replacement3*/,
+                std::u16string_view /*replacement4*/)
+{
+    ThrowError(localizationKey);
+}
+
 void DoThrowNullPtrException(std::string_view typeName)
 {
     throw HostError("null pointer to " + std::string(typeName));

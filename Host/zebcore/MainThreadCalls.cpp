@@ -33,7 +33,8 @@ std::vector<std::function<void()>> TakeWaitingCalls()
 
 } // namespace
 
-void zebcore::threads::CallFromMainThread(std::function<void()> function)
+void zebcore::threads::CallFromMainThread(std::function<void()> function, int32_t /*priority*/,
+                                          bool /*duringModalLoop*/)
 {
     WaitingCalls& calls = TheWaitingCalls();
     const std::scoped_lock lock(calls.mutex);

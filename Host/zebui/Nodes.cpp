@@ -1,3 +1,5 @@
+#include "HostConfiguration.h"
+
 #include <zebui/Nodes.h>
 
 #include <algorithm>
@@ -35,9 +37,20 @@ void UI_Node::UI_SetEnabled(bool isEnabled)
     UI_Invalidate();
 }
 
-void UI_Node::UI_GainKeyboardFocus()
+bool UI_Node::DestructOnMainThread() const
+{
+    return false;
+}
+
+void UI_Node::UI_GainKeyboardFocus(int32_t /*reason*/)
 {
     mWantsFocus = true;
+}
+
+// Strict: a sub-view that doesn't say it wants drawing isn't drawn, as a real host's default may have it.
+bool UI_SubView::UI_WantsDraw() const
+{
+    return !Host::GetConfiguration().Strict();
 }
 
 void UI_Node::ChildPushBack(UI_NodePtr child)

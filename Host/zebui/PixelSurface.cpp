@@ -156,7 +156,7 @@ void PixelSurface::DrawImage(const scrivel::ImageInterface& image, const zebui::
 
 } // namespace Host
 
-const zebui::ui::UI_NodeManager& zebui::ui::UI_NodeManager::Get()
+const zebui::ui::UI_NodeManager& zebui::ui::UI_NodeManager::Get(bool /*createIfMissing*/)
 {
     static const Host::SoftwareDrawing manager;
     return manager;

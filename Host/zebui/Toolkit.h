@@ -8,6 +8,10 @@
 
 namespace Host {
 
+// The buttons of a dialog's OK/cancel row, which Enter and Escape press.
+inline constexpr char kOKButton[] = "okButton";
+inline constexpr char kCancelButton[] = "cancelButton";
+
 class TextMeasure {
 public:
     virtual float WidthOf(const std::u16string& text) const = 0;

@@ -1,6 +1,7 @@
 // The localiser, the host's exceptions, and notice of components that start late.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -25,8 +26,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Both throw a HostError.
+// These throw a HostError with the localised text. A host files the error by its level, its two numbers and
+// the flag, and puts the replacement texts into it; this one shows the text alone.
 [[noreturn]] void ThrowError(std::string_view localizationKey);
+[[noreturn]] void ThrowError(int32_t level, std::string_view localizationKey, int32_t group, int32_t code,
+                             bool isInternal, std::u16string_view replacement1,
+                             std::u16string_view replacement2, std::u16string_view replacement3,
+                             std::u16string_view replacement4);
 [[noreturn]] void DoThrowNullPtrException(std::string_view typeName);
 
 // Runs the callback at once if the component has finished initialising. The stand-in host starts nothing

@@ -7,10 +7,6 @@
 
 namespace zebui::controls {
 
-// The buttons of a dialog's OK/cancel row, which Enter and Escape press.
-inline constexpr char kOKButton[] = "okButton";
-inline constexpr char kCancelButton[] = "cancelButton";
-
 class UI_StaticText : public ui::UI_Node {};
 class UI_StaticImage : public ui::UI_Node {};
 class UI_Divider : public ui::UI_Node {};

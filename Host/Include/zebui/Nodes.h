@@ -18,6 +18,10 @@ public:
     UI_Node(const UI_Node&) = delete;
     UI_Node& operator=(const UI_Node&) = delete;
 
+    // Whether the host must destroy the node on its main thread; by default it needn't. This host lets go of
+    // every node on the thread that ran its dialog, which is its main thread, so it never has to ask.
+    virtual bool DestructOnMainThread() const;
+
     const std::string& GetIdentifier() const { return mIdentifier; }
     void SetIdentifier(std::string identifier) { mIdentifier = std::move(identifier); }
     // A title, a label or a button's face.
@@ -31,7 +35,8 @@ public:
     void UI_SetVisible(bool isVisible);
     bool UI_IsEnabled() const { return mIsEnabled; }
     void UI_SetEnabled(bool isEnabled);
-    void UI_GainKeyboardFocus();
+    // The reason tells the host how the focus came; a dialog that sets it up itself gives 3.
+    void UI_GainKeyboardFocus(int32_t reason);
 
     // Has the node shown afresh, as every change to it does.
     void UI_Invalidate() { mIsInvalid = true; }
@@ -58,9 +63,10 @@ private:
     std::vector<UI_NodePtr> mChildren;
 };
 
-// A node that paints itself.
+// A node that paints itself. The host asks UI_WantsDraw just before each UI_Draw, and draws only on true.
 class UI_SubView : public UI_Node {
 public:
+    virtual bool UI_WantsDraw() const;
     virtual void UI_Draw(const scrivel::DrawContext& context) const = 0;
 };
 
@@ -76,7 +82,8 @@ private:
 
 class UI_NodeManager {
 public:
-    static const UI_NodeManager& Get();
+    // The manager of the process. This host has one from the start, so that it needn't make one.
+    static const UI_NodeManager& Get(bool createIfMissing);
 
     virtual const scrivel::SupplierInterface* GetDefaultDrawSupplier() const = 0;
 

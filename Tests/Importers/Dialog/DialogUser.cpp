@@ -34,7 +34,7 @@ std::decay_t<Answer> DialogUser::Ask(const std::string& identifier, Answer (Cont
         return std::invoke(question, control);
     });
     auto answer = task->get_future();
-    zebcore::threads::CallFromMainThread([task] { (*task)(); });
+    zebcore::threads::CallFromMainThread([task] { (*task)(); }, 0, true);
     if (answer.wait_for(std::chrono::minutes(1)) != std::future_status::ready)
         throw std::runtime_error("the dialog doesn't answer");
     return answer.get();

@@ -34,7 +34,7 @@ protected:
     std::vector<Host::RGBPixel> Draw() const
     {
         Host::PixelSurface surface(kWidth, kHeight, kUnpainted);
-        mView->UI_Draw({*zebui::ui::UI_NodeManager::Get().GetDefaultDrawSupplier(), surface});
+        mView->UI_Draw({*zebui::ui::UI_NodeManager::Get(false).GetDefaultDrawSupplier(), surface});
         return surface.Pixels();
     }
 

@@ -21,12 +21,12 @@ constexpr double kCanonExposureLimit = 3;
 bool CanonRawSetupDialog::RunModal(CanonRawSetupDialogDataExchange& exchange, const DrawSupplier* supplier,
                                    ParentNode* parent)
 {
-    return CanonRawSetupDialog(exchange, supplier, parent).Run();
+    return RunModalDialog<CanonRawSetupDialog>(exchange, supplier, parent);
 }
 
 CanonRawSetupDialog::CanonRawSetupDialog(CanonRawSetupDialogDataExchange& exchange,
                                          const DrawSupplier* supplier, ParentNode* parent)
-    : RawSetupDialog(u"CanonRawSetup", exchange, exchange.SettingsBytes(), supplier, parent),
+    : RawSetupDialog("CanonRawSetup", exchange, exchange.SettingsBytes(), supplier, parent),
       mSettings(exchange.settings)
 {}
 

@@ -12,6 +12,8 @@ public:
                          ParentNode* parent);
 
 private:
+    friend RawSetupDialog;
+
     CanonRawSetupDialog(CanonRawSetupDialogDataExchange& exchange, const DrawSupplier* supplier,
                         ParentNode* parent);
 

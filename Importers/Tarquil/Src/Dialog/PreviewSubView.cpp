@@ -13,6 +13,8 @@ namespace scrivel = zebui::scrivel;
 
 constexpr scrivel::Color kBandColor{.red = 0, .green = 0, .blue = 0, .alpha = 1};
 constexpr float kOpaque = 1;
+// Redraws go to the main thread at the host's usual priority, and also while the dialog is modal.
+constexpr int32_t kRedrawPriority = 0;
 
 float DisplayedWidthOf(const Importer::Frame& frame)
 {
@@ -66,9 +68,11 @@ void PreviewSubView::DisposeFrame()
 
 void PreviewSubView::PostRedraw()
 {
-    zebcore::threads::CallFromMainThread([weakView = weak_from_this()] {
-        if (const auto view = weakView.lock()) view->UI_Invalidate();
-    });
+    zebcore::threads::CallFromMainThread(
+        [weakView = weak_from_this()] {
+            if (const auto view = weakView.lock()) view->UI_Invalidate();
+        },
+        kRedrawPriority, true);
 }
 
 void PreviewSubView::UI_Draw(const scrivel::DrawContext& context) const

@@ -16,6 +16,9 @@ public:
     void SetQpix(Importer::Frame frame);
     void DisposeFrame();
 
+    // It is the host's to destroy on the main thread, and it wants every draw that the host offers.
+    bool DestructOnMainThread() const override { return true; }
+    bool UI_WantsDraw() const override { return true; }
     void UI_Draw(const zebui::scrivel::DrawContext& context) const override;
 
 private:

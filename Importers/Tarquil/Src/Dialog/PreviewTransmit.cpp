@@ -10,6 +10,9 @@ namespace Tarquil::Dialog {
 
 namespace {
 
+// The host's usual priority for a call on its main thread.
+constexpr int32_t kRedrawPriority = 0;
+
 const TransmitInvocationSuite* GetTransmitInvocationSuite()
 {
     return Importer::CachedSuite<TransmitInvocationSuite>();
@@ -56,7 +59,8 @@ void PreviewTransmit::Transmit(int64_t frame, std::span<const uint8_t> settings)
 void PreviewTransmit::OnFrameWanted(void* transmit)
 {
     const auto& updatePreview = static_cast<PreviewTransmit*>(transmit)->mUpdatePreview;
-    zebcore::threads::CallFromMainThread(zebcore::utility::MakeWeakPtrConditionalFunction(updatePreview));
+    zebcore::threads::CallFromMainThread(zebcore::utility::MakeWeakPtrConditionalFunction(updatePreview),
+                                         kRedrawPriority, true);
 }
 
 void PreviewTransmit::OnTransmitFrame()

@@ -7,12 +7,12 @@ namespace Tarquil::Dialog {
 bool ProResRawSetupDialog::RunModal(ProResRawSetupDialogDataExchange& exchange, const DrawSupplier* supplier,
                                     ParentNode* parent)
 {
-    return ProResRawSetupDialog(exchange, supplier, parent).Run();
+    return RunModalDialog<ProResRawSetupDialog>(exchange, supplier, parent);
 }
 
 ProResRawSetupDialog::ProResRawSetupDialog(ProResRawSetupDialogDataExchange& exchange,
                                            const DrawSupplier* supplier, ParentNode* parent)
-    : RawSetupDialog(u"ProResRawSetup", exchange, exchange.SettingsBytes(), supplier, parent),
+    : RawSetupDialog("ProResRawSetup", exchange, exchange.SettingsBytes(), supplier, parent),
       mSettings(exchange.settings)
 {}
 

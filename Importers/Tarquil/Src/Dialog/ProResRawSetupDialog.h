@@ -12,6 +12,8 @@ public:
                          ParentNode* parent);
 
 private:
+    friend RawSetupDialog;
+
     ProResRawSetupDialog(ProResRawSetupDialogDataExchange& exchange, const DrawSupplier* supplier,
                          ParentNode* parent);
 

@@ -2,6 +2,7 @@
 
 #include <zebappsupport/Analytics.h>
 #include <zebcore/Config.h>
+#include <zebcore/Strings.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +13,18 @@ namespace {
 
 using namespace zebui::controls;
 using zebappsupport::analytics::KwrEvent;
+
+// The host's OK/cancel row at the end of every layout.
+constexpr char kOKButton[] = "okButton";
+constexpr char kCancelButton[] = "cancelButton";
+
+// How the dialog says that it takes the keyboard focus itself.
+constexpr int32_t kFocusReasonSetUp = 3;
+
+// How the host files a control that the layout lacks or has of another kind.
+constexpr int32_t kErrorLevel = 1;
+constexpr int32_t kConversionErrorGroup = 105;
+constexpr int32_t kConversionErrorCode = 21;
 
 // As "%1.12lg" writes it, whatever the locale.
 void AddAnalyticsNumber(KwrEvent& event, std::string name, std::optional<double> number)
@@ -39,17 +52,28 @@ void RawSetupDialog::ValuePair::SetValue(double value) const
     number->SetValue(value);
 }
 
-RawSetupDialog::RawSetupDialog(std::u16string layoutName, DialogDataExchange& exchange,
+RawSetupDialog::RawSetupDialog(std::string layoutName, DialogDataExchange& exchange,
                                std::span<const uint8_t> settings, const DrawSupplier* supplier,
                                ParentNode* parent)
-    : UI_CalaViewBase(std::move(layoutName), supplier, parent), mExchange(exchange), mSettingsBytes(settings)
+    : UI_CalaViewBase(zebcore::string::UTF8to16(layoutName), supplier, parent,
+                      zebcalafactory::CalaVersionPreference::Default),
+      mLayoutName(std::move(layoutName)),
+      mExchange(exchange),
+      mSettingsBytes(settings)
 {}
+
+RawSetupDialog::~RawSetupDialog()
+{
+    if (mPreviewView) mPreviewView->DisposeFrame();
+    mTransmit.StopPreviewTransmit();
+}
 
 bool RawSetupDialog::Run()
 {
-    const auto script = GetScriptStream();
-    if (script) ParseCalaScript(*script);
-    return script.has_value();
+    std::string stream;
+    const bool hasScript = GetScriptStream(mLayoutName, stream);
+    if (hasScript) ParseCalaScript(stream);
+    return hasScript;
 }
 
 Windows::ModuleHandle RawSetupDialog::GetResourceModule() const
@@ -65,7 +89,8 @@ std::shared_ptr<Control> RawSetupDialog::FindControl(std::string_view identifier
     auto control = std::dynamic_pointer_cast<Control>(GetUINodePtr(identifier));
     if (!control)
         zebcore::config::ThrowError(
-            "$$$/zebcore/utility/Error/InvalidTypeConversion=Invalid type conversion.");
+            kErrorLevel, "$$$/zebcore/utility/Error/InvalidTypeConversion=Invalid type conversion.",
+            kConversionErrorGroup, kConversionErrorCode, true, {}, {}, {}, {});
     return control;
 }
 
@@ -89,7 +114,7 @@ void RawSetupDialog::InitializeView()
     mPreviewView->UI_SetEnabled(true);
     mPreviewView->UI_SetLocalRectF(image->UI_GetLocalRectF());
     mPreviewView->UI_SetVisible(true);
-    mScrubSlider->UI_GainKeyboardFocus();
+    mScrubSlider->UI_GainKeyboardFocus(kFocusReasonSetUp);
 }
 
 void RawSetupDialog::BindScrubSlider()

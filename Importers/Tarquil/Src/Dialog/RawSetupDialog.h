@@ -37,11 +37,20 @@ protected:
     };
 
     // The settings are those inside the record, as the derived class edits them.
-    RawSetupDialog(std::u16string layoutName, DialogDataExchange& exchange, std::span<const uint8_t> settings,
+    RawSetupDialog(std::string layoutName, DialogDataExchange& exchange, std::span<const uint8_t> settings,
                    const DrawSupplier* supplier, ParentNode* parent);
+    // The preview's frame goes with the dialog.
+    ~RawSetupDialog() override;
 
-    // Returns when the dialog has closed. False, with nothing shown, when the module lacks the layout.
-    bool Run();
+    // Runs a dialog that is made on the heap: the factory keeps a reference of its own, and the last one
+    // to let go deletes it. Returns when the dialog has closed; false, with nothing shown, when the module
+    // lacks the layout.
+    template <typename Dialog, typename... Arguments>
+    static bool RunModalDialog(Arguments&... arguments)
+    {
+        const zebcore::utility::RefPtr<Dialog> dialog(new Dialog(arguments...));
+        return dialog->Run();
+    }
 
     // After a handler, the preview is brought up to date. That of a pair gets the new value and answers what
     // it has stored, which the other control then shows.
@@ -62,12 +71,14 @@ private:
     void BindScrubSlider();
     void BindButton(std::string_view identifier, void (RawSetupDialog::*handler)());
 
+    bool Run();
     void UpdatePreview();
     void OnDefaultButton();
     void OnOK();
     void OnCancel();
     void ReportAcceptedSettings() const;
 
+    std::string mLayoutName;
     DialogDataExchange& mExchange;
     std::span<const uint8_t> mSettingsBytes;
     std::shared_ptr<zebui::controls::UI_Slider> mScrubSlider;

@@ -7,7 +7,7 @@ namespace Tarquil {
 
 inline const zebui::scrivel::SupplierInterface* GetDefaultDrawSupplier()
 {
-    return zebui::ui::UI_NodeManager::Get().GetDefaultDrawSupplier();
+    return zebui::ui::UI_NodeManager::Get(false).GetDefaultDrawSupplier();
 }
 
 // Both are null in an application without a main window.
