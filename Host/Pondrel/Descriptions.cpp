@@ -103,8 +103,9 @@ BoxList ParseTimecodeFields(FieldReader reader, TimecodeDescription& timecode)
     timecode.frameDuration = reader.U32();
     timecode.framesPerSecond = reader.U8();
 
-    // Some writers leave out the last reserved byte when nothing follows it.
-    BoxList extensions = BoxList::Lenient(reader.Skip(std::min<size_t>(reader.Remaining(), 1)).Rest());
+    // Some writers leave out the last byte when nothing follows it.
+    if (reader.Remaining() > 0) timecode.keepsStartFrame = reader.U8() != 0;
+    BoxList extensions = BoxList::Lenient(reader.Rest());
     timecode.reelName = DecodeName(InternationalText(extensions.GetOrEmpty("name"_fourcc)));
     return extensions;
 }

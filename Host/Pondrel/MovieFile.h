@@ -43,6 +43,11 @@ public:
     std::optional<BoxHeader> ReadBoxHeaderAt(uint64_t offset, uint64_t end) const;
 
     MovieBox ReadMovieBox() const;
+    // How many bytes it could read there; empty when the file can't be read.
+    std::optional<size_t> ReadAt(uint64_t offset, std::span<uint8_t> bytes) const
+    {
+        return mFile.ReadAt(offset, bytes.data(), bytes.size());
+    }
 
 private:
     MovieBox ReadPayload(uint64_t offset, uint64_t size) const;

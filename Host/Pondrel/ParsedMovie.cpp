@@ -5,6 +5,8 @@
 #include "Descriptions.h"
 #include "ParsedTrack.h"
 
+#include "HostConfiguration.h"
+
 namespace QT {
 namespace {
 
@@ -40,7 +42,7 @@ bool IsMarkedAsRecording(const BoxList& userData)
 
 } // namespace
 
-ParsedMovie::ParsedMovie(MovieBox box)
+ParsedMovie::ParsedMovie(MovieBox box, const MovieFile& file)
     : mBox(std::move(box)),
       mChildren(BoxList::Strict(mBox.payload)),
       mUserData(BoxList::Lenient(mChildren.GetOrEmpty("udta"_fourcc)))
@@ -52,16 +54,27 @@ ParsedMovie::ParsedMovie(MovieBox box)
     mHeaderTimescale = ParseTimescale(mChildren.Get("mvhd"_fourcc));
     Require(mHeaderTimescale != 0);
     CollectMetadata(mChildren, mBox, mMetadata);
-    AddTracks(ParseTrackBoxes(mChildren, mBox.fileSize));
+    AddTracks(ParseTrackBoxes(mChildren, mBox.fileSize), file);
+    // Strict: item offsets are measured from the movie box, as a parser may report them.
+    if (Host::GetConfiguration().Strict()) MeasureItemsFromBase();
 }
 
-void ParsedMovie::AddTracks(std::vector<TrackBox> tracks)
+void ParsedMovie::AddTracks(std::vector<TrackBox> tracks, const MovieFile& file)
 {
     const MovieContext context{mBox, mHeaderTimescale, SharedDelay(tracks), IsMarkedAsRecording(mUserData)};
     for (TrackBox& track : tracks) {
         CollectMetadata(track.children, mBox, mMetadata);
-        mTracks.push_back(std::make_shared<ParsedTrack>(std::move(track), mTracks.size(), context));
+        const auto parsed = std::make_shared<ParsedTrack>(std::move(track), mTracks.size(), context);
+        parsed->KeepOwnStartFrame(file);
+        mTracks.push_back(parsed);
     }
+}
+
+void ParsedMovie::MeasureItemsFromBase()
+{
+    mBaseOffset = mBox.payloadOffset;
+    for (auto& [key, item] : mMetadata)
+        item.fileOffset -= mBaseOffset;
 }
 
 bool ParsedMovie::IsReferenceMovie() const

@@ -10,8 +10,8 @@ namespace QT {
 
 class ParsedMovie final : public IQTMovie {
 public:
-    // Throws a ParseFailure.
-    explicit ParsedMovie(MovieBox box);
+    // Throws a ParseFailure. The file is read no further than while it is built.
+    ParsedMovie(MovieBox box, const MovieFile& file);
 
     std::span<const TrackRef> GetTracks() const override { return mTracks; }
     bool IsReferenceMovie() const override;
@@ -20,15 +20,18 @@ public:
     std::optional<ByteSpan> GetUserData(FourCC type) const override;
     const Metadata& GetMetadata() const override { return mMetadata; }
     std::optional<ByteSpan> FindUuidBox(const BoxUuid& identifier) const override;
+    uint64_t GetBaseOffset() const override { return mBaseOffset; }
 
 private:
-    void AddTracks(std::vector<TrackBox> tracks);
+    void AddTracks(std::vector<TrackBox> tracks, const MovieFile& file);
+    void MeasureItemsFromBase();
 
     MovieBox mBox;
     BoxList mChildren;
     BoxList mUserData;
     uint32_t mHeaderTimescale = 0;
     Metadata mMetadata;
+    uint64_t mBaseOffset = 0;
     std::vector<TrackRef> mTracks;
 };
 

@@ -156,6 +156,16 @@ std::optional<FileExtent> ParsedTrack::GetTimecodeSample() const
     return FileExtent{sample->record.fileOffset, sample->record.size};
 }
 
+void ParsedTrack::KeepOwnStartFrame(const MovieFile& file)
+{
+    constexpr size_t kFrameNumberSize = sizeof(int32_t);
+    if (!GetDescription().timecode.keepsStartFrame || !IsSelfContained()) return;
+    const std::optional<FileExtent> sample = GetTimecodeSample();
+    if (!sample || sample->size < kFrameNumberSize) return;
+    std::array<uint8_t, kFrameNumberSize> number{};
+    if (file.ReadAt(sample->offset, number) == number.size()) mOwnStartFrame = GetTimecodeStartFrame(number);
+}
+
 std::optional<int64_t> ParsedTrack::GetTimecodeStartFrame(ByteSpan sample) const
 {
     const std::optional<MediaSample> start = FindStartSample();

@@ -54,6 +54,10 @@ public:
 
     std::optional<FileExtent> GetTimecodeSample() const override;
     std::optional<int64_t> GetTimecodeStartFrame(ByteSpan sample) const override;
+    std::optional<int64_t> GetOwnTimecodeStartFrame() const override { return mOwnStartFrame; }
+
+    // What a track that keeps its start frame gives: it reads the start sample once, while the movie opens.
+    void KeepOwnStartFrame(const MovieFile& file);
 
 private:
     bool IsWhollyIn(DataReference::Place place) const;
@@ -73,6 +77,7 @@ private:
     uint32_t mIndex;
     MovieContext mMovie;
     Timeline mTimeline;
+    std::optional<int64_t> mOwnStartFrame;
 };
 
 } // namespace QT

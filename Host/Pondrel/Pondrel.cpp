@@ -43,7 +43,7 @@ MovieRef ParseMovie(const MovieFile& file)
     static LatestMovie latest;
     if (MovieRef known = latest.Find(file.Version())) return known;
     const bool hasSettled = HasSettled(file.Version());
-    MovieRef movie = std::make_shared<ParsedMovie>(file.ReadMovieBox());
+    MovieRef movie = std::make_shared<ParsedMovie>(file.ReadMovieBox(), file);
     if (hasSettled) latest.Remember(file.Version(), movie);
     return movie;
 }

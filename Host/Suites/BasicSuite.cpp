@@ -23,11 +23,23 @@ int64_t SnapToNTSCRate(int64_t ticks)
     return ticks;
 }
 
+bool IsWholeTicks(uint32_t timescale, uint32_t frameDuration, int64_t ticks)
+{
+    return __int128{zebmediatypes::kTicksPerSecond} * frameDuration % timescale == 0 ||
+           SnapToNTSCRate(ticks) != ticks;
+}
+
 Status GetTicksPerFrame(uint32_t timescale, uint32_t frameDuration, int64_t* ticks)
 {
     const __int128 length =
         timescale ? __int128{zebmediatypes::kTicksPerSecond} * frameDuration / timescale : 0;
-    *ticks = length <= std::numeric_limits<int64_t>::max() ? SnapToNTSCRate(static_cast<int64_t>(length)) : 0;
+    *ticks = length <= std::numeric_limits<int64_t>::max() ? static_cast<int64_t>(length) : 0;
+    // Strict: a rate that is no whole number of ticks, nor a near NTSC one, is answered with 0 and success.
+    if (GetConfiguration().Strict() && *ticks > 0 && !IsWholeTicks(timescale, frameDuration, *ticks)) {
+        *ticks = 0;
+        return Status::Ok;
+    }
+    *ticks = SnapToNTSCRate(*ticks);
     return *ticks > 0 ? Status::Ok : Status::Failed;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iomanip>
 #include <sstream>
+#include <stdexcept>
 
 namespace zebmediatypes {
 
@@ -16,25 +17,33 @@ int64_t Saturate(__int128 ticks)
     return static_cast<int64_t>(std::clamp<__int128>(ticks, Limits::min(), Limits::max()));
 }
 
+// A rate without a length is the caller's fault, and would divide by 0 here.
+int64_t LengthOf(FrameRate rate)
+{
+    if (rate.TicksPerFrame() <= 0) throw std::invalid_argument("a frame rate needs a positive length");
+    return rate.TicksPerFrame();
+}
+
 } // namespace
 
-TickTime::TickTime(int64_t frame, FrameRate rate) : mTicks(Saturate(__int128{frame} * rate.TicksPerFrame()))
-{}
+TickTime::TickTime(int64_t frame, FrameRate rate) : mTicks(Saturate(__int128{frame} * LengthOf(rate))) {}
 
 TickTime TickTime::FromSeconds(int64_t numerator, int64_t denominator)
 {
     return TickTime(Saturate(__int128{numerator} * kTicksPerSecond / denominator));
 }
 
-TimeDisplay GetTimeDisplayForFrameRate(FrameRate rate, bool dropFrame)
+TimeDisplay GetTimeDisplayForFrameRate(FrameRate rate, bool dropFrame, bool /*preferTimecode*/,
+                                       int32_t /*displayType*/, bool /*audioTime*/)
 {
     constexpr int64_t kFastestDisplay = 1'000'000;
-    const int64_t rounded = (kTicksPerSecond + rate.TicksPerFrame() / 2) / rate.TicksPerFrame();
+    const int64_t length = LengthOf(rate);
+    const int64_t rounded = (kTicksPerSecond + length / 2) / length;
     return {static_cast<int>(std::clamp<int64_t>(rounded, 1, kFastestDisplay)),
             dropFrame && (rate == kFrameRate2997 || rate == kFrameRate5994)};
 }
 
-std::u16string TimeToTimecode(TickTime time, FrameRate rate, TimeDisplay display)
+std::u16string TimeToTimecode(TickTime time, FrameRate rate, TimeDisplay display, uint32_t /*flags*/)
 {
     const auto [hours, minutes, seconds, frames] = Quorn::Timecode(time, rate, display).GetHMSF();
     std::ostringstream text;

@@ -41,6 +41,7 @@ struct TimecodeEntry {
     uint8_t framesPerSecond = 25;
     bool dropFrame = false;
     std::string reel;
+    bool keepsStartFrame = false;
 };
 
 Bytes MakeVideoDescription(const VideoEntry& entry);

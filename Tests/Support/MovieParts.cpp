@@ -73,9 +73,10 @@ Bytes MakeSoundDescription(const SoundEntry& entry)
 Bytes MakeTimecodeDescription(const TimecodeEntry& entry)
 {
     const Bytes name = MakeBox("name"_fourcc, {Be16(entry.reel.size()), Be16(0), TextBytes(entry.reel)});
-    return MakePlainDescription("tmcd"_fourcc, {Be32(0), Be32(entry.dropFrame), Be32(entry.timescale),
-                                                Be32(entry.frameDuration), Be8(entry.framesPerSecond), Be8(0),
-                                                entry.reel.empty() ? Bytes() : name});
+    return MakePlainDescription("tmcd"_fourcc,
+                                {Be32(0), Be32(entry.dropFrame), Be32(entry.timescale),
+                                 Be32(entry.frameDuration), Be8(entry.framesPerSecond),
+                                 Be8(entry.keepsStartFrame), entry.reel.empty() ? Bytes() : name});
 }
 
 Bytes ColorExtension(uint16_t primaries, uint16_t transfer, uint16_t matrix)

@@ -15,7 +15,7 @@ struct MetadataItem {
     // included.
     std::variant<std::string, ByteSpan> value;
 
-    // Where the stored value begins, from the start of the movie file: there is no base offset to add.
+    // Where the stored value begins, from the movie's base offset (IQTMovie::GetBaseOffset).
     uint64_t fileOffset = 0;
 };
 
@@ -61,6 +61,9 @@ public:
 
     // What follows the identifier in a 'uuid' box of the movie box or of its user data.
     virtual std::optional<ByteSpan> FindUuidBox(const BoxUuid& identifier) const = 0;
+
+    // Where in the movie file the metadata items' offsets count from.
+    virtual uint64_t GetBaseOffset() const = 0;
 };
 
 using MovieRef = std::shared_ptr<const IQTMovie>;

@@ -125,6 +125,10 @@ public:
     // The number of the track's first frame, given that sample's bytes; empty when they are too few. It
     // counts frames (dropped numbers are a matter of display) and may be negative.
     virtual std::optional<int64_t> GetTimecodeStartFrame(ByteSpan sample) const = 0;
+
+    // For a track whose description keeps its start frame, the number of its first frame as the track
+    // itself gives it, with no sample to read. Empty for every other track, and when the track can't tell.
+    virtual std::optional<int64_t> GetOwnTimecodeStartFrame() const = 0;
 };
 
 using TrackRef = std::shared_ptr<const IQTTrack>;

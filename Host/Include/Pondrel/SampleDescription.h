@@ -92,12 +92,14 @@ struct SoundDescription {
     std::optional<ChannelMap> channelMap;
 };
 
-// The start frame is always in the media: see IQTTrack::GetTimecodeSample.
+// The start frame is in the media (IQTTrack::GetTimecodeSample), unless the track keeps it itself
+// (IQTTrack::GetOwnTimecodeStartFrame).
 struct TimecodeDescription {
     bool dropFrame = false;
     uint32_t timescale = 0;     // As stated, so possibly 0.
     uint32_t frameDuration = 0; // Likewise.
     uint8_t framesPerSecond = 0;
+    bool keepsStartFrame = false; // the byte after the count of frames
     std::u16string reelName;
 };
 

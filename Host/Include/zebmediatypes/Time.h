@@ -11,10 +11,9 @@ inline constexpr int64_t kTicksPerSecond = 254'016'000'000;
 
 class FrameRate {
 public:
-    // Without a positive length, a frame lasts for ever.
-    constexpr explicit FrameRate(int64_t ticksPerFrame)
-        : mTicksPerFrame(ticksPerFrame > 0 ? ticksPerFrame : std::numeric_limits<int64_t>::max())
-    {}
+    // The length must be positive: a caller that has none passes the largest value, a frame that lasts for
+    // ever.
+    constexpr explicit FrameRate(int64_t ticksPerFrame) : mTicksPerFrame(ticksPerFrame) {}
 
     constexpr int64_t TicksPerFrame() const { return mTicksPerFrame; }
     bool operator==(const FrameRate&) const = default;
@@ -47,10 +46,12 @@ struct TimeDisplay {
     bool dropFrame = false;
 };
 
-// Drop-frame counting is granted only at 29.97 and 59.94 frames a second.
-TimeDisplay GetTimeDisplayForFrameRate(FrameRate rate, bool dropFrame);
+// Drop-frame counting is granted only at 29.97 and 59.94 frames a second. The last three choose among
+// displays of the host's timeline that this host doesn't offer; it has the one timecode display.
+TimeDisplay GetTimeDisplayForFrameRate(FrameRate rate, bool dropFrame, bool preferTimecode,
+                                       int32_t displayType, bool audioTime);
 
-// "01:02:03:04", or "01;02;03;04" in drop-frame counting.
-std::u16string TimeToTimecode(TickTime time, FrameRate rate, TimeDisplay display);
+// "01:02:03:04", or "01;02;03;04" in drop-frame counting. This host knows no flags.
+std::u16string TimeToTimecode(TickTime time, FrameRate rate, TimeDisplay display, uint32_t flags);
 
 } // namespace zebmediatypes

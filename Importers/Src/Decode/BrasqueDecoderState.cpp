@@ -2,6 +2,7 @@
 
 #include "Diagnostics.h"
 #include "FrameCache.h"
+#include "SuiteCache.h"
 
 #include <Brasque/CodecSettings.h>
 #include <Brasque/DNx.h>
@@ -212,8 +213,7 @@ private:
 
     void ReportFailure() const
     {
-        const zebmediatypes::TickTime time(mJob.frameIndex,
-                                           zebmediatypes::FrameRate(Settings().ticksPerFrame));
+        const zebmediatypes::TickTime time(mJob.frameIndex, Importer::FrameRateOf(Settings().ticksPerFrame));
         Importer::ReportFrameFailure(Settings().poolID, time.Ticks(), mJob.format,
                                      mJob.perFrame.SettingsBytes());
     }

@@ -3,8 +3,10 @@
 
 #include <HostSDK/HostParams.h>
 #include <HostSDK/Suites.h>
+#include <zebmediatypes/Time.h>
 
 #include <atomic>
+#include <limits>
 
 namespace Importer {
 
@@ -39,8 +41,18 @@ const Suite* AcquireSuite(const BasicSuite* basic)
     return static_cast<const Suite*>(suite);
 }
 
-// 0 when the suite is missing or the rate is impossible.
+// 0 when the suite is missing or the rate is impossible, or one that the host can't express.
 int64_t TicksPerFrame(uint32_t timescale, uint32_t frameDuration,
                       const LegacySuite* suite = CachedSuite<LegacySuite>());
+
+// A rate of 0 ticks per frame is one whose frames last for ever: the largest length there is.
+constexpr zebmediatypes::FrameRate FrameRateOf(int64_t ticksPerFrame)
+{
+    return zebmediatypes::FrameRate(ticksPerFrame > 0 ? ticksPerFrame : std::numeric_limits<int64_t>::max());
+}
+
+// Timecode is shown in this display of the host's, and written with no flags.
+constexpr int32_t kTimecodeDisplayType = 102;
+constexpr uint32_t kNoTimecodeFlags = 0;
 
 } // namespace Importer

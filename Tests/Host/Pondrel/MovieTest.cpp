@@ -152,7 +152,7 @@ TEST_F(MovieTest, ReadsKeyedMetadataInBothStylesWithItsPlaceInTheFile)
     EXPECT_EQ(std::get<std::string>(movie->FindMetadata("model")->value), "first");
     EXPECT_EQ(std::get<std::string>(movie->FindMetadata("wide")->value), "hé");
     EXPECT_EQ(Copy(std::get<ByteSpan>(movie->FindMetadata("look")->value)), look);
-    EXPECT_EQ(BytesAt(movie->FindMetadata("look")->fileOffset, look.size()), look);
+    EXPECT_EQ(BytesAt(movie->FindMetadata("look")->fileOffset + movie->GetBaseOffset(), look.size()), look);
 }
 
 TEST_F(MovieTest, FindsReferencedFilesBesideTheMovieAndThenWhereTheyWere)

@@ -12,6 +12,9 @@ struct BadMovie {
     // The exit status of info, describe, frames, audio and captions, in that order.
     std::string statuses;
     std::function<Bytes()> make;
+    // Where the strict host answers otherwise: for a rate that it can't express, it gives no ticks per frame,
+    // and then no frame can be found by its time.
+    std::string strictStatuses = {};
 
     friend void PrintTo(const BadMovie& movie, std::ostream* text) { *text << movie.name; }
 };

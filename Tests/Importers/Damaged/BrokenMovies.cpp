@@ -132,7 +132,7 @@ std::vector<BadMovie> BadFields()
         {"TrackTimescaleOfZero", "10110", [] { return FileOfTrack(MakeVideoTrack({}, {Zeros(256)}, 0)); }},
         {"DurationsOfZero", "00010", [] { return VideoWithTable("stts"_fourcc, {{3, 0}}); }},
         {"FramesShorterThanATick", "00010",
-         [] { return FileOfTrack(MakeVideoTrack({}, {Zeros(256), Zeros(256)}, kMost)); }},
+         [] { return FileOfTrack(MakeVideoTrack({}, {Zeros(256), Zeros(256)}, kMost)); }, "00110"},
         {"SampleRateOfZero", "10110", [] { return FileOfTrack(PlainSound({.sampleRate = 0})); }},
         {"NoChannels", "30330", [] { return FileOfTrack(PlainSound({.channels = 0})); }},
         {"PixelAspectOfZero", "00010",

@@ -3,6 +3,7 @@
 
 #include "BadMovies.h"
 #include "BuildFolder.h"
+#include "HostConfiguration.h"
 #include "Process.h"
 
 #include <gmock/gmock.h>
@@ -56,8 +57,10 @@ TEST_P(DamagedMovie, EndsEveryCommandCleanly)
     const Bytes bytes = GetParam().make();
     ASSERT_LE(bytes.size(), kLargestFile);
     WriteBytes(mFile, bytes);
+    const bool isStrict = Host::GetConfiguration().Strict() && !GetParam().strictStatuses.empty();
+    const std::string& statuses = isStrict ? GetParam().strictStatuses : GetParam().statuses;
     for (const auto& [words, column] : kCommands)
-        ExpectEnding(words, GetParam().statuses.at(column) - '0');
+        ExpectEnding(words, statuses.at(column) - '0');
 }
 
 INSTANTIATE_TEST_SUITE_P(Broken, DamagedMovie, testing::ValuesIn(BrokenMovies()),

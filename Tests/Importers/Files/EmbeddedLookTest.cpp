@@ -1,4 +1,5 @@
 #include "EmbeddedLook.h"
+#include "HostConfiguration.h"
 #include "HostSuites.h"
 #include "ImporterTest.h"
 #include "MovieBuilder.h"
@@ -57,6 +58,20 @@ TEST_F(EmbeddedLook, TheRecordLeadsToTheLooksBytes)
     boost::crc_32_type usual;
     usual.process_bytes(stored.data(), stored.size());
     EXPECT_EQ(look.checksum, static_cast<uint32_t>(~usual.checksum()));
+}
+
+// A parser may count the items' offsets from a base of the movie's; the record holds where the look is in the
+// file.
+TEST_F(EmbeddedLook, TheOffsetIsInTheFileWhateverTheParserCountsFrom)
+{
+    Host::GetConfiguration().profile = Host::Profile::Strict;
+    Tarquil::EmbeddedLookRecord look{};
+    EmbeddedLookRec record;
+    record.buffer = &look;
+    ASSERT_EQ(Ask(OpenWith({BurnedIn("No"), kLook}), record), HostResult::Ok);
+    Host::TakeString(record.matchName);
+    const std::string stored = ReadText(look.path.data()).substr(look.fileOffset, look.size);
+    EXPECT_EQ(TextBytes(stored), kLook.value);
 }
 
 TEST_F(EmbeddedLook, OnlyALookThatIsNotBurnedInIsOffered)

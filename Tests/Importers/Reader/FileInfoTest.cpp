@@ -266,6 +266,31 @@ TEST_F(FileInfo, TheTimecodeTrackGivesTheStartAndTheReel)
     }
 }
 
+// The importer reads no first sample of 1000 bytes or more; a track that keeps its start frame needs none.
+TEST_F(FileInfo, ATrackThatKeepsItsStartFrameGivesIt)
+{
+    for (const bool keeps : {false, true}) {
+        TrackSpec timecode = MakeTimecodeTrack({.keepsStartFrame = keeps}, 0);
+        timecode.samples.front().data = Concat({Be32(90'000), Zeros(996)});
+        TimeInfoRec time;
+        EXPECT_EQ(Import({.tracks = {SmallVideo(), timecode}}).Call(Selector::GetTimeInfo, time),
+                  keeps ? Ok : NoTimecode);
+        EXPECT_STREQ(time.trackTimecode.data(), keeps ? "01:00:00:00" : "");
+    }
+}
+
+// A host may answer 0 ticks for such a rate; its frames then last for ever, and nothing divides by 0.
+TEST_F(FileInfo, TheTimecodeOfARateThatTheHostCantExpressStillReads)
+{
+    Host::GetConfiguration().profile = Host::Profile::Strict;
+    const Client::Clip clip =
+        Import({.tracks = {SmallVideo(), MakeTimecodeTrack({.timescale = 11, .framesPerSecond = 11}, 22)}});
+    TimeInfoRec time;
+    ASSERT_EQ(clip.Call(Selector::GetTimeInfo, time), Ok);
+    EXPECT_NE(time.trackTimecode.front(), '\0');
+    EXPECT_EQ(time.trackTimescale, 11U);
+}
+
 TEST_F(FileInfo, UserDataComesBeforeTheTimecodeTrack)
 {
     MovieSpec movie{.tracks = {SmallVideo()},

@@ -2,6 +2,7 @@
 
 #include "Diagnostics.h"
 #include "QTNativeMPEGReader.h"
+#include "SuiteCache.h"
 
 #include <zebmediatypes/Time.h>
 
@@ -48,7 +49,7 @@ HostResult AsyncTarquil::AliasFrameRequest(AsyncAliasRec& record)
     if (!decodable) return HostResult::Unsupported;
 
     record.frameTime =
-        zebmediatypes::TickTime(*decodable, zebmediatypes::FrameRate(reader->GetTicksPerFrame())).Ticks();
+        zebmediatypes::TickTime(*decodable, Importer::FrameRateOf(reader->GetTicksPerFrame())).Ticks();
     IMPORTER_TRACE("FastScrubbing", 6, "Alias request for frame: ", *frame,
                    ", nearest I frame: ", *decodable);
     return HostResult::Ok;

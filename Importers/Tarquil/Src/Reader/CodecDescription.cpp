@@ -40,7 +40,8 @@ std::u16string DescribeDNxFlavor(const QT::IQTMovie& movie, const QT::TrackRef& 
     if (!meta.GotAllData() || !Importer::CachedSuite<LegacySuite>()) return {};
 
     const TrackRate rate = GetPlenarRate(movie);
-    const zebmediatypes::FrameRate frameRate(Importer::TicksPerFrame(rate.timescale, rate.frameDuration));
+    const zebmediatypes::FrameRate frameRate =
+        Importer::FrameRateOf(Importer::TicksPerFrame(rate.timescale, rate.frameDuration));
     const std::u16string name = Brasque::MakeDNxHDString(meta.GetDNxHDCompressionID(), frameRate);
     return name.empty() ? name : name + DescribeDNxAlpha(*track, meta, video);
 }

@@ -63,7 +63,8 @@ HostResult QTNativeReader::GetEmbeddedLookEffect(uint32_t stream, EmbeddedLookRe
         if (!look || boost::iequals(*burnedIn, "Yes", std::locale::classic())) return HostResult::NotHandled;
 
         // The look is in the movie file, even when the pictures are in another.
-        if (const auto made = MakeLookRecord(*look, item->fileOffset, mFiles.moviePath)) {
+        if (const auto made =
+                MakeLookRecord(*look, item->fileOffset + GetMovie().GetBaseOffset(), mFiles.moviePath)) {
             const HostResult result = HandOver(*made, mSuites.strings, record);
             if (result != HostResult::Ok) return result;
         }

@@ -3,6 +3,7 @@
 
 #include "CodecFamilies.h"
 #include "RawFormats.h"
+#include "SuiteCache.h"
 
 #include <Lumbra/Convert.h>
 #include <Plenar/Plenar.h>
@@ -28,7 +29,7 @@ Guid PreviewColorSpace(const QTNativeReader& reader, const PreviewRequest& reque
 
 Frame DecodePreview(QTNativeReader& reader, const PreviewRequest& request, HostPixelFormat pixelFormat)
 {
-    const zebmediatypes::TickTime time(request.frame, zebmediatypes::FrameRate(reader.GetTicksPerFrame()));
+    const zebmediatypes::TickTime time(request.frame, Importer::FrameRateOf(reader.GetTicksPerFrame()));
     const FrameFormat format{request.size.width, request.size.height, pixelFormat};
     Qpix frame = nullptr;
     reader.GetSourceVideo({.frameTime = time.Ticks(),

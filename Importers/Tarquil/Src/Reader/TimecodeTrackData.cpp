@@ -62,21 +62,30 @@ void FillFromTrack(const TimecodeTrackData& timecode, TimeInfoRec& record)
     if (record.originalReel.front() == '\0') record.originalReel = record.trackReel;
 }
 
+std::optional<int64_t> ReadStartFrame(const QT::IQTTrack& track, const ClipFiles& files)
+{
+    if (track.GetDescription().timecode.keepsStartFrame) return track.GetOwnTimecodeStartFrame();
+    const auto sample = ReadFirstTimecodeSample(track, files);
+    return sample ? track.GetTimecodeStartFrame(*sample) : std::nullopt;
+}
+
 } // namespace
 
 std::string TimecodeTrackData::StartTimeText() const
 {
     using namespace zebmediatypes;
-    const FrameRate rate(Importer::TicksPerFrame(description.timescale, description.frameDuration));
+    const FrameRate rate =
+        Importer::FrameRateOf(Importer::TicksPerFrame(description.timescale, description.frameDuration));
     const bool dropFrame = description.dropFrame && (rate == kFrameRate2997 || rate == kFrameRate5994);
+    const TimeDisplay display =
+        GetTimeDisplayForFrameRate(rate, dropFrame, false, Importer::kTimecodeDisplayType, false);
     return zebcore::string::UTF16to8(
-        TimeToTimecode(TickTime(startFrame, rate), rate, GetTimeDisplayForFrameRate(rate, dropFrame)));
+        TimeToTimecode(TickTime(startFrame, rate), rate, display, Importer::kNoTimecodeFlags));
 }
 
 std::optional<TimecodeTrackData> ReadTimecodeTrack(const QT::IQTTrack& track, const ClipFiles& files)
 {
-    const auto sample = ReadFirstTimecodeSample(track, files);
-    const auto startFrame = sample ? track.GetTimecodeStartFrame(*sample) : std::nullopt;
+    const auto startFrame = ReadStartFrame(track, files);
     if (!startFrame) return std::nullopt;
     return TimecodeTrackData{track.GetDescription().timecode, *startFrame};
 }

@@ -1,6 +1,7 @@
 #include "MPEGDecodeRequest.h"
 
 #include "Diagnostics.h"
+#include "SuiteCache.h"
 
 #include <Brasque/Guard.h>
 #include <Ostrel/PixelFormats.h>
@@ -246,8 +247,9 @@ Status MPEGDecodeRequest::CacheCompressedFrame()
         MPEG_TRACE(5, "Cannot get MPEGDecodeRequest::CacheCompressedFrame");
         return Status::Failed;
     }
-    const Quorn::Timecode timecode({mRequested.index, mRate}, mRate,
-                                   GetTimeDisplayForFrameRate(mRate, false));
+    const Quorn::Timecode timecode(
+        {mRequested.index, mRate}, mRate,
+        GetTimeDisplayForFrameRate(mRate, false, true, Importer::kTimecodeDisplayType, false));
     StampGOPTimecode(frame.Bytes(), timecode.GetHMSF());
     FrameCache::Add(mRequested.KeyOf(mRequested.index), frame);
     SetResult(std::move(frame));

@@ -5,6 +5,7 @@
 #include "MPEGDecodeRequest.h"
 #include "MPEGStreamInfo.h"
 #include "NativeDecodeRecord.h"
+#include "SuiteCache.h"
 
 namespace Tarquil {
 
@@ -135,7 +136,7 @@ std::shared_ptr<MPEGDecodeRequest> QTNativeMPEGReader::MakeRequest(const Request
     const std::optional<OpenMedia> media = EnsureAsyncFileFrameReader();
     if (!media) return nullptr;
     return std::make_shared<MPEGDecodeRequest>(mIOExecutor, Init(), media->file, requested,
-                                               zebmediatypes::FrameRate(GetTicksPerFrame()));
+                                               Importer::FrameRateOf(GetTicksPerFrame()));
 }
 
 HostResult QTNativeMPEGReader::GetSourceVideo(const imSourceVideoRec& request, Delivery delivery)
