@@ -1,5 +1,7 @@
 #include <CodecSDK/AudioDecoders.h>
 
+#include "HostConfiguration.h"
+
 #include "SoundDecoder.h"
 #include "StreamFraming.h"
 
@@ -12,8 +14,9 @@
 namespace CodecSDK {
 namespace {
 
-constexpr uint32_t kAccepted = 0;
-constexpr uint32_t kRefused = 1;
+constexpr int32_t kAccepted = 0;
+constexpr int32_t kRefused = 1;
+constexpr int32_t kTookDefaults = -1; // accepted, with some settings of the decoder's own choice
 
 void WriteSixteenBits(std::span<const uint8_t> floats, std::span<uint8_t> destination)
 {
@@ -54,7 +57,7 @@ private:
         return *static_cast<ElementaryDecoder*>(stream->state);
     }
     uint32_t Copy(std::span<const uint8_t> bytes);
-    uint32_t Answer(AuxiliaryID id, void* data, uint32_t size);
+    int32_t Answer(AuxiliaryID id, void* data, uint32_t size);
     void Decode(std::span<const uint8_t> frame);
 
     bufstream mStream{.copyBytes = [](bufstream* self, uint8_t* bytes,
@@ -102,14 +105,17 @@ void ElementaryDecoder::Decode(std::span<const uint8_t> frame)
     WriteSixteenBits(floats, {mOutput->destination.Get(), mOutput->byteCount.Get()});
 }
 
-uint32_t ElementaryDecoder::Answer(AuxiliaryID id, void* data, uint32_t size)
+int32_t ElementaryDecoder::Answer(AuxiliaryID id, void* data, uint32_t size)
 {
     switch (id) {
     case AuxiliaryID::Reset: mDecoder.reset(); return kAccepted;
     case AuxiliaryID::ReadHeader: mExpectsHeader = true; return kAccepted;
-    case AuxiliaryID::State: return mHasDecoded ? kFrameDecoded : 0;
+    case AuxiliaryID::State: return mHasDecoded ? static_cast<int32_t>(kFrameDecoded) : 0;
     case AuxiliaryID::Configure:
-        return Configure({static_cast<const uint8_t*>(data), size}) ? kAccepted : kRefused;
+        if (!Configure({static_cast<const uint8_t*>(data), size})) return kRefused;
+        // Strict: a set-up block, whose fields of all ones leave settings to the decoder, gets a status below
+        // 0.
+        return Host::GetConfiguration().Strict() && data ? kTookDefaults : kAccepted;
     case AuxiliaryID::Output:
         mOutput = size == sizeof *mOutput ? static_cast<OutputRegistration*>(data) : nullptr;
         return mOutput ? kAccepted : kRefused;

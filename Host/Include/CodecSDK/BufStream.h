@@ -28,9 +28,9 @@ struct bufstream {
     // Answers how many bytes it took. Only a reading side writes to them.
     uint32_t (*copyBytes)(bufstream*, uint8_t* bytes, uint32_t count) = nullptr;
     uint32_t (*lookAhead)(bufstream*) = nullptr;
-    // Answers 0 for success.
-    uint32_t (*auxiliaryInfo)(bufstream*, uint32_t offset, CodecSDK::AuxiliaryID id, void* data,
-                              uint32_t size) = nullptr;
+    // Answers a status: above 0 for a failure, 0 or below for success.
+    int32_t (*auxiliaryInfo)(bufstream*, uint32_t offset, CodecSDK::AuxiliaryID id, void* data,
+                             uint32_t size) = nullptr;
     Reserved<8> reserved0{};
     void (*finish)(bufstream*, bool abort) = nullptr;
     void (*free)(bufstream*) = nullptr;

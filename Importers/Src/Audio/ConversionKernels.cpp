@@ -2,7 +2,12 @@
 
 #include <boost/endian/conversion.hpp>
 
+// XOP is declared with the others only in the compilers' own collective headers.
+#if defined(_MSC_VER)
+#include <intrin.h>
+#else
 #include <x86intrin.h>
+#endif
 
 namespace Importer {
 namespace {

@@ -1,9 +1,7 @@
 #include "CpuInfo.h"
 
+#include <Windows/SystemInfo.h>
 #include <zebcore/Threads.h>
-
-#include <cpuid.h>
-#include <immintrin.h>
 
 namespace Importer {
 namespace {
@@ -66,16 +64,10 @@ constexpr SignatureField kFamily{8, 4};
 constexpr SignatureField kExtendedModel{16, 4};
 constexpr SignatureField kExtendedFamily{20, 8};
 
-[[gnu::target("xsave")]] uint64_t ReadSavedStates()
-{
-    return _xgetbv(0);
-}
-
 ProcessorQueries::Registers ReadLeaf(uint32_t leaf)
 {
-    ProcessorQueries::Registers registers{};
-    __cpuid_count(leaf, 0, registers[kEAX], registers[kEBX], registers[kECX], registers[kEDX]);
-    return registers;
+    const Windows::CpuIdRegisters registers = Windows::CpuId(leaf);
+    return {registers.eax, registers.ebx, registers.ecx, registers.edx};
 }
 
 std::string TextOf(const ProcessorQueries::Registers& registers, std::initializer_list<Register> order)
@@ -106,7 +98,7 @@ CpuFeatureSet UsableFeatures(CpuFeatureSet features)
 
 ProcessorQueries ProcessorQueries::OfThisProcessor()
 {
-    return {ReadLeaf, ReadSavedStates};
+    return {ReadLeaf, Windows::SavedProcessorState};
 }
 
 CpuProbe CpuFeatureProbe(const ProcessorQueries& processor)

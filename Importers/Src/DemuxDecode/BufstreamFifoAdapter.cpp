@@ -23,7 +23,7 @@ uint32_t CopyOut(bufstream* side, uint8_t* destination, uint32_t count)
     return ring.Skip(count);
 }
 
-uint32_t TellReader(bufstream* side, uint32_t offset, CodecSDK::AuxiliaryID id, void* data, uint32_t size)
+int32_t TellReader(bufstream* side, uint32_t offset, CodecSDK::AuxiliaryID id, void* data, uint32_t size)
 {
     bufstream& reader = AdapterOf(side).reader;
     return reader.auxiliaryInfo(&reader, offset, id, data, size);
@@ -56,7 +56,7 @@ BufstreamFifoAdapter::BufstreamFifoAdapter(RingBuffer bytes, void* owner)
              .confirm = kOnRing<&RingBuffer::Skip>,
              .copyBytes = CopyOut,
              .lookAhead = kOnRing<&RingBuffer::Lead>,
-             .auxiliaryInfo = [](auto...) { return 0u; },
+             .auxiliaryInfo = [](auto...) { return 0; },
              .finish = FinishNothing,
              .state = this,
              .owner = owner},

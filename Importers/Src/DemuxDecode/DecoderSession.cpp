@@ -1,6 +1,7 @@
 #include "DecoderSession.h"
 
 #include "Diagnostics.h"
+#include "EngineSuites.h"
 
 #include <Brasque/CodecSettings.h>
 #include <Brasque/Guard.h>
@@ -242,20 +243,27 @@ bool DecoderSession::ReconfigureDecompressor(int32_t first, int32_t second)
 // Answers whether the decompressor has to be made anew. All but Nvidia's scale to any size.
 bool DecoderSession::UpdateDecoderFormat(const Importer::Frame& frame, bool fullResolution)
 {
-    if (!frame || !Importer::CanUseFrames()) return false;
+    const QpixSuite* frames = GetEngineFrameSuites().frames;
+    if (!frame || !frames) return false;
     const auto pair = [](const auto& both) {
         const auto& [first, second] = both;
         return Importer::Concatenate(first, ",", second);
     };
     const auto number = [](auto value) { return static_cast<int32_t>(value); };
 
-    const FrameFormat wanted = frame.Format();
+    HostRect area;
+    HostPixelFormat pixelFormat = "badf"_pixels;
+    Importer::Frame::Aspect aspect{0, 0};
+    frames->getBounds(frame.Get(), &area);
+    frames->getPixelFormat(frame.Get(), &pixelFormat);
+    frames->getPixelAspect(frame.Get(), &aspect.numerator, &aspect.denominator);
+
     std::pair bounds{mFormat.frame.width, mFormat.frame.height};
-    const bool newBounds = Update("bounds", bounds, {wanted.width, wanted.height}, pair);
+    const bool newBounds = Update("bounds", bounds, {area.Width(), area.Height()}, pair);
     std::tie(mFormat.frame.width, mFormat.frame.height) = bounds;
-    const bool newFormat = wanted.pixelFormat != HostPixelFormat{} &&
-                           Update("format", mFormat.frame.pixelFormat, wanted.pixelFormat, number);
-    const bool newAspect = Update("aspect ratio", mFormat.aspect, frame.PixelAspect(), pair);
+    const bool newFormat =
+        pixelFormat != HostPixelFormat{} && Update("format", mFormat.frame.pixelFormat, pixelFormat, number);
+    const bool newAspect = Update("aspect ratio", mFormat.aspect, aspect, pair);
     const bool newResolution = Update("resolution", mFormat.resolution, fullResolution ? 0 : 1, number);
     return newFormat || newAspect || (mDecoderVendor == CodecVendor::Nvidia && (newBounds || newResolution));
 }

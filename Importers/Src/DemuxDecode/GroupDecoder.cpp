@@ -1,6 +1,7 @@
 #include "GroupDecoder.h"
 
 #include "Diagnostics.h"
+#include "EngineSuites.h"
 
 #include <Brasque/Guard.h>
 
@@ -18,6 +19,17 @@ constexpr uint32_t kIntermediateAlignment = 4096;
 Frame NewReferenceTo(const Frame& frame)
 {
     return Frame(Pln::NewQpixFromPlenar(Pln::GetPlenarFromQpix(frame.Get())));
+}
+
+Frame NewIntermediate(const DecodeFormat& format)
+{
+    const QpixCreator2Suite* creator = GetEngineFrameSuites().creator;
+    Qpix frame = nullptr;
+    if (!creator ||
+        creator->createDiskAlignedFrame(&frame, format.frame, format.aspect.numerator,
+                                        format.aspect.denominator, kIntermediateAlignment, 0) != Status::Ok)
+        return {};
+    return Frame(frame);
 }
 
 } // namespace
@@ -65,9 +77,7 @@ PendingFrameInfo GroupDecoder::MakeDestination(const PlannedFrame& planned, cons
     const bool isIntermediate = mRequest.noWait || planned.display != mRequest.display;
     const bool postProcesses =
         mRequest.convertColor && !mIndex.demux->IsHEVC() && !Ost::ColorSpaceUtils::IsMPEG4ColorManaged();
-    return {.frame = isIntermediate
-                         ? Frame::CreateDiskAligned(format.frame, format.aspect, kIntermediateAlignment, 0)
-                         : NewReferenceTo(callersFrame),
+    return {.frame = isIntermediate ? NewIntermediate(format) : NewReferenceTo(callersFrame),
             .format = format.frame,
             .display = planned.display,
             .isIntermediate = isIntermediate,

@@ -47,7 +47,7 @@ MainConceptAudioDecoder::Error MainConceptAudioDecoder::ConfigureAAC()
     setup.sampleRate = mDescription.sampleRate;
     setup.channelCount = mDescription.channels;
     setup.bytesPerSample = mBytesPerSample = CodecSDK::AACSetup::kSixteenBits;
-    return Tell(AuxiliaryID::Configure, &setup, sizeof setup) == 0 ? Error::None : Error::DecodeFailed;
+    return Tell(AuxiliaryID::Configure, &setup, sizeof setup) > 0 ? Error::DecodeFailed : Error::None;
 }
 
 MainConceptAudioDecoder::Error MainConceptAudioDecoder::ConfigureMPEGAudio()
@@ -84,12 +84,12 @@ MainConceptAudioDecoder::Decoded MainConceptAudioDecoder::Decode(std::span<const
 // 0 when the last push completed no frame.
 size_t MainConceptAudioDecoder::DecodedFrameBytes(const CodecSDK::OutputRegistration& room)
 {
-    if (!(Tell(AuxiliaryID::State) & CodecSDK::kFrameDecoded)) return 0;
+    if (!(static_cast<uint32_t>(Tell(AuxiliaryID::State)) & CodecSDK::kFrameDecoded)) return 0;
     if (room.byteCount == 0) IMPORTER_TRACE("MainConceptAudioDecoder", 7, "audio packet decode size is zero");
     return room.byteCount;
 }
 
-uint32_t MainConceptAudioDecoder::Tell(AuxiliaryID id, void* data, uint32_t size)
+int32_t MainConceptAudioDecoder::Tell(AuxiliaryID id, void* data, uint32_t size)
 {
     return mDecoder->auxiliaryInfo(mDecoder.get(), 0, id, data, size);
 }

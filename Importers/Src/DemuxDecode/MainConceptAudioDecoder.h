@@ -44,7 +44,7 @@ private:
     Error ConfigureDecoder();
     Error ConfigureAAC();
     Error ConfigureMPEGAudio();
-    uint32_t Tell(CodecSDK::AuxiliaryID id, void* data = nullptr, uint32_t size = 0);
+    int32_t Tell(CodecSDK::AuxiliaryID id, void* data = nullptr, uint32_t size = 0);
     size_t Push(std::span<const uint8_t> bytes);
     size_t DecodedFrameBytes(const CodecSDK::OutputRegistration& room);
 

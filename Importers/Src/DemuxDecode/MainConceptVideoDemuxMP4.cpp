@@ -363,8 +363,8 @@ uint32_t MainConceptVideoDemuxMP4::OnAudioSample(std::span<uint8_t> sample)
     return holdsSound && audioSamples->Append(sample) != Status::Ok ? 0 : sample.size();
 }
 
-uint32_t MainConceptVideoDemuxMP4::OnSampleInfo(bufstream* output, uint32_t, CodecSDK::AuxiliaryID id,
-                                                void* data, uint32_t size)
+int32_t MainConceptVideoDemuxMP4::OnSampleInfo(bufstream* output, uint32_t, CodecSDK::AuxiliaryID id,
+                                               void* data, uint32_t size)
 {
     constexpr uint8_t kCompletingFlags = 0x3c;
     const bool isSampleInfo =

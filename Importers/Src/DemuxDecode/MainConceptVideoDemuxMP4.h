@@ -54,8 +54,8 @@ private:
     void MakeOutput(Track& track);
     uint32_t OnVideoSample(std::span<uint8_t> sample);
     uint32_t OnAudioSample(std::span<uint8_t> sample);
-    static uint32_t OnSampleInfo(bufstream* output, uint32_t offset, CodecSDK::AuxiliaryID id, void* data,
-                                 uint32_t size);
+    static int32_t OnSampleInfo(bufstream* output, uint32_t offset, CodecSDK::AuxiliaryID id, void* data,
+                                uint32_t size);
 
     std::u16string mPath;
     Track mVideo;

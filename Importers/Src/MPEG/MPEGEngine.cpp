@@ -1,6 +1,7 @@
 #include "MPEGEngine.h"
 
 #include "DebugSettings.h"
+#include "Guarded.h"
 
 #include <mutex>
 #include <optional>
@@ -21,13 +22,13 @@ struct MPEGSettings {
     bool aacRandomAccess = GetDebugDatabaseBool("MPEGAACAudioRandomAccess", true);
 };
 
-constinit std::mutex engineMutex;
-constinit MPEGEngineServices engineServices;
+constinit Guarded<MPEGEngineServices> engineServices;
+constinit std::mutex settingsMutex;
 constinit std::optional<MPEGSettings> engineSettings;
 
 MPEGSettings LoadMPEGSettings()
 {
-    const std::scoped_lock lock(engineMutex);
+    const std::scoped_lock lock(settingsMutex);
     if (!engineSettings) engineSettings = MPEGSettings{};
     return *engineSettings;
 }
@@ -36,14 +37,12 @@ MPEGSettings LoadMPEGSettings()
 
 void InitializeMPEGEngine(const MPEGEngineServices& services)
 {
-    const std::scoped_lock lock(engineMutex);
-    engineServices = services;
+    engineServices.Set(services);
 }
 
 MPEGEngineServices GetMPEGEngineServices()
 {
-    const std::scoped_lock lock(engineMutex);
-    return engineServices;
+    return engineServices.Get();
 }
 
 bool IsMPEGStampWithFrameNumber()
@@ -83,7 +82,7 @@ bool IsAACAudioRandomAccess()
 
 void ResetMPEGSettings()
 {
-    const std::scoped_lock lock(engineMutex);
+    const std::scoped_lock lock(settingsMutex);
     engineSettings.reset();
 }
 

@@ -6,9 +6,11 @@
 
 namespace Importer {
 
-// Each may be null.
+// Each may be null. A caller that opens instances for video gives the frame suite, which the decoding
+// engines use for the frames that they are handed and make.
 struct MPEGEngineServices {
     const MediaAcceleratorSuite* mediaCache = nullptr; // for index files
+    const QpixSuite* frames = nullptr;
     const HostFileIO* fileIO = nullptr;
 };
 

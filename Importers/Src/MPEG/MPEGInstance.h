@@ -128,6 +128,7 @@ private:
 
     // MPEGInstanceHardware.cpp
     std::shared_ptr<HWDecState> OpenHardwareDecoder();
+    static void InstallEngineSuites();
     void ReleaseHardwareDecoders();
 
     std::vector<std::u16string> mPaths; // never empty

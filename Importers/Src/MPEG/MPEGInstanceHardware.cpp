@@ -2,7 +2,10 @@
 #include "MPEGInstance.h"
 
 #include "Diagnostics.h"
+#include "EngineSuites.h"
+#include "MPEGEngine.h"
 #include "MainConceptVideoDemuxDecode.h"
+#include "SuiteCache.h"
 
 #include <algorithm>
 
@@ -24,6 +27,7 @@ std::shared_ptr<HWDecState> MPEGInstance::OpenHardwareDecoder()
         IMPORTER_TRACE(kDecoderTrace, 6, "Decoder instance unavailable for ", Path());
         return nullptr;
     }
+    InstallEngineSuites();
     tovrin::MainConceptVideoDemuxDecode& engine = *state->decoder;
     engine.SetMinRepositionDistance(state->GetMinRepositionDistance());
 
@@ -40,6 +44,19 @@ std::shared_ptr<HWDecState> MPEGInstance::OpenHardwareDecoder()
     state->currentFrame = 0;
     state->opened = true;
     return state;
+}
+
+void MPEGInstance::InstallEngineSuites()
+{
+    using tovrin::EngineFrameSuites;
+    const void* firstCreator = nullptr;
+    if (AcquireSuiteCached(EngineFrameSuites::kFirstCreatorName, EngineFrameSuites::kFirstCreatorVersion,
+                           &firstCreator) != Status::Ok)
+        firstCreator = nullptr;
+    tovrin::InstallEngineFrameSuites({.frames = GetMPEGEngineServices().frames,
+                                      .cache = CachedSuite<QpixCacheSuite>(),
+                                      .creator = CachedSuite<QpixCreator2Suite>(),
+                                      .firstCreator = firstCreator});
 }
 
 HWDecState* MPEGInstance::AcquireHardwareDecoderForFrame(int32_t frame)

@@ -1,5 +1,7 @@
 #include "EngineTest.h"
 
+#include "EngineSuites.h"
+
 #include "HostSuites.h"
 #include "SuiteCache.h"
 
@@ -71,8 +73,18 @@ LateDecoding::~LateDecoding()
 
 EngineTest::EngineTest()
 {
+    using Importer::CachedSuite;
     Importer::SetBasicSuite(Host::GetHostParams()->GetBasicSuite());
     tovrin::ResetDecodeStatistics();
+    // As the opener of an instance does.
+    tovrin::InstallEngineFrameSuites({.frames = CachedSuite<QpixSuite>(),
+                                      .cache = CachedSuite<QpixCacheSuite>(),
+                                      .creator = CachedSuite<QpixCreator2Suite>()});
+}
+
+EngineTest::~EngineTest()
+{
+    tovrin::InstallEngineFrameSuites({});
 }
 
 std::shared_ptr<Engine> EngineTest::OpenEngine(const std::filesystem::path& movie,

@@ -40,6 +40,7 @@ private:
 class EngineTest : public ImporterTest {
 protected:
     EngineTest();
+    ~EngineTest() override;
 
     // With a cache pool of its own for the requests that follow.
     std::shared_ptr<Engine> OpenEngine(const std::filesystem::path& movie,

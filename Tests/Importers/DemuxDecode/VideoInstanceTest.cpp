@@ -1,4 +1,5 @@
 #include "CapturedDiagnostics.h"
+#include "EngineSuites.h"
 #include "EngineTest.h"
 #include "HostConfiguration.h"
 #include "MPEGEngine.h"
@@ -24,7 +25,9 @@ protected:
         Host::GetConfiguration().h264AccelerationPreference = true;
         Host::GetConfiguration().hardwareDecoders = {CodecVendor::Intel};
         ResetMPEGSettings();
+        InitializeMPEGEngine({.frames = CachedSuite<QpixSuite>()});
     }
+    ~VideoInstance() override { InitializeMPEGEngine({}); }
 
     static std::filesystem::path WithSound(const std::string& encode)
     {
@@ -68,14 +71,42 @@ TEST_F(VideoInstance, DecodesThroughItsFileAndClosesWithFramesInFlight)
     EXPECT_EQ(tovrin::GetDecoderCounts(CodecVendor::Intel).hd, 0);
 }
 
+TEST_F(VideoInstance, TheEnginesTakeTheFrameSuiteOfTheStartUpAndTheirOthersFromTheHost)
+{
+    const auto movie = WithSound(kX264);
+    Expect(movie);
+    tovrin::InstallEngineFrameSuites({});
+    auto instance = OpenInstance(movie);
+    ASSERT_TRUE(instance->GetHardwareState());
+    const tovrin::EngineFrameSuites suites = tovrin::GetEngineFrameSuites();
+    EXPECT_EQ(suites.frames, CachedSuite<QpixSuite>());
+    EXPECT_EQ(suites.creator, CachedSuite<QpixCreator2Suite>());
+    EXPECT_EQ(suites.cache, CachedSuite<QpixCacheSuite>());
+    EXPECT_EQ(suites.firstCreator, nullptr); // the host has none
+    Engine& engine = *instance->GetHardwareState()->decoder;
+    MapOneToOne(engine);
+    EXPECT_TRUE(Decodes(engine, 4));
+
+    // Without a frame suite the engine can't tell the frame's format, and keeps its own.
+    InitializeMPEGEngine({});
+    instance = OpenInstance(movie);
+    EXPECT_EQ(tovrin::GetEngineFrameSuites().frames, nullptr);
+    Engine& blind = *instance->GetHardwareState()->decoder;
+    MapOneToOne(blind);
+    mFormat.width = 50;
+    Importer::Frame frame = NewFrame();
+    blind.DecodeFrame(RequestFor(4), frame);
+    EXPECT_EQ(blind.GetDecodeWidth(), 0);
+}
+
 TEST_F(VideoInstance, DecodesAFileThatOnlyTheHostCanRead)
 {
     const auto movie = WithSound(kX264);
     Expect(movie);
     MemoryHost::contents = ReadBytes(movie);
-    InitializeMPEGEngine({.fileIO = &MemoryHost::kTable});
+    InitializeMPEGEngine({.frames = CachedSuite<QpixSuite>(), .fileIO = &MemoryHost::kTable});
     const auto instance = OpenInstance("/no/such/movie.mp4");
-    InitializeMPEGEngine({});
+    InitializeMPEGEngine({.frames = CachedSuite<QpixSuite>()});
     ASSERT_TRUE(instance->GetHardwareState());
     EXPECT_EQ(MemoryHost::openAccesses, 0);
 
