@@ -4,6 +4,7 @@
 
 #include <Brasque/CodecSettings.h>
 
+#include <PixelFormatTable.h>
 #include <algorithm>
 
 namespace Brasque {
@@ -68,8 +69,8 @@ LibavDecompressor::Decoded AVCIntraDecompressor::Decode(const CompressedSample& 
     Decoded picture = LibavDecompressor::Decode(MakeSelfContained(sample), destination);
     if (!picture) return picture;
     // The standard fixes both, whatever the parameter sets say.
-    picture->matrix = zebmediatypes::YUVMatrix::Rec709;
-    picture->range = zebmediatypes::ColorRange::Video;
+    picture->matrix = HostPixels::YUVMatrix::Rec709;
+    picture->range = HostPixels::ColorRange::Video;
     return picture;
 }
 

@@ -3,6 +3,7 @@
 #include <Brasque/CodecSettings.h>
 #include <Brasque/DNx.h>
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 
 #include <algorithm>
 #include <climits>
@@ -62,7 +63,7 @@ bool DNxDecompressor::TakeSettings(const CodecParams& params, const zebcore::pro
 LibavDecompressor::Decoded DNxDecompressor::Decode(const CompressedSample& sample,
                                                    HostPixelFormat destination)
 {
-    const bool wantsAlpha = mHasLegacyAlpha && Ost::SDKToKlsPixelFormat(destination).HasAlpha();
+    const bool wantsAlpha = mHasLegacyAlpha && HostPixels::Describe(destination).HasAlpha();
     return wantsAlpha && sample.bytes.size() > mFrameBytes + kAlphaTrailerBytes
                ? DecodeWithAlpha(sample, destination)
                : LibavDecompressor::Decode(sample, destination);

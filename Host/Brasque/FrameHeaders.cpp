@@ -5,6 +5,7 @@
 
 #include <zebmediatypes/PixelFormat.h>
 
+#include <PixelFormatTable.h>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -79,8 +80,7 @@ std::vector<HostPixelFormat> CineformFormats(int encoding, int height)
     using namespace Pixels;
     switch (encoding) {
     case kCineformYUV:
-        if (Lmb::UsualMatrix(height) == zebmediatypes::YUVMatrix::Rec601)
-            return {kV210_601, kUYVY8_601, kBGRX8};
+        if (Lmb::UsualMatrix(height) == HostPixels::YUVMatrix::Rec601) return {kV210_601, kUYVY8_601, kBGRX8};
         return {kV210_709, kUYVY8_709, kBGRX8};
     case kCineformBayer:
     case kCineformRGB: return {kBGRX16, kBGRX8};
@@ -114,7 +114,7 @@ bool ProResHeaderInfo::IsRec601() const
 {
     if (IsSpecified(matrix)) return matrix == AVCOL_SPC_BT470BG || matrix == AVCOL_SPC_SMPTE170M;
     if (IsSpecified(primaries)) return primaries == AVCOL_PRI_BT470BG || primaries == AVCOL_PRI_SMPTE170M;
-    return Lmb::UsualMatrix(height) == zebmediatypes::YUVMatrix::Rec601;
+    return Lmb::UsualMatrix(height) == HostPixels::YUVMatrix::Rec601;
 }
 
 std::optional<CineformHeaderInfo> FillCineformHeaderInfo(std::span<const uint8_t> sample)

@@ -1,6 +1,7 @@
 #include "LibavDecompressor.h"
 
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 #include <Plenar/Plenar.h>
 
 #include <algorithm>
@@ -44,7 +45,7 @@ std::optional<Lmb::Picture> PictureOf(Qpix frame, const FrameFormat& format)
     const Pln::PlenarPtr plenar = Pln::GetPlenarFromQpix(frame);
     if (!plenar || plenar->Format() != format) return std::nullopt;
     if (plenar->Pixels().size() <
-        Ost::SDKToKlsPixelFormat(format.pixelFormat).BufferSize(format.width, format.height))
+        HostPixels::Describe(format.pixelFormat).BufferSize(format.width, format.height))
         return std::nullopt;
     return Lmb::Picture{plenar->Pixels().data(), plenar->RowBytes(), format.width, format.height,
                         format.pixelFormat};
@@ -68,7 +69,7 @@ CodecErrorType LibavDecompressor::BeginDecompression(const FrameFormat& format, 
 CodecErrorType LibavDecompressor::DecompressPixels(const CompressedSample& sample, const FrameFormat& format,
                                                    Qpix& frame, const DecodeInfo&)
 {
-    if (!Ost::SDKToKlsPixelFormat(format.pixelFormat).IsUncompressed()) return CodecErrorType::Unsupported;
+    if (!HostPixels::Describe(format.pixelFormat).IsUncompressed()) return CodecErrorType::Unsupported;
     const auto destination = frame ? PictureOf(frame, format) : Lmb::Picture{};
     if (!mBegun || !destination) return CodecErrorType::BadParameter;
 
@@ -107,7 +108,7 @@ LibavDecompressor::Decoded LibavDecompressor::Decode(const CompressedSample& sam
 
 bool LibavDecompressor::Reconfigure(const FrameFormat& format, int32_t, int32_t)
 {
-    return mBegun && Ost::SDKToKlsPixelFormat(format.pixelFormat).IsUncompressed();
+    return mBegun && HostPixels::Describe(format.pixelFormat).IsUncompressed();
 }
 
 void LibavDecompressor::Flush()

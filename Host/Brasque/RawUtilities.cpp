@@ -3,6 +3,7 @@
 #include "CodecRegistry.h"
 
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 
 #include <algorithm>
 
@@ -80,7 +81,7 @@ vmxSEIColorCodesRec GetSEIColorCodesFromOpaqueData(const CanonRawSettings& setti
 {
     const CanonGamut* gamut = FindCode(kCanonGamuts, settings.colorSpace);
     const CanonGamma* gamma = FindCode(kCanonGammas, settings.gamma);
-    const auto pixels = Ost::SDKToKlsPixelFormat(format);
+    const auto pixels = HostPixels::Describe(format);
     return {.primaries = gamut && gamma && gamma->keepsGamut ? gamut->primaries : PrimariesCode::BT709,
             .transfer = gamma ? gamma->transfer : TransferCode::BT709,
             .matrix = MatrixCode::Identity,

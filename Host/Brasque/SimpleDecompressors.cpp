@@ -2,6 +2,7 @@
 
 #include <Brasque/CodecSettings.h>
 
+#include <PixelFormatTable.h>
 #include <algorithm>
 #include <cstring>
 
@@ -63,7 +64,7 @@ LibavDecompressor::Decoded JPEGDecompressor::Decode(const CompressedSample& samp
         picture = LibavDecompressor::Decode(sample, destination);
         mLastSize = picture ? std::optional(std::pair(picture->width, picture->height)) : std::nullopt;
     }
-    if (picture) picture->matrix = zebmediatypes::YUVMatrix::Rec601;
+    if (picture) picture->matrix = HostPixels::YUVMatrix::Rec601;
     return picture;
 }
 
@@ -79,7 +80,7 @@ LibavDecompressor::Decoded IMXDecompressor::Decode(const CompressedSample& sampl
     // The MPEG-2 decoder counts on zeros after the sample to stop it, and the slack may hold anything.
     Decoded picture = LibavDecompressor::Decode({WithoutKLVHeader(sample.bytes)}, destination);
     if (!picture) return picture;
-    picture->matrix = zebmediatypes::YUVMatrix::Rec601;
+    picture->matrix = HostPixels::YUVMatrix::Rec601;
     const int extraLines = picture->height - Described().height;
     if (extraLines > 0 && extraLines <= kMostBlankingLines) picture->DropTopRows(extraLines);
     return picture;

@@ -1,6 +1,7 @@
 #include "MPEG2Stream.h"
 
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 #include <zebcore/Threads.h>
 
 #include <algorithm>
@@ -45,7 +46,7 @@ void Crop(Lmb::DecodedPicture& picture, const Lmb::Picture& destination)
 bool NeedsOnlyPacking(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination)
 {
     return picture.format == AV_PIX_FMT_YUV422P && picture.width == destination.width &&
-           picture.height == destination.height && Ost::SDKToKlsPixelFormat(destination.format).IsPacked();
+           picture.height == destination.height && HostPixels::Describe(destination.format).IsPacked();
 }
 
 // The next picture can't start before this one is written, so all processors share the work.

@@ -1,9 +1,10 @@
 #include "ColorMath.h"
+#include <PixelFormatTable.h>
 
 namespace Lmb {
 namespace {
 
-using zebmediatypes::YUVMatrix;
+using HostPixels::YUVMatrix;
 
 // The shares of R, G and B in luma.
 Vector3 LumaWeights(YUVMatrix matrix)

@@ -2,6 +2,7 @@
 
 #include "ColorMath.h"
 
+#include <PixelFormatTable.h>
 #include <algorithm>
 
 namespace Lmb {
@@ -58,7 +59,7 @@ Vector3 HLGToNits(const Vector3& signal)
     constexpr float kPeakNits = 1000;
     constexpr float kSystemGamma = 1.2F;
     const Vector3 scene = Each(signal, HLGToSceneLight);
-    const float luminance = (MatrixFromRGB(zebmediatypes::YUVMatrix::Rec2020) * scene)[0];
+    const float luminance = (MatrixFromRGB(HostPixels::YUVMatrix::Rec2020) * scene)[0];
     return ScaleMatrix(kPeakNits * std::pow(luminance, kSystemGamma - 1)) * scene;
 }
 
@@ -66,7 +67,7 @@ Vector3 HLGToNits(const Vector3& signal)
 
 void ColorSpace::ConvertPixelsFromYUVtoRGB(std::span<FloatPixel> row) const
 {
-    using enum zebmediatypes::YUVMatrix;
+    using enum HostPixels::YUVMatrix;
     const Matrix3x3 toRGB = MatrixToRGB(mPrimaries == Primaries::Rec2020 ? Rec2020 : Rec709);
     for (FloatPixel& pixel : row)
         SetColor(pixel, toRGB * ColumnOf(pixel));

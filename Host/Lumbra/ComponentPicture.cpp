@@ -3,6 +3,7 @@
 #include "RowKernels.h"
 
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 
 #include <algorithm>
 #include <climits>
@@ -12,14 +13,14 @@
 namespace Lmb {
 namespace {
 
+using HostPixels::ChromaSubsampling;
+using HostPixels::Format;
 using zebmediatypes::ChannelBitDepth;
-using zebmediatypes::ChromaSubsampling;
-using zebmediatypes::PixelFormat;
 
 constexpr int kWordBits = 32;
 constexpr int kShortBits = 16;
 
-SampleType SampleTypeOf(const PixelFormat& format)
+SampleType SampleTypeOf(const Format& format)
 {
     if (format.depth == ChannelBitDepth::Float32) return SampleType::Float;
     if (format.layout == PixelLayout::RGB10) return SampleType::Word;
@@ -28,14 +29,14 @@ SampleType SampleTypeOf(const PixelFormat& format)
 }
 
 // Where the component stands in the format's memory order.
-int PositionOf(const PixelFormat& format, int index)
+int PositionOf(const Format& format, int index)
 {
     const char* names = format.IsYUV() ? "YUVA" : "RGBA";
     const size_t position = format.components.find(names[index]);
     return static_cast<int>(position != std::string_view::npos ? position : format.components.find('X'));
 }
 
-Component ComponentOf(const Picture& topDown, const PixelFormat& format, int index)
+Component ComponentOf(const Picture& topDown, const Format& format, int index)
 {
     const int bytes = format.SampleBytes();
     const int bits = static_cast<int>(Ost::ChannelBitDepthToEncodingBitDepth(format.depth));
@@ -129,7 +130,7 @@ void ShuffleBytes(const ComponentPicture& source, const ComponentPicture& destin
 
 bool IsSound(const ConstPicture& picture)
 {
-    const PixelFormat format = Ost::SDKToKlsPixelFormat(picture.format);
+    const Format format = HostPixels::Describe(picture.format);
     if (!format.IsUncompressed() || !picture.pixels || picture.width <= 0 || picture.height <= 0)
         return false;
     // Some writers pad v210 rows less than they should.
@@ -140,7 +141,7 @@ bool IsSound(const ConstPicture& picture)
 
 ComponentPicture ToComponents(const ConstPicture& picture)
 {
-    const PixelFormat format = Ost::SDKToKlsPixelFormat(picture.format);
+    const Format format = HostPixels::Describe(picture.format);
     const Picture stored{const_cast<uint8_t*>(picture.pixels), picture.rowBytes, picture.width,
                          picture.height, picture.format};
     const Picture topDown = format.IsBottomUp() ? stored.Flipped() : stored;

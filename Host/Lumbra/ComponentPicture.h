@@ -3,12 +3,13 @@
 #pragma once
 
 #include <Lumbra/Picture.h>
+#include <PixelFormatTable.h>
 
 namespace Lmb {
 
-using zebmediatypes::ColorRange;
-using zebmediatypes::PixelLayout;
-using zebmediatypes::YUVMatrix;
+using HostPixels::ColorRange;
+using HostPixels::PixelLayout;
+using HostPixels::YUVMatrix;
 
 // In a Word, the components of one pixel share 32 bits.
 enum class SampleType { Byte, Short, Word, Float };

@@ -1,11 +1,11 @@
-#include <Lumbra/Convert.h>
+#include "PictureConversions.h"
 
 #include "ComponentPicture.h"
 #include "DecodedPicture.h"
 #include "LibavDecoder.h"
 #include "RowKernels.h"
 
-#include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 
 #include <algorithm>
 #include <climits>
@@ -16,7 +16,7 @@ namespace {
 
 void CopyRows(const ConstPicture& source, const Picture& destination)
 {
-    const auto format = Ost::SDKToKlsPixelFormat(source.format);
+    const auto format = HostPixels::Describe(source.format);
     const bool isV210 = format.layout == PixelLayout::V210;
     const auto from = format.Planes(source.rowBytes, source.height);
     const auto to = format.Planes(destination.rowBytes, source.height);
@@ -32,7 +32,7 @@ void CopyRows(const ConstPicture& source, const Picture& destination)
     }
 }
 
-bool DecodeDV(const uint8_t* bytes, const zebmediatypes::PixelFormat& format, const Picture& destination)
+bool DecodeDV(const uint8_t* bytes, const HostPixels::Format& format, const Picture& destination)
 {
     auto decoder = Libav::Decoder::Open(AV_CODEC_ID_DVVIDEO);
     if (!decoder || !bytes) return false;
@@ -62,8 +62,9 @@ bool Lmb_Convert(const Lmb::ConstPicture& source, const Lmb::Picture& destinatio
     if (source.width != destination.width || source.height != destination.height ||
         !Lmb::IsSound(destination))
         return false;
-    const auto format = Ost::SDKToKlsPixelFormat(source.format);
-    if (format.layout == Lmb::PixelLayout::DV) return Lmb::DecodeDV(source.pixels, format, destination);
+    const auto format = HostPixels::Describe(source.format);
+    if (format.layout == HostPixels::PixelLayout::DV)
+        return Lmb::DecodeDV(source.pixels, format, destination);
     if (!Lmb::IsSound(source)) return false;
 
     if (source.format == destination.format)
@@ -104,14 +105,47 @@ size_t Lmb_CopyMemory(std::span<const uint8_t> source, std::span<uint8_t> destin
     return count;
 }
 
-Lmb::PlanarBuffers Lmb_GetPlanarBuffers(uint8_t* pixels, HostPixelFormat format, int width, int height)
+LmbPixelFormat Lmb_ZEBPixelFormatToLmbPixelFormat(zebmediatypes::PixelFormat format)
 {
-    const auto description = Ost::SDKToKlsPixelFormat(format);
-    const auto planes = description.Planes(description.RowBytes(width), height);
-    Lmb::PlanarBuffers buffers;
-    for (size_t plane = 0; plane < planes.size() && planes[plane].rows > 0; ++plane) {
-        buffers.planes[plane] = pixels + planes[plane].offset;
-        buffers.rowBytes[plane] = planes[plane].rowBytes;
+    return HostPixels::Describe(format).renderer;
+}
+
+bool Lmb_Convert(const void* source, ptrdiff_t sourceRowBytes, LmbPixelFormat sourceFormat, void* destination,
+                 ptrdiff_t destinationRowBytes, LmbPixelFormat destinationFormat, int width, int height,
+                 int /*mode*/)
+{
+    return Lmb_Convert(Lmb::ConstPicture{static_cast<const uint8_t*>(source), sourceRowBytes, width, height,
+                                         HostPixels::DescribeRendererFormat(sourceFormat).code},
+                       Lmb::Picture{static_cast<uint8_t*>(destination), destinationRowBytes, width, height,
+                                    HostPixels::DescribeRendererFormat(destinationFormat).code});
+}
+
+bool Lmb_ConvertRGB_444_8uToBGRA_4444_8u(const void* source, ptrdiff_t sourceRowBytes, void* destination,
+                                         ptrdiff_t destinationRowBytes, int width, int height)
+{
+    return Lmb_ConvertRGB_444_8uToBGRA_4444_8u(
+        static_cast<const uint8_t*>(source), sourceRowBytes,
+        Lmb::Picture{static_cast<uint8_t*>(destination), destinationRowBytes, width, height, Pixels::kBGRA8});
+}
+
+bool Lmb_FillWithColor(void* pixels, ptrdiff_t rowBytes, int width, int height, LmbPixelFormat format,
+                       uint32_t color, int /*mode*/)
+{
+    return Lmb_FillWithColor(Lmb::Picture{static_cast<uint8_t*>(pixels), rowBytes, width, height,
+                                          HostPixels::DescribeRendererFormat(format).code},
+                             color);
+}
+
+bool Lmb_GetPlanarBuffers(uint8_t* pixels, LmbPixelFormat format, int width, int height,
+                          uint8_t* (&planes)[kLmbMaxPlanes], ptrdiff_t (&rowBytes)[kLmbMaxPlanes])
+{
+    const auto description = HostPixels::DescribeRendererFormat(format);
+    if (!pixels || !description.IsUncompressed()) return false;
+    const auto layout = description.Planes(description.RowBytes(width), height);
+    for (size_t plane = 0; plane < layout.size(); ++plane) {
+        const bool isThere = layout[plane].rows > 0;
+        planes[plane] = isThere ? pixels + layout[plane].offset : nullptr;
+        rowBytes[plane] = isThere ? layout[plane].rowBytes : 0;
     }
-    return buffers;
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "ComponentPicture.h"
 
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 
 #include <algorithm>
 #include <climits>
@@ -14,7 +15,7 @@ constexpr int kTallestStandardDefinition = 576;
 
 YUVMatrix MatrixOf(const AVFrame& frame, HostPixelFormat destination)
 {
-    if (const auto format = Ost::SDKToKlsPixelFormat(destination); format.IsYUV()) return format.matrix;
+    if (const auto format = HostPixels::Describe(destination); format.IsYUV()) return format.matrix;
     switch (frame.colorspace) {
     case AVCOL_SPC_BT709: return YUVMatrix::Rec709;
     case AVCOL_SPC_BT470BG:

@@ -4,6 +4,7 @@
 #include "LibavHandles.h"
 
 #include <Lumbra/Picture.h>
+#include <PixelFormatTable.h>
 
 namespace Lmb {
 
@@ -25,8 +26,8 @@ struct DecodedPicture {
     int height;
     std::array<const uint8_t*, kMaxPlanes> planes{};
     std::array<int, kMaxPlanes> rowBytes{};
-    zebmediatypes::YUVMatrix matrix; // this and the range are ignored for RGB
-    zebmediatypes::ColorRange range;
+    HostPixels::YUVMatrix matrix; // this and the range are ignored for RGB
+    HostPixels::ColorRange range;
     bool interlaced;
 };
 
@@ -45,6 +46,6 @@ private:
 };
 
 // The matrix that untagged video of this height is taken to have.
-zebmediatypes::YUVMatrix UsualMatrix(int height);
+HostPixels::YUVMatrix UsualMatrix(int height);
 
 } // namespace Lmb

@@ -1,6 +1,7 @@
 #include "RowKernels.h"
 
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -176,7 +177,7 @@ std::span<const RowKernels> AvailableRowKernels()
 
 void ClearV210Padding(uint8_t* row, int width, ptrdiff_t rowBytes)
 {
-    static const zebmediatypes::PixelFormat format = Ost::SDKToKlsPixelFormat(Pixels::kV210_709);
+    static const HostPixels::Format format = HostPixels::Describe(Pixels::kV210_709);
     std::fill(row + V210Bytes(width), row + std::min(std::abs(rowBytes), format.RowBytes(width)), 0);
 }
 

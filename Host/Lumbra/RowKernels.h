@@ -1,6 +1,8 @@
 // The packers that most delivered pixels pass through. None reads or writes past the ends of its rows.
 #pragma once
 
+#include <zebmediatypes/PixelFormat.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +46,8 @@ inline const RowKernels& BestRowKernels()
     return AvailableRowKernels().back();
 }
 
-inline constexpr int kV210GroupPixels = 6;
-inline constexpr int kV210GroupBytes = 16;
+using zebmediatypes::kV210GroupBytes;
+using zebmediatypes::kV210GroupPixels;
 
 // The bytes of a row's groups, without its padding.
 constexpr ptrdiff_t V210Bytes(ptrdiff_t width)

@@ -1,6 +1,7 @@
 #include "HostFrames.h"
 
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 #include <zebcore/RecycledMemory.h>
 
 #include <algorithm>
@@ -76,7 +77,7 @@ Pln::PlenarPtr CreatePictureFrame(const FrameDescription& description, FramePlac
     const auto [width, height, code] = description.format;
     if (std::min(width, height) < 1 || std::max(width, height) > kLongestFrameSide) return nullptr;
 
-    const zebmediatypes::PixelFormat format = Ost::SDKToKlsPixelFormat(code);
+    const HostPixels::Format format = HostPixels::Describe(code);
     const size_t size = format.BufferSize(width, height);
     if (size == 0) return nullptr;
     return Allocate(description, size, static_cast<int32_t>(format.RowBytes(width)), placement);
@@ -116,10 +117,10 @@ namespace Pln {
 
 namespace {
 
-using zebmediatypes::PixelFormat;
+using HostPixels::Format;
 
 // An area can't begin within the pixels that share a chroma sample or a packed block.
-bool CanCrop(const Plenar& source, const PixelFormat& format, const HostRect& area)
+bool CanCrop(const Plenar& source, const Format& format, const HostRect& area)
 {
     const FrameFormat whole = source.Format();
     if (source.RowBytes() == 0 || area.left < 0 || area.top < 0) return false;
@@ -129,7 +130,7 @@ bool CanCrop(const Plenar& source, const PixelFormat& format, const HostRect& ar
     return format.RowBytes(area.left) < format.RowBytes(area.left + 1);
 }
 
-void CopyArea(const Plenar& source, const PixelFormat& format, const HostRect& area, const Plenar& part)
+void CopyArea(const Plenar& source, const Format& format, const HostRect& area, const Plenar& part)
 {
     const int height = source.Format().height;
     const auto from = format.Planes(source.RowBytes(), height);
@@ -157,7 +158,7 @@ PlenarPtr CreatePlenar(const FrameFormat& format, zebmediatypes::PixelAspectRati
 PlenarPtr CreateVideoSubFrame(const PlenarPtr& source, const HostRect& area)
 {
     if (!source) return nullptr;
-    const PixelFormat format = Ost::SDKToKlsPixelFormat(source->Format().pixelFormat);
+    const Format format = HostPixels::Describe(source->Format().pixelFormat);
     if (!CanCrop(*source, format, area)) return nullptr;
 
     PlenarPtr part =

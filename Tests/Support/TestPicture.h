@@ -3,8 +3,9 @@
 
 #include "Files.h"
 
-#include <Lumbra/Convert.h>
 #include <Ostrel/PixelFormats.h>
+#include <PictureConversions.h>
+#include <PixelFormatTable.h>
 
 #include <limits>
 #include <stdexcept>
@@ -14,7 +15,7 @@ namespace Testing {
 struct TestPicture {
     // Without bytes, it is full of a value that no conversion should leave behind.
     TestPicture(HostPixelFormat code, int columns, int rows, std::span<const uint8_t> stored = {})
-        : format(Ost::SDKToKlsPixelFormat(code)),
+        : format(HostPixels::Describe(code)),
           width(columns),
           height(rows),
           bytes(stored.begin(), stored.end())
@@ -44,7 +45,7 @@ struct TestPicture {
         return flipped;
     }
 
-    zebmediatypes::PixelFormat format;
+    HostPixels::Format format;
     int width;
     int height;
     Bytes bytes;

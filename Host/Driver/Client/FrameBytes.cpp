@@ -2,8 +2,9 @@
 
 #include "HostFrames.h"
 
-#include <Lumbra/Convert.h>
 #include <Ostrel/PixelFormats.h>
+#include <PictureConversions.h>
+#include <PixelFormatTable.h>
 
 #include <algorithm>
 #include <bit>
@@ -12,9 +13,9 @@ namespace Client {
 
 namespace {
 
-using zebmediatypes::PixelFormat;
+using HostPixels::Format;
 
-void MakeOpaque(std::span<uint8_t> pixels, const PixelFormat& format)
+void MakeOpaque(std::span<uint8_t> pixels, const Format& format)
 {
     using Sample = std::array<uint8_t, sizeof(float)>;
     const bool isFloat = format.depth == zebmediatypes::ChannelBitDepth::Float32;
@@ -32,7 +33,7 @@ void MakeOpaque(std::span<uint8_t> pixels, const PixelFormat& format)
 std::vector<uint8_t> TopDownBytes(const Pln::Plenar& frame)
 {
     // The host never pads rows, so only their order can be wrong.
-    const PixelFormat format = Ost::SDKToKlsPixelFormat(frame.Format().pixelFormat);
+    const Format format = HostPixels::Describe(frame.Format().pixelFormat);
     if (!format.IsBottomUp() || frame.RowBytes() == 0) return {frame.Pixels().begin(), frame.Pixels().end()};
 
     const Lmb::Picture picture = Host::PictureOf(frame).Flipped();
@@ -40,14 +41,14 @@ std::vector<uint8_t> TopDownBytes(const Pln::Plenar& frame)
     bytes.reserve(frame.Pixels().size());
     for (int row = 0; row < picture.height; ++row)
         bytes.insert(bytes.end(), picture.Row(row), picture.Row(row) + frame.RowBytes());
-    if (format.Alpha() == zebmediatypes::AlphaLayout::Ignored) MakeOpaque(bytes, format);
+    if (format.Alpha() == HostPixels::AlphaLayout::Ignored) MakeOpaque(bytes, format);
     return bytes;
 }
 
 Pln::PlenarPtr ConvertFrame(const Pln::Plenar& frame, HostPixelFormat format)
 {
     const auto [width, height, code] = frame.Format();
-    if (frame.Pixels().size() < Ost::SDKToKlsPixelFormat(code).BufferSize(width, height)) return nullptr;
+    if (frame.Pixels().size() < HostPixels::Describe(code).BufferSize(width, height)) return nullptr;
     Pln::PlenarPtr converted =
         Pln::CreatePlenar({width, height, format}, frame.PixelAspect(), frame.ColorSpace());
     if (!converted || !Lmb_Convert(Host::PictureOf(frame), Host::PictureOf(*converted))) return nullptr;

@@ -1,6 +1,7 @@
 #include "FrameReader.h"
 
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 #include <zebcore/Threads.h>
 
 #include <algorithm>
@@ -15,7 +16,7 @@ size_t RequestsToKeepAhead(const FrameFormat& format)
 {
     constexpr size_t kRequestsPerCore = 2;
     const size_t frameBytes =
-        Ost::SDKToKlsPixelFormat(format.pixelFormat).BufferSize(format.width, format.height);
+        HostPixels::Describe(format.pixelFormat).BufferSize(format.width, format.height);
     const size_t framesThatFit = Host::GetFrameCache().Budget() / 2 / std::max<size_t>(frameBytes, 1);
     return std::clamp<size_t>(framesThatFit, 1, kRequestsPerCore * zebcore::utility::CPUCount());
 }

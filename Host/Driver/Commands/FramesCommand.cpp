@@ -7,6 +7,7 @@
 #include "Refusals.h"
 
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 
 #include <nlohmann/json.hpp>
 
@@ -58,7 +59,7 @@ void WritePng(const Clip& clip, const DeliveredFrame& delivered, const std::file
                           HostResult::DecodeFailed);
 
     const bool hasAlpha =
-        Ost::SDKToKlsPixelFormat(format.pixelFormat).HasAlpha() && clip.Info().alphaType != AlphaType::Opaque;
+        HostPixels::Describe(format.pixelFormat).HasAlpha() && clip.Info().alphaType != AlphaType::Opaque;
     const std::vector<uint8_t> png =
         Libav::EncodePng(Client::TopDownBytes(*picture), format.width, format.height, hasAlpha);
     OutputFile file(folder / PngName(delivered.index), clip);

@@ -1,4 +1,5 @@
-// A view of pixels in one of the host's formats. It owns nothing.
+// A view of pixels in one of the host's formats, as the host's own libraries pass them to each other. It
+// owns nothing.
 #pragma once
 
 #include <zebmediatypes/PixelFormat.h>
@@ -8,7 +9,6 @@
 
 namespace Lmb {
 
-// Lumbra has no format codes of its own: what it needs to know of a format is in its description.
 template <class Byte>
 struct BasicPicture {
     // The first row in the format's own order, which for a bottom-up format is the bottom of the picture.
@@ -28,11 +28,5 @@ struct BasicPicture {
 
 using Picture = BasicPicture<uint8_t>;
 using ConstPicture = BasicPicture<const uint8_t>;
-
-// Y, U and V of a planar picture; planes that a format lacks are null.
-struct PlanarBuffers {
-    std::array<uint8_t*, zebmediatypes::PixelFormat::kMaxPlanes> planes{};
-    std::array<ptrdiff_t, zebmediatypes::PixelFormat::kMaxPlanes> rowBytes{};
-};
 
 } // namespace Lmb

@@ -5,15 +5,15 @@
 
 namespace Ost {
 
-// Any code has a description, which keeps the code; its layout is Unknown when the host has no such format.
+// Any code has a description, which keeps the code; a code that the host doesn't know has no attributes.
 zebmediatypes::PixelFormat SDKToKlsPixelFormat(HostPixelFormat code);
 
-inline HostPixelFormat KlsToSDKPixelFormat(const zebmediatypes::PixelFormat& format)
+constexpr HostPixelFormat KlsToSDKPixelFormat(zebmediatypes::PixelFormat format)
 {
-    return format.code;
+    return HostPixelFormat{static_cast<uint32_t>(format.value)};
 }
 
-// The number of bits in a sample.
+// The number of bits in a sample of that depth.
 uint32_t ChannelBitDepthToEncodingBitDepth(zebmediatypes::ChannelBitDepth depth);
 
 } // namespace Ost

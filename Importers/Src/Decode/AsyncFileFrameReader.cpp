@@ -2,6 +2,7 @@
 
 #include "Diagnostics.h"
 #include "FrameCache.h"
+#include "PixelDescription.h"
 #include "SectorRange.h"
 #include "SuiteCache.h"
 
@@ -159,8 +160,8 @@ HostResult AsyncFileFrameReader::ReadExactRange(const RequestPtr& request)
 
     const ReadParams& params = request->params;
     const SectorRange range(params.fileOffset, params.byteCount, mSectorSize);
-    const bool isAligned =
-        range.lead % kPixelAlignment == 0 || !Ost::SDKToKlsPixelFormat(params.format.pixelFormat).IsPacked();
+    const bool isAligned = range.lead % kPixelAlignment == 0 ||
+                           !PixelDescription::IsPacked(Ost::SDKToKlsPixelFormat(params.format.pixelFormat));
     *request->output =
         Frame::CreateDiskAligned(params.format, params.aspect, mSectorSize, isAligned ? range.lead : 0);
     if (!*request->output) return HostResult::OutOfMemory;

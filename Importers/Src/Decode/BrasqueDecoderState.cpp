@@ -2,6 +2,7 @@
 
 #include "Diagnostics.h"
 #include "FrameCache.h"
+#include "PixelDescription.h"
 #include "SuiteCache.h"
 
 #include <Brasque/CodecSettings.h>
@@ -297,9 +298,10 @@ private:
     DecodeResult CopySample(const DecodeJob& job) const
     {
         const auto bytes = job.sample.bytes;
-        Frame frame = Ost::SDKToKlsPixelFormat(job.format.pixelFormat).IsPassThrough()
-                          ? Frame::CreateCustom(job.format, mSettings.aspect, bytes.size(), job.colorSpace)
-                          : Frame::Create(job.format, mSettings.aspect, job.colorSpace);
+        Frame frame =
+            Importer::PixelDescription::IsPassThrough(Ost::SDKToKlsPixelFormat(job.format.pixelFormat))
+                ? Frame::CreateCustom(job.format, mSettings.aspect, bytes.size(), job.colorSpace)
+                : Frame::Create(job.format, mSettings.aspect, job.colorSpace);
         if (!frame || Lmb_CopyMemory(bytes, frame.Bytes(BufferAccess::Write)) < bytes.size()) return {};
         CacheFrame(mSettings.poolID, job, frame);
         return {true, std::move(frame)};

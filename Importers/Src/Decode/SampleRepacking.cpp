@@ -1,10 +1,10 @@
 #include "SampleRepacking.h"
 
 #include "Diagnostics.h"
+#include "PixelDescription.h"
 #include "SectorRange.h"
 
 #include <Lumbra/Convert.h>
-#include <Ostrel/PixelFormats.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,28 +13,52 @@ namespace Importer {
 
 namespace {
 
-using zebmediatypes::PixelFormat;
+namespace Renderer = PixelDescription::Renderer;
 
 constexpr size_t kRGB24PixelBytes = 3;
 
-// Some writers pad v210 rows to less than the usual 128 bytes; only the groups that hold pixels are needed.
-size_t NeededRowBytes(RepackMode mode, const PixelFormat& format, int width)
+// The formats that samples are repacked into, by the groups of pixels that their rows pack.
+struct RowPacking {
+    HostPixelFormat format;
+    size_t groupPixels;
+    size_t groupBytes;
+};
+
+constexpr size_t kQuadBytes = 4;
+constexpr size_t kPairPixels = 2;
+constexpr RowPacking kRowPackings[] = {
+    {Pixels::kBGRA8, 1, kQuadBytes},
+    {Pixels::kRGB10, 1, sizeof(uint32_t)},
+    {Pixels::kBGRX16, 1, kQuadBytes * sizeof(uint16_t)},
+    {Pixels::kUYVY8_601, kPairPixels, kQuadBytes},
+    {Pixels::kUYVY8_709, kPairPixels, kQuadBytes},
+    {Pixels::kYUYV8_601, kPairPixels, kQuadBytes},
+    {Pixels::kYUYV8_709, kPairPixels, kQuadBytes},
+    {Pixels::kV210_601, zebmediatypes::kV210GroupPixels, zebmediatypes::kV210GroupBytes},
+    {Pixels::kV210_709, zebmediatypes::kV210GroupPixels, zebmediatypes::kV210GroupBytes},
+};
+
+const RowPacking* RowPackingOf(HostPixelFormat format)
 {
-    constexpr size_t kV210GroupPixels = 6;
-    constexpr size_t kV210GroupBytes = 16;
-    if (mode == RepackMode::RGB24) return width * kRGB24PixelBytes;
-    if (format.layout != zebmediatypes::PixelLayout::V210) return format.RowBytes(width);
-    return RoundUp(width, kV210GroupPixels) / kV210GroupPixels * kV210GroupBytes;
+    const auto* packing = std::ranges::find(kRowPackings, format, &RowPacking::format);
+    return packing != std::end(kRowPackings) ? packing : nullptr;
 }
 
-bool LeadsTo(RepackMode mode, const PixelFormat& format)
+// Some writers pad v210 rows to less than the usual 128 bytes; only the groups that hold pixels are needed.
+size_t NeededRowBytes(RepackMode mode, const RowPacking& packing, int width)
+{
+    if (mode == RepackMode::RGB24) return width * kRGB24PixelBytes;
+    return RoundUp(width, packing.groupPixels) / packing.groupPixels * packing.groupBytes;
+}
+
+bool LeadsTo(RepackMode mode, HostPixelFormat format)
 {
     switch (mode) {
-    case RepackMode::Copy: return format.IsPacked();
+    case RepackMode::Copy: return RowPackingOf(format) != nullptr;
     case RepackMode::ARGB32:
-    case RepackMode::RGB24: return format.code == Pixels::kBGRA8;
+    case RepackMode::RGB24: return format == Pixels::kBGRA8;
     case RepackMode::R210:
-    case RepackMode::SwapWords: return format.code == Pixels::kRGB10;
+    case RepackMode::SwapWords: return format == Pixels::kRGB10;
     }
     return false;
 }
@@ -92,11 +116,15 @@ bool RepackRows(Lmb::ConstPicture source, RepackMode mode, const Lmb::Picture& d
     srcLine = source.pixels;
     switch (mode) {
     case RepackMode::Copy: CopyRows(source, destination, srcLine); break;
+    // The file's first row is the top of the picture, which is the destination's last row.
     case RepackMode::ARGB32:
-        source.format = Pixels::kARGB8;
-        return Lmb_Convert(source, destination.Flipped());
+        return Lmb_Convert(source.pixels, source.rowBytes, Renderer::kARGB8, destination.Flipped().pixels,
+                           -destination.rowBytes, Renderer::kBGRA8, destination.width, destination.height,
+                           Renderer::kConvertMode);
     case RepackMode::RGB24:
-        return Lmb_ConvertRGB_444_8uToBGRA_4444_8u(source.pixels, source.rowBytes, destination.Flipped());
+        return Lmb_ConvertRGB_444_8uToBGRA_4444_8u(source.pixels, source.rowBytes,
+                                                   destination.Flipped().pixels, -destination.rowBytes,
+                                                   destination.width, destination.height);
     case RepackMode::R210: ConvertBigEndianWords(source, destination, kExpandR210, srcLine); break;
     case RepackMode::SwapWords: ConvertBigEndianWords(source, destination, std::identity{}, srcLine); break;
     }
@@ -123,9 +151,9 @@ bool CanFillFrame(size_t sampleSize, RepackMode mode, const Frame& frame)
 {
     if (IsStoredAsFrame(sampleSize, mode, frame)) return true;
     const auto [width, height, code] = frame.Format();
-    const PixelFormat format = Ost::SDKToKlsPixelFormat(code);
-    return width > 0 && height > 0 && LeadsTo(mode, format) &&
-           sampleSize / height >= NeededRowBytes(mode, format, width);
+    const RowPacking* packing = RowPackingOf(code);
+    return width > 0 && height > 0 && packing && LeadsTo(mode, code) &&
+           sampleSize / height >= NeededRowBytes(mode, *packing, width);
 }
 
 bool RepackOutputBuffer(std::span<const uint8_t> sample, RepackMode mode, const Frame& frame)

@@ -1,5 +1,6 @@
 #include "FrameCache.h"
 
+#include "PixelDescription.h"
 #include "SuiteCache.h"
 
 #include <Ostrel/PixelFormats.h>
@@ -24,7 +25,7 @@ Frame FindWith(auto QpixCacheSuite::* function, auto... arguments)
 
 FrameVariant VariantOf(const FrameKey& key, HostPixelFormat format)
 {
-    const bool isCompressed = Ost::SDKToKlsPixelFormat(format).IsPassThrough();
+    const bool isCompressed = PixelDescription::IsPassThrough(Ost::SDKToKlsPixelFormat(format));
     const CachedQuality usual = isCompressed ? CachedQuality::Compressed : CachedQuality::Any;
     return {key.quality.value_or(usual), key.settings.data(), key.settings.size(), key.colorSpace};
 }

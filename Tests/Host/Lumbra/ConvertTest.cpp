@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <PixelFormatTable.h>
 #include <algorithm>
 
 using namespace Pixels;
@@ -65,7 +66,7 @@ TEST(Convert, EveryFormatCarriesAPictureOfAnySize)
     for (const auto [width, height] : {std::pair{kWidth, kHeight}, {1, 1}, {7, 6}, {49, 3}}) {
         TestPicture source(kBGRA8, width, height);
         ASSERT_TRUE(Lmb_Convert({whole.bytes.data(), kWidth * 4, width, height, kBGRA8}, source.View()));
-        for (const auto& format : zebmediatypes::KnownPixelFormats()) {
+        for (const auto& format : HostPixels::KnownFormats()) {
             if (!format.IsUncompressed()) continue;
             TestPicture converted = source.As(format.code), onZeros = converted;
             EXPECT_LE(MeanDifference(converted.As(kBGRA8).bytes, source.bytes), 3)

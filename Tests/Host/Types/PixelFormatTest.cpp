@@ -1,4 +1,5 @@
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(PixelFormat, SizesFollowTheLayout)
         {kBGRAFloat, 65535, 65535, 1048560, 68717379600},
     };
     for (const auto& [code, width, height, rowBytes, bufferSize] : cases) {
-        const auto format = Ost::SDKToKlsPixelFormat(code);
+        const auto format = HostPixels::Describe(code);
         EXPECT_EQ(format.RowBytes(width), rowBytes) << format.components;
         EXPECT_EQ(format.BufferSize(width, height), bufferSize) << format.components;
     }
@@ -35,8 +36,8 @@ TEST(PixelFormat, SizesFollowTheLayout)
 TEST(PixelFormat, CodesWithoutADescriptionAreKept)
 {
     EXPECT_EQ(PassThroughOf("rle "_fourcc), "@le "_pixels);
-    EXPECT_TRUE(Ost::SDKToKlsPixelFormat("_abc"_pixels).IsPassThrough());
-    const auto unknown = Ost::SDKToKlsPixelFormat("what"_pixels);
+    EXPECT_TRUE(HostPixels::Describe("_abc"_pixels).IsPassThrough());
+    const auto unknown = HostPixels::Describe("what"_pixels);
     EXPECT_FALSE(unknown.IsPassThrough() || unknown.IsUncompressed());
-    EXPECT_EQ(Ost::KlsToSDKPixelFormat(unknown), "what"_pixels);
+    EXPECT_EQ(unknown.code, "what"_pixels);
 }

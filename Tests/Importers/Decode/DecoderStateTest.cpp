@@ -8,7 +8,7 @@
 #include "Recorder.h"
 #include "SuiteCache.h"
 
-#include <Lumbra/Convert.h>
+#include <PictureConversions.h>
 #include <gmock/gmock.h>
 
 #include <thread>
@@ -172,6 +172,26 @@ TEST_F(DecoderStateTest, EachTransfersReferenceWhiteBecomesWhiteAndAlphaStays)
             ASSERT_TRUE(Lmb_FillWithColor(frame.Picture(), color) && ConvertHdrToRec709(frame, transfer) &&
                         Lmb_Convert(frame.Picture(), shown.Picture()));
             EXPECT_LE(MeanDifference(shown.Bytes().first(4), Bytes{255, 255, 255, 0x80}), 3);
+        }
+    }
+}
+
+TEST_F(DecoderStateTest, RGBFramesKeepTheirColoursThroughTheHdrConversion)
+{
+    // Saturated colours at half strength, which no transfer takes beyond white.
+    const auto shownAfterConversion = [](HostPixelFormat format, uint32_t color, HdrTransfer transfer) {
+        const Frame frame = Frame::Create({2, 2, format}, {});
+        const Frame shown = Frame::Create({2, 2, Pixels::kBGRA8}, {});
+        EXPECT_TRUE(Lmb_FillWithColor(frame.Picture(), color) && ConvertHdrToRec709(frame, transfer) &&
+                    Lmb_Convert(frame.Picture(), shown.Picture()));
+        return Bytes(shown.Bytes().begin(), shown.Bytes().begin() + 4);
+    };
+    for (const uint32_t color : {0xff800000U, 0xff008000U, 0xff000080U, 0xff804000U}) {
+        for (const HdrTransfer transfer : {HdrTransfer::PQ, HdrTransfer::BT709, HdrTransfer::HLG}) {
+            const Bytes expected = shownAfterConversion(Pixels::kBGRAFloat, color, transfer);
+            for (const HostPixelFormat format : {Pixels::kBGRA8, Pixels::kBGRA16})
+                EXPECT_LE(MeanDifference(shownAfterConversion(format, color, transfer), expected), 1)
+                    << std::hex << color << " " << static_cast<int>(transfer);
         }
     }
 }

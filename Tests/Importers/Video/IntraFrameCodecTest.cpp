@@ -5,6 +5,7 @@
 #include "ScopedSetting.h"
 
 #include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 #include <Pondrel/IPondrel.h>
 #include <gmock/gmock.h>
 
@@ -117,7 +118,7 @@ TEST_P(IntraFrameCodec, EveryOfferedFormatHoldsThePictureOrTheSample)
         ASSERT_EQ(async.Initiate(request), HostResult::Ok);
         for (const Pln::PlenarPtr& frame : {async.Await(request), clip.ReadFrame(request)}) {
             ASSERT_TRUE(frame);
-            if (!Ost::SDKToKlsPixelFormat(format).IsPassThrough()) {
+            if (!HostPixels::Describe(format).IsPassThrough()) {
                 EXPECT_LT(MeanDifference(AsBGRA(frame), picture), 1);
                 continue;
             }

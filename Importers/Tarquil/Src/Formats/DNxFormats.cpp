@@ -1,6 +1,7 @@
 #include "DNxFormats.h"
 
 #include "Diagnostics.h"
+#include "PixelDescription.h"
 
 #include <Brasque/DNx.h>
 #include <Ostrel/PixelFormats.h>
@@ -50,12 +51,15 @@ DNxPixelFormats GetDNxPixelFormats(const AvidQTMetaHelper& meta, FourCC codec, D
 HostPixelFormat SelectDNxPixelFormat(const AvidQTMetaHelper& meta, const QT::VideoDescription& description,
                                      const FrameDescriptorRec& record)
 {
-    const auto chosen = Ost::SDKToKlsPixelFormat(record.chosenFormat);
+    const HostPixelFormat chosenFormat = record.chosenFormat;
+    const auto chosen = Ost::SDKToKlsPixelFormat(chosenFormat);
     const bool isFullSize =
         record.queriedWidth == description.width && record.queriedHeight == description.height;
-    if (!chosen.IsYUV()) return !isFullSize && !meta.GetHasAlpha() ? Pixels::kBGRX8 : chosen.code;
+    if (!Importer::PixelDescription::IsYUV(chosen))
+        return !isFullSize && !meta.GetHasAlpha() ? Pixels::kBGRX8 : chosenFormat;
     const bool isHQX = Brasque::IsDNxHR_HQX(meta.GetDNxHDCompressionID());
-    return isHQX && isFullSize && !chosen.HasAlpha() ? Pixels::kV210_709 : chosen.code;
+    return isHQX && isFullSize && !Importer::PixelDescription::HasAlpha(chosen) ? Pixels::kV210_709
+                                                                                : chosenFormat;
 }
 
 bool IsDNxDecimationEnabled()

@@ -2,6 +2,7 @@
 
 #include "CodecFamilies.h"
 #include "DNxFormats.h"
+#include "PixelDescription.h"
 #include "ProResFormats.h"
 
 #include <Ostrel/Environment.h>
@@ -31,9 +32,10 @@ bool HalvesEvenly(int32_t width, int32_t height, int32_t level)
            height / divisor % 4 == 0;
 }
 
-bool CanDecimateDNxHR(const zebmediatypes::PixelFormat& format, int32_t level)
+bool CanDecimateDNxHR(zebmediatypes::PixelFormat format, int32_t level)
 {
-    return IsDNxDecimationEnabled() && level <= (format.HasAlpha() ? 0 : kDeepestDNxHRLevel);
+    return IsDNxDecimationEnabled() &&
+           level <= (Importer::PixelDescription::HasAlpha(format) ? 0 : kDeepestDNxHRLevel);
 }
 
 } // namespace
@@ -43,10 +45,11 @@ bool IsDecodedOnGPU(HostPixelFormat format)
     return Ost::IsGPUAccelerationAvailable() && std::ranges::count(kGPUPixelFormats, format) != 0;
 }
 
-bool CanDecodeDecimatedSize(FourCC codec, const zebmediatypes::PixelFormat& format, int32_t width,
-                            int32_t height, int32_t level)
+bool CanDecodeDecimatedSize(FourCC codec, zebmediatypes::PixelFormat format, int32_t width, int32_t height,
+                            int32_t level)
 {
-    if (IsProResRawCodec(codec) || IsDecodedOnGPU(format.code)) return level <= kDeepestGPULevel;
+    if (IsProResRawCodec(codec) || IsDecodedOnGPU(Ost::KlsToSDKPixelFormat(format)))
+        return level <= kDeepestGPULevel;
     if (IsProResCodec(codec)) return CanDecodeAtDraftSize(codec, format, width, height, level);
     if (IsCineFormCodec(codec) || IsCanonRawCodec(codec)) return HalvesEvenly(width, height, level);
     return codec == "AVdh"_fourcc && CanDecimateDNxHR(format, level);

@@ -2,6 +2,7 @@
 
 #include "CodecFamilies.h"
 #include "Diagnostics.h"
+#include "PixelDescription.h"
 
 #include <Brasque/CodecFactory.h>
 #include <Brasque/FrameHeaders.h>
@@ -13,6 +14,7 @@ namespace Tarquil {
 namespace {
 
 using zebmediatypes::ChannelBitDepth;
+namespace Description = Importer::PixelDescription;
 
 constexpr int32_t kTallestStandardDefinition = 576;
 
@@ -155,7 +157,7 @@ void SelectClipFrameDescriptor(const ProResPixelFormats& formats, FrameDescripto
                                int32_t sourceWidth, int32_t sourceHeight)
 {
     const auto chosen = Ost::SDKToKlsPixelFormat(record.chosenFormat);
-    if (chosen.IsUncompressed() && chosen.depth != ChannelBitDepth::Int8) return;
+    if (Description::IsOrdinary(chosen) && Description::DepthOf(chosen) != ChannelBitDepth::Int8) return;
     if (record.quality < kHighQuality && record.allowsLowQuality != 1) return;
 
     const auto isUsable = [&](const std::optional<HostPixelFormat>& format) {
@@ -173,14 +175,14 @@ void SelectClipFrameDescriptor(const ProResPixelFormats& formats, FrameDescripto
                    record.chosenHeight, ", PF: ", record.chosenFormat);
 }
 
-bool CanDecodeAtDraftSize(FourCC codec, const zebmediatypes::PixelFormat& format, int32_t width,
-                          int32_t height, int32_t level)
+bool CanDecodeAtDraftSize(FourCC codec, zebmediatypes::PixelFormat format, int32_t width, int32_t height,
+                          int32_t level)
 {
     if (level < 1) return true;
-    if (level > kDeepestDraftLevel || format.depth != ChannelBitDepth::Int8) return false;
+    if (level > kDeepestDraftLevel || Description::DepthOf(format) != ChannelBitDepth::Int8) return false;
     if ((width >> level) < kNarrowestDraft || height < kShortestDraftSource) return false;
     if ((width >> level) % 2 != 0 || (height >> level) % 2 != 0) return false;
-    return !IsProRes4444Codec(codec) || !format.HasAlpha() || AllowsDraftWithAlpha(codec);
+    return !IsProRes4444Codec(codec) || !Description::HasAlpha(format) || AllowsDraftWithAlpha(codec);
 }
 
 } // namespace Tarquil

@@ -45,7 +45,7 @@ void SelectClipFrameDescriptor(const ProResPixelFormats& formats, FrameDescripto
                                int32_t sourceWidth, int32_t sourceHeight);
 
 // Whether the picture can be decoded with its sides halved this many times.
-bool CanDecodeAtDraftSize(FourCC codec, const zebmediatypes::PixelFormat& format, int32_t width,
-                          int32_t height, int32_t level);
+bool CanDecodeAtDraftSize(FourCC codec, zebmediatypes::PixelFormat format, int32_t width, int32_t height,
+                          int32_t level);
 
 } // namespace Tarquil

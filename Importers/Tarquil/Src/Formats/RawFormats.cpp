@@ -2,6 +2,7 @@
 
 #include "CodecFamilies.h"
 #include "DebugSettings.h"
+#include "PixelDescription.h"
 
 #include <Ostrel/Environment.h>
 #include <Ostrel/PixelFormats.h>
@@ -55,7 +56,8 @@ std::vector<vmxSEIColorCodesRec> DescribeRawSpaces(std::span<const RawColorSpace
     std::vector<vmxSEIColorCodesRec> described;
     for (const RawColorSpace& space : spaces)
         described.push_back({space.primaries, space.transfer, MatrixCode::Identity, BitsPerChannel(format),
-                             format.IsFullRange(), !format.IsYUV(), space.isFromCamera});
+                             Importer::PixelDescription::IsFullRange(format),
+                             !Importer::PixelDescription::IsYUV(format), space.isFromCamera});
     return described;
 }
 
@@ -92,9 +94,9 @@ std::vector<vmxSEIColorCodesRec> GetCanonRawColorSpaces(HostPixelFormat format)
     return DescribeRawSpaces(kCanonRawSpaces, format);
 }
 
-uint32_t BitsPerChannel(const zebmediatypes::PixelFormat& format)
+uint32_t BitsPerChannel(zebmediatypes::PixelFormat format)
 {
-    return format.IsUncompressed() ? Ost::ChannelBitDepthToEncodingBitDepth(format.depth) : 0;
+    return Importer::PixelDescription::BitsPerChannel(format);
 }
 
 } // namespace Tarquil

@@ -22,6 +22,6 @@ std::vector<vmxSEIColorCodesRec> GetProResRawColorSpaces();
 std::vector<vmxSEIColorCodesRec> GetCanonRawColorSpaces(HostPixelFormat format);
 
 // 0 for a format without pixels.
-uint32_t BitsPerChannel(const zebmediatypes::PixelFormat& format);
+uint32_t BitsPerChannel(zebmediatypes::PixelFormat format);
 
 } // namespace Tarquil

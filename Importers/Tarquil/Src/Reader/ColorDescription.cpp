@@ -3,6 +3,7 @@
 #include "CodecFamilies.h"
 #include "DebugSettings.h"
 #include "MovieMetadata.h"
+#include "PixelDescription.h"
 #include "RawFormats.h"
 
 #include <Ostrel/PixelFormats.h>
@@ -100,10 +101,11 @@ bool HostWantsCodes(FourCC codec, const vmxSEIColorCodesRec& codes)
 
 void SetSampleEncoding(vmxSEIColorCodesRec& codes, HostPixelFormat format)
 {
+    namespace Description = Importer::PixelDescription;
     const zebmediatypes::PixelFormat description = Ost::SDKToKlsPixelFormat(format);
-    codes.bitDepth = Ost::ChannelBitDepthToEncodingBitDepth(description.depth);
-    codes.isFullRange = description.IsFullRange();
-    codes.isRGB = !description.IsYUV();
+    codes.bitDepth = Ost::ChannelBitDepthToEncodingBitDepth(Description::DepthOf(description));
+    codes.isFullRange = Description::IsFullRange(description);
+    codes.isRGB = !Description::IsYUV(description);
 }
 
 std::optional<vmxSEIColorCodesRec> DescribeColor(const QT::IQTMovie& movie, const QT::IQTTrack* track,

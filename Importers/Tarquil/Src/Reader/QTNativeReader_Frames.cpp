@@ -9,6 +9,7 @@
 
 #include <Ostrel/PixelFormats.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace Tarquil {
@@ -45,15 +46,20 @@ StoredFormat StoredFormatOf(const VideoInfo& video)
     return {IsIMXCodec(video.codec) ? Pixels::kYUYV8_601 : DescribeDVCodec(video.codec).pixelFormat};
 }
 
-// Nothing is converted or decoded here, so a request may differ from the offered format only in name.
-bool CanDeliverAs(const VideoInfo& video, HostPixelFormat requestedCode)
+// Nothing is converted or decoded here, so a request may differ from the offered format only in the matrix
+// that its name gives, which leaves the samples as they are.
+bool CanDeliverAs(const VideoInfo& video, HostPixelFormat requested)
 {
-    const auto offered = Ost::SDKToKlsPixelFormat(StoredFormatOf(video).pixelFormat);
-    const auto requested = Ost::SDKToKlsPixelFormat(requestedCode);
-    if (!IsUncompressedCodec(video.codec))
-        return offered.layout == zebmediatypes::PixelLayout::DV && requested == offered;
-    return requested.layout == offered.layout && requested.components == offered.components &&
-           requested.depth == offered.depth;
+    constexpr std::pair<HostPixelFormat, HostPixelFormat> kTwins[] = {
+        {Pixels::kV210_601, Pixels::kV210_709},
+        {Pixels::kUYVY8_601, Pixels::kUYVY8_709},
+        {Pixels::kYUYV8_601, Pixels::kYUYV8_709},
+    };
+    const HostPixelFormat offered = StoredFormatOf(video).pixelFormat;
+    if (!IsUncompressedCodec(video.codec)) return IsDVCodec(video.codec) && requested == offered;
+    return requested == offered || std::ranges::any_of(kTwins, [&](const auto& twin) {
+               return std::minmax(requested, offered) == std::minmax(twin.first, twin.second);
+           });
 }
 
 void OnAsyncFrameRead(PoolID poolID, const AsyncFileFrameReader::ReadParams& params, const Frame& frame,

@@ -7,6 +7,7 @@
 #include "MovieMetadata.h"
 #include "MovieTracks.h"
 #include "PixelAspect.h"
+#include "PixelDescription.h"
 #include "SectorRange.h"
 #include "UsageReports.h"
 
@@ -66,12 +67,14 @@ std::optional<uint64_t> EndOfWholeSamples(const QT::SampleTable& samples, uint64
     return cut == samples.end() ? std::nullopt : std::optional(cut->timeOffset);
 }
 
-const char* ChromaTextOf(const zebmediatypes::PixelFormat& format)
+const char* ChromaTextOf(HostPixelFormat format)
 {
-    switch (format.subsampling) {
-    case zebmediatypes::ChromaSubsampling::k444: return kChroma444Text;
-    case zebmediatypes::ChromaSubsampling::k422: return kChroma422Text;
-    case zebmediatypes::ChromaSubsampling::k420: return kChroma420Text;
+    using Chroma = Importer::PixelDescription::Renderer::Chroma;
+    switch (Importer::PixelDescription::Renderer::ChromaOf(
+        Importer::PixelDescription::Renderer::CodeOf(format))) {
+    case Chroma::k444: return kChroma444Text;
+    case Chroma::k422: return kChroma422Text;
+    case Chroma::k420: return kChroma420Text;
     default: return "";
     }
 }
@@ -255,9 +258,10 @@ void QTNativeReader::DeterminePictureFormat()
     mVideo.pixelFormats = DeterminePixelFormats();
     mVideo.colorSpaces = DetermineColorSpaces();
 
-    const zebmediatypes::PixelFormat format = Ost::SDKToKlsPixelFormat(mVideo.FirstPixelFormat());
-    if (mVideo.chromaSubsampling.empty()) mVideo.chromaSubsampling = ChromaTextOf(format);
-    mVideo.alphaType = mVideo.DepthHasAlpha() && format.HasAlpha() ? AlphaType::Straight : AlphaType::Opaque;
+    const HostPixelFormat first = mVideo.FirstPixelFormat();
+    if (mVideo.chromaSubsampling.empty()) mVideo.chromaSubsampling = ChromaTextOf(first);
+    const bool hasAlpha = Importer::PixelDescription::HasAlpha(Ost::SDKToKlsPixelFormat(first));
+    mVideo.alphaType = mVideo.DepthHasAlpha() && hasAlpha ? AlphaType::Straight : AlphaType::Opaque;
 
     ReadDVFrameData();
     GetPixelAspectRatio(mVideo, description.pixelSpacing, mDVFrameData);

@@ -2,10 +2,10 @@
 #include "QTNativeReader.h"
 
 #include "CodecFamilies.h"
+#include "PixelDescription.h"
 #include "RawFormats.h"
 #include "SuiteCache.h"
 
-#include <Lumbra/Convert.h>
 #include <Plenar/Plenar.h>
 #include <zebmediatypes/Time.h>
 
@@ -52,7 +52,14 @@ Frame ConvertForDisplay(Frame decoded, const Guid& colorSpace)
     Frame converted(Pln::NewQpixWithPlenar({source.width, source.height, Pixels::kBGRA8},
                                            decoded.PixelAspect(),
                                            Ost::VmxSDKColorSpaceIDtoZEBColorSpace(colorSpace)));
-    return converted && Lmb_Convert(source, converted.Picture()) ? std::move(converted) : std::move(decoded);
+    if (!converted) return decoded;
+    // The frame is made as 'bgra', and filled as the renderer's 'bgrx', which leaves it opaque.
+    namespace Renderer = Importer::PixelDescription::Renderer;
+    const Lmb::Picture destination = converted.Picture();
+    const bool isConverted = Lmb_Convert(source.pixels, source.rowBytes, Renderer::CodeOf(source.format),
+                                         destination.pixels, destination.rowBytes, Renderer::kBGRX8,
+                                         source.width, source.height, Renderer::kDevelopMode);
+    return isConverted ? std::move(converted) : std::move(decoded);
 }
 
 } // namespace

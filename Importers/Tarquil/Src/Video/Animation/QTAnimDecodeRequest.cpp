@@ -1,10 +1,12 @@
 #include "QTAnimDecodeRequest.h"
 
 #include "Diagnostics.h"
+#include "PixelDescription.h"
 
 #include <Ostrel/PixelFormats.h>
 
 #include <algorithm>
+#include <climits>
 
 #define ANIM_TRACE(level, ...) IMPORTER_TRACE("QTAnimDecodeRequest", level, __VA_ARGS__)
 
@@ -23,8 +25,12 @@ int64_t CachingReach(const FrameFormat& format)
 {
     constexpr size_t kMostBytes = size_t{256} << 20;
     constexpr size_t kMostFrames = 1024;
+    // The decoder delivers four samples a pixel; a pass-through frame has no size of its own.
+    constexpr size_t kSamplesPerPixel = 4;
+    const size_t sampleBits =
+        Importer::PixelDescription::BitsPerChannel(Ost::SDKToKlsPixelFormat(format.pixelFormat));
     const size_t frameBytes =
-        Ost::SDKToKlsPixelFormat(format.pixelFormat).BufferSize(format.width, format.height);
+        kSamplesPerPixel * sampleBits / CHAR_BIT * std::max(format.width, 0) * std::max(format.height, 0);
     return static_cast<int64_t>(std::min(kMostBytes / std::max<size_t>(frameBytes, 1), kMostFrames));
 }
 
@@ -93,7 +99,8 @@ RecycledMemoryPtr QTAnimDecodeRequest::TakeSample(int32_t sample)
 
 Status QTAnimDecodeRequest::DoCPUProcessing()
 {
-    const bool isPassThrough = Ost::SDKToKlsPixelFormat(mRequested.format.pixelFormat).IsPassThrough();
+    const bool isPassThrough =
+        Importer::PixelDescription::IsPassThrough(Ost::SDKToKlsPixelFormat(mRequested.format.pixelFormat));
     const Status status = isPassThrough ? CacheCompressedFrame() : DecodeRun();
     Reset();
     return status;

@@ -2,6 +2,7 @@
 
 #include "AnimationFormats.h"
 #include "CodecFamilies.h"
+#include "ColorDescription.h"
 #include "Diagnostics.h"
 #include "QTAnimDecodeRequest.h"
 
@@ -50,14 +51,12 @@ HostResult QTNativeAnimReader::GetColorSpace(int32_t index, ColorSpaceRec& recor
     const auto color = mQTVideoTrack ? mQTVideoTrack->GetDescription().video.color : std::nullopt;
     if (!color || color->primaries == QT::ColorParameters::kUnspecified) return HostResult::Ok;
 
-    const zebmediatypes::PixelFormat format = Ost::SDKToKlsPixelFormat(mVideo.FirstPixelFormat());
+    vmxSEIColorCodesRec codes{.primaries = PrimariesCode{color->primaries},
+                              .transfer = TransferCode{color->transfer},
+                              .matrix = MatrixCode{color->matrix}};
+    SetSampleEncoding(codes, mVideo.FirstPixelFormat());
     record.kind = ColorKind::ColorCodes;
-    record.codes = vmxSEIColorCodesRec{.primaries = PrimariesCode{color->primaries},
-                                       .transfer = TransferCode{color->transfer},
-                                       .matrix = MatrixCode{color->matrix},
-                                       .bitDepth = Ost::ChannelBitDepthToEncodingBitDepth(format.depth),
-                                       .isFullRange = format.IsFullRange(),
-                                       .isRGB = !format.IsYUV()};
+    record.codes = codes;
     return HostResult::Ok;
 }
 

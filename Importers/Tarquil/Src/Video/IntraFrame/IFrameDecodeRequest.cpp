@@ -4,6 +4,7 @@
 #include "DecimatedSizes.h"
 #include "Diagnostics.h"
 #include "FrameCache.h"
+#include "PixelDescription.h"
 #include "RawFormats.h"
 
 #include <Lumbra/Convert.h>
@@ -30,7 +31,8 @@ bool IsCopiedFormat(HostPixelFormat format)
 {
     if (format == Pixels::kProResRawGPU || format == Pixels::kProResRawGPUAlternate)
         return !Ost::IsGPUAccelerationAvailable();
-    return Ost::SDKToKlsPixelFormat(format).IsPassThrough() && !IsDecodedOnGPU(format);
+    return Importer::PixelDescription::IsPassThrough(Ost::SDKToKlsPixelFormat(format)) &&
+           !IsDecodedOnGPU(format);
 }
 
 // Tells the queue of two reads as of one: after the later, and of a failure if either failed.
@@ -147,7 +149,7 @@ Frame IFrameDecodeRequest::CopySample() const
 Frame IFrameDecodeRequest::MakePlaceholder() const
 {
     Frame frame = Frame::Create(mParams.format, mParams.aspect);
-    if (!frame || !Lmb_FillWithColor(frame.Picture(), kPlaceholderColor)) return {};
+    if (!frame || !Importer::PixelDescription::Renderer::Fill(frame.Picture(), kPlaceholderColor)) return {};
     return frame;
 }
 

@@ -3,6 +3,7 @@
 #include "CodecFamilies.h"
 #include "Diagnostics.h"
 #include "IntraFrameCodecs.h"
+#include "PixelDescription.h"
 #include "RawFormats.h"
 
 #include <Ostrel/PixelFormats.h>
@@ -17,7 +18,7 @@ using zebcore::threads::RecursiveMutex;
 
 bool IsPassThroughFormat(HostPixelFormat format)
 {
-    return Ost::SDKToKlsPixelFormat(format).IsPassThrough();
+    return Importer::PixelDescription::IsPassThrough(Ost::SDKToKlsPixelFormat(format));
 }
 
 // All clips decode on one executor, which lasts as long as one of their queues does.

@@ -1,4 +1,5 @@
 // What the intra-frame reader tells the host about a clip: its formats, its colours and its capabilities.
+#include "PixelDescription.h"
 #include "QTNativeIFrameReader.h"
 
 #include "AnimationFormats.h"
@@ -94,7 +95,8 @@ bool QTNativeIFrameReader::DescribeCineForm(imFileInfoRec8& info)
 {
     const auto header = GetCineFormHeaderInfo();
     mVideo.pixelFormats = header ? header->pixelFormats : std::vector<HostPixelFormat>{};
-    SetAlphaType(info, Ost::SDKToKlsPixelFormat(mVideo.FirstPixelFormat()).HasAlpha());
+    SetAlphaType(info,
+                 Importer::PixelDescription::HasAlpha(Ost::SDKToKlsPixelFormat(mVideo.FirstPixelFormat())));
     info.fieldType = header ? header->fieldType : FieldType::Progressive;
     return header.has_value();
 }

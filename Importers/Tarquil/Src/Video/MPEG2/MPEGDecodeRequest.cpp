@@ -1,6 +1,7 @@
 #include "MPEGDecodeRequest.h"
 
 #include "Diagnostics.h"
+#include "PixelDescription.h"
 #include "SuiteCache.h"
 
 #include <Brasque/Guard.h>
@@ -23,11 +24,9 @@ constexpr int kGroupProfilerVolume = 6;
 
 bool DecoderWrites(HostPixelFormat code)
 {
-    using zebmediatypes::ChromaSubsampling;
-    const zebmediatypes::PixelFormat format = Ost::SDKToKlsPixelFormat(code);
-    if (format.IsPacked()) return format.subsampling == ChromaSubsampling::k422;
-    return format.layout == zebmediatypes::PixelLayout::Planar &&
-           format.subsampling == ChromaSubsampling::k420;
+    namespace Renderer = Importer::PixelDescription::Renderer;
+    const LmbPixelFormat renderer = Renderer::CodeOf(code);
+    return Renderer::IsPlanar420(renderer) || Renderer::IsPacked422(renderer);
 }
 
 } // namespace

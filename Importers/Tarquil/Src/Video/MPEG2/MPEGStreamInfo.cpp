@@ -4,6 +4,7 @@
 #include <zebcore/Threads.h>
 
 #include <cstring>
+#include <span>
 
 namespace Tarquil {
 
