@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 namespace {
 
 TEST(Containers, SparseArraySearchesInEveryMode)
@@ -53,19 +56,70 @@ TEST(Containers, IndexTellsKeysOfOneHashApart)
     EXPECT_EQ(index.FindKey("Plumless"), nullptr);
 }
 
-TEST(Containers, ArraysGrowInStepsAndKeepTheirOrder)
+TEST(Containers, ArraysGrowInWholeStepsByWhatTheyHold)
 {
     CQelDeletingIndex<int> index;
     CQelCompactArray<int> array;
-    for (int i = 0; i < 257; ++i) {
+    EXPECT_EQ(index.GetCapacity(), 128U);
+    for (int i = 0; i < 1025; ++i) {
         index.Insert(CQelString::ToString(i), std::make_unique<int>(i));
         array.Add(i);
+        if (i == 256) EXPECT_EQ(index.GetCapacity(), 512U);
+        if (i == 256) EXPECT_EQ(array.GetCapacity(), 512U);
     }
-    EXPECT_EQ(index.GetCapacity(), 384U);
-    EXPECT_EQ(array.GetCapacity(), 384U);
-    EXPECT_TRUE(std::ranges::is_sorted(index, {}, [](const auto& entry) { return entry.hash; }));
-    for (const int i : array)
-        EXPECT_EQ(*index.FindKey(CQelString::ToString(i)), i);
+    EXPECT_EQ(index.GetCapacity(), 2048U);
+    EXPECT_EQ(array.GetCapacity(), 2048U);
+    EXPECT_EQ(CQelCompactArray<int>(100).GetCapacity(), 100U);
+    EXPECT_EQ(QelGrownCapacity(100, 101, 100), 200U);
+    EXPECT_EQ(QelGrownCapacity(300, 301, 100), 600U);
+}
+
+// Against a model, with reads between the changes: the order of hashes, every key's first spelling and value.
+TEST(Containers, IndexKeepsOrderAndResultsThroughAnyMixOfChanges)
+{
+    std::map<std::string, std::pair<std::string, int>> model; // upper-cased key to spelling and value
+    const auto upper = [](std::string key) {
+        std::ranges::transform(key, key.begin(), [](unsigned char c) { return std::toupper(c); });
+        return key;
+    };
+
+    CQelDeletingIndex<int> index;
+    std::mt19937 random(17);
+    // Keys of one hash that differ, and spellings of one key in other cases.
+    const std::vector<std::string> keys = {"plumless", "buckeroo", "Alpha", "ALPHA", "alpha", "beta"};
+    for (int step = 0; step < 6'000; ++step) {
+        const std::string key =
+            random() % 4 == 0 ? keys[random() % keys.size()] : std::to_string(random() % 1000);
+        const int value = static_cast<int>(random() % 4);
+        if (value == 0) {
+            model.erase(upper(key));
+            index.Remove(CQelString(key));
+        } else {
+            model.try_emplace(upper(key), key, 0).first->second.second = value;
+            index.Insert(CQelString(key), std::make_unique<int>(value));
+        }
+        ASSERT_EQ(index.GetCount(), model.size());
+
+        const std::string probe = std::to_string(random() % 1000);
+        const int* found = index.FindKey(CQelString(probe));
+        const auto modelled = model.find(probe);
+        ASSERT_EQ(found ? *found : 0, modelled == model.end() ? 0 : modelled->second.second) << probe;
+
+        if (step % 101 != 0) continue;
+        std::vector<std::pair<std::string, int>> seen;
+        std::vector<uint32_t> hashes;
+        for (const auto& entry : index) {
+            seen.emplace_back(entry.key.GetText(), *entry.value);
+            hashes.push_back(entry.hash);
+        }
+        std::vector<std::pair<std::string, int>> expected;
+        std::ranges::transform(model, std::back_inserter(expected),
+                               [](const auto& kept) { return kept.second; });
+        ASSERT_TRUE(std::ranges::is_sorted(hashes)) << step;
+        std::ranges::sort(seen);
+        std::ranges::sort(expected);
+        ASSERT_EQ(seen, expected) << step;
+    }
 }
 
 TEST(Containers, DequeGrowsAtBothEndsAndKeepsItsItems)

@@ -50,18 +50,22 @@ void CQelStorageXMLFile::EditValue(Key key, const Editor& edit)
     OnChanged(key, value, change);
 }
 
+// Positions are taken under the lock, since finding one may put new keys in their places.
 CQelValue* CQelStorageXMLFile::GetValueAt(uint32_t position) const
 {
+    const CQelMutexLock lock(mLock);
     return position < mValues.GetCount() ? mValues[position].value.get() : nullptr;
 }
 
 const CQelString* CQelStorageXMLFile::GetKeyAt(uint32_t position) const
 {
+    const CQelMutexLock lock(mLock);
     return position < mValues.GetCount() ? &mValues[position].key : nullptr;
 }
 
 std::unique_ptr<CQelValue> CQelStorageXMLFile::DetachValueAt(uint32_t position)
 {
+    const CQelMutexLock lock(mLock);
     return position < mValues.GetCount() ? mValues.RemoveAt(position) : nullptr;
 }
 
