@@ -1,6 +1,7 @@
 #include "CQelXMLFile.h"
 
 #include "Files.h"
+#include "QelLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,30 @@ TEST(XMLFile, NamesEachFaultAndItsPosition)
         xml.Open(text, Source::Text);
         EXPECT_EQ(Transcript(xml), error) << text;
     }
+}
+
+// Each element left open is held until it ends, so a deep text would take far more memory than bytes.
+TEST(XMLFile, RefusesElementsNestedBeyondItsLimit)
+{
+    const auto nested = [](uint32_t depth, uint32_t closed) {
+        std::string text;
+        for (uint32_t i = 0; i < depth; ++i)
+            text += "<e>";
+        for (uint32_t i = 0; i < closed; ++i)
+            text += "</e>";
+        return CQelString(text);
+    };
+    CQelXMLFile xml;
+    xml.Open(nested(QelLimits::kXMLNesting, QelLimits::kXMLNesting), Source::Text);
+    xml.NextTag();
+    EXPECT_TRUE(xml.SkipElement());
+    EXPECT_TRUE(xml.CheckEndOfFile());
+
+    const std::string tooDeep = "Elements are nested too deeply: <e>\nLine: 1 Column: 771";
+    xml.Open(nested(QelLimits::kXMLNesting + 1, QelLimits::kXMLNesting + 1), Source::Text);
+    EXPECT_EQ(Transcript(xml), tooDeep);
+    xml.Open(nested(1'000'000, 0), Source::Text);
+    EXPECT_EQ(Transcript(xml), tooDeep);
 }
 
 TEST(XMLFile, SkipsWholeElementsAndHashesTags)

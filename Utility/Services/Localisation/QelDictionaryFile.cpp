@@ -3,6 +3,7 @@
 #include "CQelFile.h"
 #include "CQelHeapBuffer.h"
 #include "QelByteSwap.h"
+#include "QelLimits.h"
 
 namespace QelDictionaryFile {
 namespace {
@@ -10,7 +11,6 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr uint64_t kSmallestFile = 4;
-constexpr uint64_t kLargestFile = 200 * 1024 * 1024;
 
 struct FileEncoding {
     std::string_view mark;
@@ -111,8 +111,8 @@ std::optional<CQelDeletingIndex<CQelString>> Read(const CQelString& path)
 {
     CQelFile file;
     Tessel::CQelHeapBuffer bytes;
-    const bool loaded =
-        file.Open(path) && bytes.LoadFile(file, 0, Tessel::CQelHeapBuffer::kWholeFile, 0, kLargestFile);
+    const bool loaded = file.Open(path) && bytes.LoadFile(file, 0, Tessel::CQelHeapBuffer::kWholeFile, 0,
+                                                          QelLimits::kDictionaryFileSize);
     if (!loaded || bytes.GetSize() < kSmallestFile) return std::nullopt;
     return ParseEntries(Decode({reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()}));
 }

@@ -5,6 +5,7 @@
 #include "CQelIndex.h"
 #include "CQelValue.h"
 #include "IQelXMLObject.h"
+#include "QelLimits.h"
 
 #include <optional>
 #include <vector>
@@ -16,7 +17,6 @@ using Objects = CQelIndex<IQelXMLObject*>;
 using Factories = CQelIndex<IQelXMLObjectFactory*>;
 
 inline constexpr const char* kHeader = "<?xml version=\"1.0\" ?>\n\n";
-inline constexpr uint32_t kDeepestNesting = 128; // in elements, the root among them
 
 constexpr bool StartsName(char c)
 {

@@ -28,7 +28,7 @@ private:
     bool ParseElement(const Scope& parent)
     {
         const std::string_view name = ParseStartTag(parent.insideObject);
-        if (name.empty() || parent.nesting == kDeepestNesting) return false;
+        if (name.empty() || parent.nesting == QelLimits::kSettingsNesting) return false;
         const CQelString path = parent.path.IsEmpty() ? CQelString(name) : parent.path + "." + name;
         const Scope scope{path, parent.nesting + 1, parent.insideObject};
 

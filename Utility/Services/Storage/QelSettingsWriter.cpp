@@ -19,7 +19,7 @@ struct CValueTreeNode {
 CValueTreeNode* BuildTree(CValueTreeNode& root, CQelString key)
 {
     CValueTreeNode* node = &root;
-    for (uint32_t elementsAbove = 1; elementsAbove < kDeepestNesting; ++elementsAbove) {
+    for (uint32_t elementsAbove = 1; elementsAbove < QelLimits::kSettingsNesting; ++elementsAbove) {
         CQelString level;
         key.ExtractToken(".", level);
         if (!node->children.FindKey(level))

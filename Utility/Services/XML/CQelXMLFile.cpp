@@ -1,6 +1,7 @@
 #include "CQelXMLFile.h"
 
 #include "CQelDictionary.h"
+#include "QelLimits.h"
 #include "QelTextFile.h"
 
 using QelCharacters::IsLineBreak;
@@ -38,6 +39,8 @@ CQelXMLFile::Tag CQelXMLFile::NextTag()
         CloseElement(mTag);
         return Tag::End;
     }
+    if (mOpenTags.GetCount() == QelLimits::kXMLNesting)
+        Fail("$$$/Errors/ElementsNestedTooDeeply=Elements are nested too deeply", ": <" + mTag + ">");
     mOpenTags.Push(std::make_unique<CQelString>(mTag));
     ReadValue();
     return Tag::Start;
