@@ -1,7 +1,12 @@
+#include "CQelFile.h"
+#include "CQelFileFind.h"
 #include "Files.h"
 #include "QelFileSystem.h"
 #include "QelProcess.h"
 #include "QelTesting.h"
+#include "QelTextFile.h"
+
+#include <set>
 
 namespace {
 
@@ -15,6 +20,14 @@ protected:
         Testing::WriteText(mFolder / name, text);
     }
     std::string Get(const char* name) const { return Testing::ReadText(mFolder / name); }
+    std::set<std::string> Everything() const
+    {
+        std::set<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(mFolder.Path()))
+            found.insert(fs::relative(entry.path(), mFolder.Path()).native() + "=" +
+                         (entry.is_regular_file() ? Testing::ReadText(entry.path()) : ""));
+        return found;
+    }
 
     Testing::ScratchFolder mFolder;
 };
@@ -61,6 +74,63 @@ TEST_F(FileSystem, RemovingATreeNeverReachesOutOfIt)
         EXPECT_FALSE(RemoveFolderTree(path, true)) << path;
     fs::current_path(before);
     EXPECT_EQ(Get("outside/precious"), "x");
+}
+
+// Cut short or decoded loosely, each of these would name another file: the folder above, the folder itself,
+// or the name before it.
+TEST_F(FileSystem, NoCallReachesTheDiskWithAPathThatIsNotExactlyUTF8)
+{
+    using namespace std::string_view_literals;
+    Put("data", "kept");
+    Put("precious");
+    Put("tree/leaf");
+    Put("tree/sub/leaf");
+    const std::set<std::string> before = Everything();
+
+    const std::string_view faults[] = {
+        "\xC0\xAE\xC0\xAE"sv,     // "..", overlong
+        "\xC1\x9C"sv,             // a backslash, overlong
+        "\xE0\x80\xAE"sv,         // ".", overlong in three bytes
+        "\x80x"sv,                // a continuation byte where a character starts
+        "\xFF.bak"sv,             // a byte that starts nothing
+        "\xE2\x82"sv,             // cut short by the end
+        "\xE2(x"sv,               // cut short by a character
+        "\xED\xA0\x80"sv,         // a surrogate
+        "\xF4\x90\x80\x80"sv,     // beyond the last code point
+        "\xF8\x88\x80\x80\x80"sv, // five bytes
+    };
+    for (const std::string_view fault : faults) {
+        const CQelString bad(fault);
+        const CQelString data = Path("data") + bad;
+        const CQelString tree = Path("tree") + bad;
+        const CQelString inTree = Path("tree") + "\\" + bad;
+        CQelString text = "new";
+        SCOPED_TRACE(testing::PrintToString(std::vector<uint8_t>(fault.begin(), fault.end())));
+
+        EXPECT_FALSE(bad.ToExactUTF16());
+        EXPECT_FALSE(RemoveFolderTree(inTree, true));
+        EXPECT_FALSE(RemoveFolderTree(inTree, false));
+        EXPECT_FALSE(RemoveFolderTree(tree, true));
+        EXPECT_FALSE(CreateFolderTree(Path("made") + bad));
+        EXPECT_FALSE(FolderExists(tree));
+        EXPECT_FALSE(FileExists(data, true));
+        EXPECT_FALSE(DeleteFileRetrying(data));
+        EXPECT_FALSE(CopyFilePlain(Path("precious"), data, false));
+        EXPECT_FALSE(CopyFilePlain(data, Path("copy"), false));
+        EXPECT_FALSE(CopyFileVerified(Path("precious"), data, false, 512, true));
+        EXPECT_FALSE(CopyFileVerified(data, Path("copy"), false, 512, true));
+        EXPECT_FALSE(IsFileAppendable(data));
+        EXPECT_FALSE(IsFolderWritable(tree));
+        EXPECT_FALSE(text.SaveToFile(data));
+        EXPECT_FALSE(QelReplaceTextFile(data, text));
+        EXPECT_FALSE(text.LoadFromFile(data));
+        EXPECT_FALSE(QelReadTextFile(data));
+        EXPECT_FALSE(CQelFile().Open(data));
+        EXPECT_FALSE(CQelFileFind(inTree + "\\*", true).FindNext());
+        EXPECT_FALSE(RunProcess("true", bad, "", false, nullptr, true));
+        EXPECT_FALSE(RunProcess("true", "", tree, false, nullptr, true));
+        EXPECT_EQ(Everything(), before);
+    }
 }
 
 TEST_F(FileSystem, CopiesInChunksOfAnySize)

@@ -46,7 +46,9 @@ bool CQelFile::OpenHandle(bool unbuffered)
 {
     Windows::OpenOptions options = mOptions;
     options.unbuffered = mHandleIsUnbuffered = unbuffered;
-    mHandle = Windows::File::Open(Quorn::PathUtils::ToNormalizedPath(mPath.ToUTF16()), options);
+    const auto systemPath = mPath.ToExactUTF16();
+    mHandle = systemPath ? Windows::File::Open(Quorn::PathUtils::ToNormalizedPath(*systemPath), options)
+                         : Windows::File();
     return IsOpen();
 }
 
@@ -119,7 +121,10 @@ uint64_t CQelFile::GetSize() const
 
 uint32_t CQelFile::GetSectorSize() const
 {
-    if (!mSectorSize) mSectorSize = Windows::SectorSizeOf((SplitPath(mPath).drive + "\\").ToUTF16());
+    if (!mSectorSize) {
+        const auto root = (SplitPath(mPath).drive + "\\").ToExactUTF16();
+        mSectorSize = root ? Windows::SectorSizeOf(*root) : 0;
+    }
     return *mSectorSize;
 }
 
@@ -140,7 +145,8 @@ bool CQelFile::PadToSector()
 
 bool CQelFile::GetTimes()
 {
-    const auto status = Windows::StatusOf(mPath.ToUTF16());
+    const auto systemPath = mPath.ToExactUTF16();
+    const auto status = systemPath ? Windows::StatusOf(*systemPath) : std::nullopt;
     mCreationTime = status ? CQelTime(status->creationTime) : InvalidTime;
     mModificationTime = status ? CQelTime(status->modificationTime) : InvalidTime;
     return mCreationTime.IsValid() && mModificationTime.IsValid();

@@ -11,7 +11,8 @@ public:
     bool Open(const CQelString& path, const CQelString& mode)
     {
         Close();
-        mStream = Windows::Stream::Open(path.ToUTF16(), mode.ToUTF16());
+        const auto systemPath = path.ToExactUTF16();
+        mStream = systemPath ? Windows::Stream::Open(*systemPath, mode.ToUTF16()) : Windows::Stream();
         return IsOpen();
     }
 

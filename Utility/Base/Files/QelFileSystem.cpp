@@ -17,17 +17,20 @@ constexpr uint32_t kDeleteRetryPauseMs = 100;
 constexpr uint64_t kLargestCopyChunk = 1024 * 1024 * 1024;
 constexpr const char* kWriteProbeName = ".qelmar.test";
 
-// Paths are joined as they are: normalising "a\..\*" would turn it into a search of the root.
-bool RemoveTreeAt(const CQelString& folder)
+// Paths are joined as they are: normalising "a\..\*" would turn it into a search of the root. A name that
+// doesn't come back from the library's text exactly as listed would lead to some other file, so it stops the
+// removal.
+bool RemoveTreeAt(const CQelString& folder, const std::u16string& path)
 {
-    const std::u16string path = folder.ToUTF16();
     if (Windows::IsLink(path)) return DeleteFileRetrying(folder);
 
     const auto entries = Windows::ListFolder(path);
     const auto remove = [&](const Windows::FolderEntry& entry) {
         if (entry.name == u"." || entry.name == u"..") return true;
         const CQelString child = folder + "\\" + CQelString::FromUTF16(entry.name);
-        return entry.isFolder ? RemoveTreeAt(child) : DeleteFileRetrying(child);
+        const std::u16string childPath = path + u'\\' + entry.name;
+        if (child.ToExactUTF16() != childPath) return false;
+        return entry.isFolder ? RemoveTreeAt(child, childPath) : DeleteFileRetrying(child);
     };
     return entries && std::ranges::all_of(*entries, remove) && Windows::RemoveEmptyFolder(path);
 }
@@ -103,7 +106,9 @@ bool CreateFolderTree(CQelString folder)
     }
     while (folder.ExtractToken("\\", name)) {
         made += name + "\\";
-        Windows::MakeFolder(made.ToUTF16()); // fails for the levels that exist
+        const auto level = made.ToExactUTF16();
+        if (!level) return false;
+        Windows::MakeFolder(*level); // fails for the levels that exist
     }
     return FolderExists(made);
 }
@@ -117,13 +122,16 @@ bool RemoveFolderTree(CQelString folder, bool recursive)
 
     // Such a folder could be emptied, but never removed.
     const CQelString name = folder.Mid(folder.ReverseFind('\\') + 1);
-    if (name.IsEmpty() || name == "." || name == ".." || name.EndsWith(":")) return false;
-    return recursive ? RemoveTreeAt(folder) : Windows::RemoveEmptyFolder(folder.ToUTF16());
+    const auto path = folder.ToExactUTF16();
+    if (!path || name.IsEmpty() || name == "." || name == ".." || name.EndsWith(":")) return false;
+    return recursive ? RemoveTreeAt(folder, *path) : Windows::RemoveEmptyFolder(*path);
 }
 
 bool DeleteFileRetrying(const CQelString& path)
 {
-    for (int attempt = 1; !Windows::RemoveFile(path.ToUTF16()); ++attempt) {
+    const auto systemPath = path.ToExactUTF16();
+    if (!systemPath) return false;
+    for (int attempt = 1; !Windows::RemoveFile(*systemPath); ++attempt) {
         if (attempt == kDeleteAttempts || !FileExists(path, true)) return false;
         Windows::SleepFor(kDeleteRetryPauseMs);
     }
@@ -132,7 +140,9 @@ bool DeleteFileRetrying(const CQelString& path)
 
 bool CopyFilePlain(const CQelString& source, const CQelString& destination, bool failIfExists)
 {
-    return Windows::CopyWholeFile(source.ToUTF16(), destination.ToUTF16(), failIfExists);
+    const auto from = source.ToExactUTF16();
+    const auto to = destination.ToExactUTF16();
+    return from && to && Windows::CopyWholeFile(*from, *to, failIfExists);
 }
 
 bool CopyFileVerified(const CQelString& source, const CQelString& destination, bool failIfExists,

@@ -38,9 +38,11 @@ CQelString GetExecutablePath()
 bool RunProcess(const CQelString& program, const CQelString& arguments, const CQelString& workingFolder,
                 bool minimised, std::unique_ptr<CQelPipe>* outputPipe, bool wait)
 {
-    Windows::ProcessOptions options{.commandLine = (QuotedProgram(program) + " " + arguments).ToUTF16(),
-                                    .workingFolder = workingFolder.ToUTF16(),
-                                    .minimised = minimised};
+    const auto commandLine = (QuotedProgram(program) + " " + arguments).ToExactUTF16();
+    const auto folder = workingFolder.ToExactUTF16();
+    if (!commandLine || !folder) return false;
+    Windows::ProcessOptions options{
+        .commandLine = *commandLine, .workingFolder = *folder, .minimised = minimised};
     std::unique_ptr<CQelPipe> pipe = outputPipe ? ConnectPipes(options) : nullptr;
     if (outputPipe && !pipe) return false;
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -165,6 +166,10 @@ public:
     static CQelString FromUTF16(std::u16string_view text);
     std::u16string ToUTF16() const;
     std::u32string ToUTF32() const;
+    // For a system call: nothing unless AssignUTF16 makes this very text of the result. That refuses every
+    // malformed, cut or overlong sequence, so the system never gets a path that the text doesn't spell. A
+    // lone low surrogate passes, since the system may have named a file with one.
+    std::optional<std::u16string> ToExactUTF16() const;
 
     void SetBinary(std::span<const uint8_t> bytes, BinaryForm form = BinaryForm::Hexadecimal);
     uint32_t GetBinarySize() const; // 0 when the text is in neither form

@@ -9,7 +9,9 @@
 
 std::optional<CQelString> QelReadTextFile(const CQelString& path)
 {
-    auto file = Windows::File::Open(path.ToUTF16(), {.shareWriting = true});
+    const auto systemPath = path.ToExactUTF16();
+    if (!systemPath) return std::nullopt;
+    auto file = Windows::File::Open(*systemPath, {.shareWriting = true});
     const auto size = file.Size();
     if (!size || *size >= CQelString::kAll) return std::nullopt;
 
@@ -28,11 +30,12 @@ bool QelWriteTextFile(const CQelString& path, const CQelString& text, bool rawBy
 
 bool QelReplaceTextFile(const CQelString& path, const CQelString& text)
 {
-    if (path.IsEmpty()) return false;
+    const auto target = path.ToExactUTF16();
+    if (path.IsEmpty() || !target) return false;
     // Another process may be saving the same file.
     const CQelString draft = path + CQelString::Formatted(".%08X.tmp", std::random_device()());
-    if (QelWriteTextFile(draft, text) && Windows::MoveFileReplacing(draft.ToUTF16(), path.ToUTF16()))
-        return true;
-    Windows::RemoveFile(draft.ToUTF16());
+    const std::u16string draftPath = *draft.ToExactUTF16();
+    if (QelWriteTextFile(draft, text) && Windows::MoveFileReplacing(draftPath, *target)) return true;
+    Windows::RemoveFile(draftPath);
     return false;
 }

@@ -63,6 +63,16 @@ char32_t TakeCodePoint(const char*& text)
     return value;
 }
 
+void AppendUTF16(std::u16string& units, char32_t value)
+{
+    if (value < kFirstPairedCodePoint) {
+        units += static_cast<char16_t>(value);
+        return;
+    }
+    units += static_cast<char16_t>(kHighSurrogates + (value - kFirstPairedCodePoint) / kSurrogateCount);
+    units += static_cast<char16_t>(kLowSurrogates + value % kSurrogateCount);
+}
+
 // A character that is no digit of the alphabet counts as 0.
 unsigned DigitValue(char c, std::string_view alphabet)
 {
@@ -157,14 +167,16 @@ CQelString CQelString::FromUTF16(std::u16string_view text)
 std::u16string CQelString::ToUTF16() const
 {
     std::u16string units;
-    for (const char32_t value : ToUTF32()) {
-        if (value < kFirstPairedCodePoint) {
-            units += static_cast<char16_t>(value);
-            continue;
-        }
-        units += static_cast<char16_t>(kHighSurrogates + (value - kFirstPairedCodePoint) / kSurrogateCount);
-        units += static_cast<char16_t>(kLowSurrogates + value % kSurrogateCount);
-    }
+    for (const char32_t value : ToUTF32())
+        AppendUTF16(units, value);
+    return units;
+}
+
+// Only one text comes back from each wide text, so a path that comes back as itself leads to no other file.
+std::optional<std::u16string> CQelString::ToExactUTF16() const
+{
+    std::u16string units = ToUTF16();
+    if (FromUTF16(units) != *this) return std::nullopt;
     return units;
 }
 

@@ -192,8 +192,9 @@ void CQelGlobalSettings::ScanLUTFolder(const CQelString& folder)
 
 void CQelGlobalSettings::ScanLUTTree(const CQelString& folder, std::set<Windows::FileID>& visited)
 {
+    const auto systemPath = folder.ToExactUTF16();
+    const auto status = systemPath ? Windows::StatusOf(*systemPath) : std::nullopt;
     // Links may lead back up the tree.
-    const auto status = Windows::StatusOf(folder.ToUTF16());
     if (!status || !visited.insert(status->id).second) return;
 
     for (CQelFileFind search(JoinPath(folder, "*.*")); search.FindNext();) {

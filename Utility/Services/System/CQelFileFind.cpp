@@ -77,7 +77,10 @@ bool CQelFileFind::FindNext()
 
 std::vector<CQelFileFind::Entry> CQelFileFind::ListEntries() const
 {
-    if (const auto files = Windows::ListFolder(mFolder.ToUTF16())) return {files->begin(), files->end()};
+    // Listing the folder that a faulty path happens to convert to would find the wrong files.
+    const auto folder = mFolder.ToExactUTF16();
+    if (!folder) return {};
+    if (const auto files = Windows::ListFolder(*folder)) return {files->begin(), files->end()};
     const std::vector<Windows::NetworkResource> resources = ListNetworkFolder(mFolder);
     return {resources.begin(), resources.end()};
 }
@@ -128,7 +131,8 @@ bool CQelFileFind::IsSkipped() const
 
 const Windows::FileStatus& CQelFileFind::GetStatus()
 {
-    if (!mStatus && !IsNetworkEntry()) mStatus = Windows::StatusOf(GetPath().ToUTF16());
+    if (!mStatus && !IsNetworkEntry())
+        if (const auto path = GetPath().ToExactUTF16()) mStatus = Windows::StatusOf(*path);
     if (!mStatus)
         mStatus = {.creationTime = InvalidTime.GetValue(), .modificationTime = InvalidTime.GetValue()};
     return *mStatus;
