@@ -111,6 +111,7 @@ uint32_t QTNativeAudioAggregatedTrackReader::AddTrack(const QT::AudioRanges& ran
 void QTNativeAudioAggregatedTrackReader::IndexGroups()
 {
     mGroups.reserve(mFirstTrackRanges.size());
+    mIsSideBySide.assign(mFirstTrackRanges.size(), true);
     for (const QT::AudioRange& range : mFirstTrackRanges)
         mGroups.push_back({range.fileOffset, mGroups.size()});
     if (!std::ranges::is_sorted(mGroups, {}, &Group::fileOffset))
@@ -118,13 +119,21 @@ void QTNativeAudioAggregatedTrackReader::IndexGroups()
                           [](const Group& group) { return std::pair(group.fileOffset, group.ordinal); });
 }
 
-bool QTNativeAudioAggregatedTrackReader::FollowsEarlierTracks(const QT::AudioRanges& ranges) const
+// The tracks must agree in time, chunk by chunk. A group whose chunks don't lie side by side is only left to
+// plain reads: a movie whose edit ends inside its last chunk has one, and so does one that was copied in a
+// loop.
+bool QTNativeAudioAggregatedTrackReader::FollowsEarlierTracks(const QT::AudioRanges& ranges)
 {
-    const auto follows = [&](const QT::AudioRange& range, QT::AudioRange expected) {
-        expected.fileOffset += mFrameStride * expected.frameCount;
-        return range == expected;
+    const auto agreesInTime = [](const QT::AudioRange& range, const QT::AudioRange& first) {
+        return range.firstFrame == first.firstFrame && range.frameCount == first.frameCount;
     };
-    return !ranges.empty() && std::ranges::equal(ranges, mFirstTrackRanges, follows);
+    if (ranges.empty() || !std::ranges::equal(ranges, mFirstTrackRanges, agreesInTime)) return false;
+    for (size_t ordinal = 0; ordinal < ranges.size(); ++ordinal) {
+        const QT::AudioRange& first = mFirstTrackRanges[ordinal];
+        if (ranges[ordinal].fileOffset != first.fileOffset + mFrameStride * first.frameCount)
+            mIsSideBySide[ordinal] = false;
+    }
+    return true;
 }
 
 bool QTNativeAudioAggregatedTrackReader::IsAggregationActive() const
@@ -146,6 +155,7 @@ bool QTNativeAudioAggregatedTrackReader::AggregatedRead(const Quorn::File& file,
     }
     const auto next = std::ranges::upper_bound(mGroups, offset, {}, &Group::fileOffset);
     const Group& group = next == mGroups.begin() ? *next : *std::prev(next);
+    if (!mIsSideBySide[group.ordinal]) return false;
 
     const auto [block, servedNearby] = FindCachedBuffer(group.ordinal);
     if (block.CopyRange(destination, offset, track)) {

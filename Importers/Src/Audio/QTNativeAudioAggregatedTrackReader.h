@@ -72,7 +72,7 @@ private:
     };
 
     void IndexGroups();
-    bool FollowsEarlierTracks(const QT::AudioRanges& ranges) const;
+    bool FollowsEarlierTracks(const QT::AudioRanges& ranges);
     FoundBuffer FindCachedBuffer(size_t ordinal);
     size_t CountServedBefore(size_t ordinal) const;
     void MakeRoomForData();
@@ -87,6 +87,7 @@ private:
     uint64_t mFrameStride = 0; // the bytes of one frame of all tracks added so far
     QT::AudioRanges mFirstTrackRanges;
     std::vector<Group> mGroups;                 // by file offset
+    std::vector<bool> mIsSideBySide;            // by ordinal: whether the group's chunks follow each other
     std::map<size_t, AggregatedBuffer> mBlocks; // by ordinal
 };
 

@@ -136,12 +136,16 @@ protected:
         return read.size >= kTracks * kChunkFrames * sizeof(int16_t);
     }
 
-    void OpenAllStreams()
+    static TrackSpec RegularTrack(int track)
+    {
+        return MakeSoundTrack({.channels = 1}, Ramp(track, kGroups * kChunkFrames), kChunkFrames);
+    }
+
+    void OpenAllStreams(TrackSpec (*makeTrack)(int) = RegularTrack)
     {
         MovieSpec movie;
         for (int track = 0; track < kTracks; ++track)
-            movie.tracks.push_back(
-                MakeSoundTrack({.channels = 1}, Ramp(track, kGroups * kChunkFrames), kChunkFrames));
+            movie.tracks.push_back(makeTrack(track));
         const auto path = WriteMovie(mScratch / "eight.mov", movie);
         for (int track = 0; track < kTracks; ++track)
             mStreams.push_back(std::make_unique<Client::Clip>(Module(), path, track));
@@ -156,10 +160,10 @@ protected:
             << track << ", " << group;
     }
 
-    std::vector<Host::FileRead> ReadInStep(int tracks) const
+    std::vector<Host::FileRead> ReadInStep(int tracks, int groups = kGroups) const
     {
         const Recorder reads(Host::FileReads());
-        for (int group = 0; group < kGroups; ++group)
+        for (int group = 0; group < groups; ++group)
             for (int track = 0; track < tracks; ++track)
                 ExpectChunk(track, group);
         return reads.Events();
@@ -172,6 +176,32 @@ TEST_F(AggregatedAudio, TracksReadInStepShareOneReadForEachGroup)
 {
     OpenAllStreams();
     EXPECT_EQ(ReadInStep(kTracks).size(), kGroups);
+}
+
+// As a clip copied twice in a loop: each pass ends with a half chunk, and the edit ends inside the last
+// chunk, whose tracks then lie further apart than the chunk's frames say.
+TEST_F(AggregatedAudio, ShortChunksAndATrimmedEndLeaveTheOtherGroupsShared)
+{
+    static constexpr int kPassFrames = 10 * kChunkFrames + kChunkFrames / 2;
+    static constexpr int kShownFrames = 2 * kPassFrames - 360;
+    OpenAllStreams([](int track) {
+        TrackSpec sound = MakeSoundTrack({.channels = 1}, Ramp(track, kPassFrames), kChunkFrames);
+        const TrackSpec again =
+            MakeSoundTrack({.channels = 1}, Ramp(track + kPassFrames, kPassFrames), kChunkFrames);
+        sound.samples.insert(sound.samples.end(), again.samples.begin(), again.samples.end());
+        sound.edits = {{.duration = kShownFrames * 600 / 48000, .mediaTime = 0}};
+        return sound;
+    });
+    // Every request of the second pass starts in one chunk and ends in the next.
+    EXPECT_EQ(ReadInStep(kTracks, 2 * kPassFrames / kChunkFrames - 1).size(), 21);
+
+    constexpr int kTail = kShownFrames - 20 * kChunkFrames;
+    for (int track = 0; track < kTracks; ++track) {
+        std::vector<float> expected;
+        for (int frame = 20 * kChunkFrames; frame < kShownFrames; ++frame)
+            expected.push_back(Sample(track + frame));
+        EXPECT_TRUE(Read(*mStreams[track], 20 * kChunkFrames, kTail)[0] == expected) << track;
+    }
 }
 
 TEST_F(AggregatedAudio, TheSettingTurnsItOff)
