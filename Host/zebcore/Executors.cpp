@@ -38,9 +38,10 @@ public:
         Task task = std::move(mWaiting.front());
         mWaiting.pop_front();
         lock.unlock();
-        tRunning.push_back(this);
+        const RunningTask running{this, tInnermost};
+        tInnermost = &running;
         RunAndDestroy(std::move(task));
-        tRunning.pop_back();
+        tInnermost = running.outer;
         lock.lock();
         --mUnfinished;
         mTaskFinished.notify_all();
@@ -49,7 +50,9 @@ public:
 
     void WaitForOthers()
     {
-        const auto ownTasks = std::ranges::count(tRunning, this);
+        ptrdiff_t ownTasks = 0;
+        for (const RunningTask* running = tInnermost; running; running = running->outer)
+            ownTasks += running->queue == this ? 1 : 0;
         std::unique_lock lock(mutex);
         mTaskFinished.wait(lock, [&] { return mUnfinished <= ownTasks; });
     }
@@ -64,8 +67,15 @@ private:
         }
     }
 
-    // The queues whose tasks this thread is inside: a sub-executor's and those of its parents.
-    static inline thread_local std::vector<const TaskQueue*> tRunning;
+    // The queues whose tasks this thread is inside, innermost first: a sub-executor's and those of its
+    // parents. The links live on the stacks of the turns that run them, so that a thread's own state holds no
+    // memory that could outlive a task: worker threads are never joined, and still run when the process
+    // exits.
+    struct RunningTask {
+        const TaskQueue* queue;
+        const RunningTask* outer;
+    };
+    static inline constinit thread_local const RunningTask* tInnermost = nullptr;
 
     std::deque<Task> mWaiting;
     ptrdiff_t mUnfinished = 0;
