@@ -38,9 +38,7 @@ std::optional<ImmersiveVideoMetadata> ImmersiveMetadataOf(const QT::SampleDescri
                                   vertical};
 }
 
-} // namespace
-
-std::optional<ImmersiveVideoMetadata> FindImmersiveVideoMetadataInQTFile(const std::u16string& path)
+std::optional<ImmersiveVideoMetadata> FindImmersiveVideoMetadata(const std::u16string& path)
 {
     const QT::Result<QT::MovieRef> movie = QT::MakeParser()->OpenMovie(path);
     if (!movie) return std::nullopt;
@@ -49,6 +47,21 @@ std::optional<ImmersiveVideoMetadata> FindImmersiveVideoMetadataInQTFile(const s
             return QT::Attempt([&track] { return ImmersiveMetadataOf(track->GetDescription()); }).value;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+bool FindImmersiveVideoMetadataInQTFile(const std::u16string& path, Projection* projection,
+                                        StereoLayout* layout, uint32_t* horizontalDegrees,
+                                        uint32_t* verticalDegrees, void* /*reserved*/)
+{
+    const std::optional<ImmersiveVideoMetadata> found = FindImmersiveVideoMetadata(path);
+    if (!found) return false;
+    *projection = found->projection;
+    *layout = found->layout;
+    *horizontalDegrees = found->horizontalDegrees;
+    *verticalDegrees = found->verticalDegrees;
+    return true;
 }
 
 } // namespace Crondel

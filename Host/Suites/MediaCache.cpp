@@ -85,7 +85,8 @@ std::optional<Guid> HashContent(const FileDescriptor& file)
     return GetHashResult(hash);
 }
 
-Status IdentifyContent(const char16_t* mediaPath, ContentState* state, GuidText* contentKey)
+Status IdentifyContent(const char16_t* mediaPath, uint32_t /*flags*/, ContentState* state,
+                       GuidText* contentKey)
 {
     const std::optional<Guid> content = HashContent(FileDescriptor::Open(mediaPath, O_RDONLY));
     if (!content) return Status::Failed;
@@ -113,7 +114,7 @@ Status RegisterFile(const ContentState* state, const GuidText* contentKey, const
     const fs::path registration = RegistrationPath(*state, *contentKey, type);
     if (!MakeFolder(registration.parent_path())) return Status::Failed;
 
-    const std::u16string partial = FileUtils::UniqueFileName(UTF8to16(registration.native()));
+    const std::u16string partial = FileUtils::UniqueFileName(UTF8to16(registration.native()), true);
     std::ofstream file(ToPosixPath(partial), std::ios::binary);
     file << zebcore::string::UTF16to8(cachePath);
     file.close();

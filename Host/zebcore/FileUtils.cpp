@@ -53,7 +53,7 @@ std::u16string AddTrailingSlash(std::u16string_view folder)
     return std::u16string(folder) + (folder.ends_with(u'/') ? u"" : u"/");
 }
 
-std::u16string UniqueFileName(std::u16string_view path)
+std::u16string UniqueFileName(std::u16string_view path, bool /*keepName*/)
 {
     return std::u16string(path) + u"." + Guid::CreateUnique().AsString();
 }

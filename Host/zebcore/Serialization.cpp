@@ -22,12 +22,13 @@ struct ToJson {
 
 } // namespace
 
-std::u16string GetJSONString(const Object& object)
+std::u16string GetJSONString(const Object& object, bool isIndented)
 {
+    constexpr int kIndent = 4;
     Json members = Json::object();
     for (const auto& [key, value] : object)
         members[key] = std::visit(ToJson{}, value);
-    return string::UTF8to16(members.dump());
+    return string::UTF8to16(isIndented ? members.dump(kIndent) : members.dump());
 }
 
 } // namespace zebcore::serialization

@@ -51,13 +51,14 @@ std::string UTF16to8(std::u16string_view text)
     });
 }
 
-std::u16string NumberToString(double value, int fractionDigits)
+std::u16string NumberToString(double value, int32_t /*minimumFractionDigits*/, int32_t maximumFractionDigits,
+                              uint32_t /*flags*/, size_t maximumLength)
 {
-    const double scale = std::pow(10, fractionDigits);
+    const double scale = std::pow(10, maximumFractionDigits);
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    text << std::fixed << std::setprecision(fractionDigits) << std::trunc(value * scale) / scale;
-    return UTF8to16(text.view());
+    text << std::fixed << std::setprecision(maximumFractionDigits) << std::trunc(value * scale) / scale;
+    return UTF8to16(text.view().substr(0, maximumLength));
 }
 
 } // namespace zebcore::string

@@ -20,8 +20,11 @@ struct ImmersiveVideoMetadata {
     bool operator==(const ImmersiveVideoMetadata&) const = default;
 };
 
-// From the 'sv3d' and 'st3d' extensions of the first enabled video track. Empty for flat video, for any
-// projection but the equirectangular one, and for a file that can't be parsed.
-std::optional<ImmersiveVideoMetadata> FindImmersiveVideoMetadataInQTFile(const std::u16string& path);
+// From the 'sv3d' and 'st3d' extensions of the first enabled video track: writes the four fields and answers
+// true. It leaves them as they are and answers false for flat video, for any projection but the
+// equirectangular one, and for a file that can't be parsed. This host has no use for the last argument.
+bool FindImmersiveVideoMetadataInQTFile(const std::u16string& path, Projection* projection,
+                                        StereoLayout* layout, uint32_t* horizontalDegrees,
+                                        uint32_t* verticalDegrees, void* reserved);
 
 } // namespace Crondel

@@ -130,7 +130,9 @@ struct MediaAcceleratorSuite {
     static constexpr int32_t kVersion = 4;
 
     Status (*getCacheFolder)(const char16_t* mediaPath, uint32_t capacity, char16_t* folder);
-    Status (*identifyContent)(const char16_t* mediaPath, ContentState* state, GuidText* contentKey);
+    // This host knows no flags.
+    Status (*identifyContent)(const char16_t* mediaPath, uint32_t flags, ContentState* state,
+                              GuidText* contentKey);
     Status (*registerFile)(const ContentState* state, const GuidText* contentKey, const char16_t* cachePath,
                            const char16_t* type, const char16_t* mediaPath);
     // Both answer Ok only for a registered file; the second also requires that it still exists.

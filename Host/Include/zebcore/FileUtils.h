@@ -16,7 +16,8 @@ bool RemoveFile(std::u16string_view path);
 uint32_t GetEfficientDiskBufferSizeFromPath(std::u16string_view path);
 
 std::u16string AddTrailingSlash(std::u16string_view folder);
-// A path in the same folder that no other caller gets.
-std::u16string UniqueFileName(std::u16string_view path);
+// A path in the same folder that no other caller gets; with the flag, made from the given one. This host
+// always makes it from the given path.
+std::u16string UniqueFileName(std::u16string_view path, bool keepName);
 
 } // namespace zebcore::utility::FileUtils

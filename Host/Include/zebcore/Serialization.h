@@ -28,7 +28,7 @@ inline void AppendToArray(Array& array, Value value)
     array.push_back(std::move(value));
 }
 
-// On one line, without blanks.
-std::u16string GetJSONString(const Object& object);
+// On one line without blanks, or else indented over several.
+std::u16string GetJSONString(const Object& object, bool isIndented);
 
 } // namespace zebcore::serialization

@@ -44,15 +44,23 @@ Registry CopyRegistry()
     return gRegistry;
 }
 
+// As many digits as asked for, and no longer than any number needs.
+std::u16string NumberText(double value, int digits)
+{
+    constexpr uint32_t kNoFlags = 0;
+    constexpr size_t kLongestText = 31;
+    return zebcore::string::NumberToString(value, digits, digits, kNoFlags, kLongestText);
+}
+
 std::u16string Recent(const RunningAverage& average, int digits = kUsualDigits)
 {
-    return zebcore::string::NumberToString(average.slow, digits);
+    return NumberText(average.slow, digits);
 }
 
 std::string DescribeTimes(const char* decoder, const RunningAverage& time)
 {
     return Concatenate("\n", decoder, " Decompress (msec/frame) mean - recent: ", Recent(time),
-                       " lifetime: ", zebcore::string::NumberToString(time.mean, kUsualDigits));
+                       " lifetime: ", NumberText(time.mean, kUsualDigits));
 }
 
 std::string DescribeDetails(const Registry& registry)
@@ -69,8 +77,8 @@ std::string DescribeDetails(const Registry& registry)
            Concatenate("\nHW Request mSec - seekinfo: ", Recent(all.seekInfoTime),
                        " seek: ", Recent(all.seekTime), " fetch: ", Recent(all.fetchTime),
                        " decode: ", Recent(all.handOverTime, kFineDigits)) +
-           Concatenate("\nHW Repositions - total: ", all.repositions, " requestsPerRepo: ",
-                       zebcore::string::NumberToString(requestsPerReposition, kFineDigits),
+           Concatenate("\nHW Repositions - total: ", all.repositions,
+                       " requestsPerRepo: ", NumberText(requestsPerReposition, kFineDigits),
                        " keyDistMean: ", Recent(all.keyDistance), " keyDistMax: ", all.maxKeyDistance, "\n") +
            Concatenate("\nMainConcept SW Decompressed: Requested : ", all.vendorSoftware.requested,
                        "Decoded : ", all.vendorSoftware.decodeTime.count,

@@ -68,7 +68,7 @@ bool PendingIndexFile::CreateIndexFile()
     if (mFinalPath.empty()) return false;
     const std::scoped_lock lock(creationMutex);
     for (int attempt = 0; attempt < kCreationAttempts && mTemporaryPath.empty(); ++attempt) {
-        std::u16string path = FileUtils::UniqueFileName(mFinalPath);
+        std::u16string path = FileUtils::UniqueFileName(mFinalPath, true);
         if (Quorn::File().Create(path, Quorn::kWriteNewFile) == Status::Ok) mTemporaryPath = std::move(path);
     }
     return !mTemporaryPath.empty();
@@ -99,7 +99,8 @@ std::optional<CachedMedia> CachedMedia::Identify(const MediaAcceleratorSuite* su
                                                  const std::u16string& path)
 {
     CachedMedia media{.suite = suite, .path = path};
-    if (!suite || suite->identifyContent(path.c_str(), &media.state, &media.contentKey) != Status::Ok)
+    if (!suite ||
+        suite->identifyContent(path.c_str(), kNoIdentifyFlags, &media.state, &media.contentKey) != Status::Ok)
         return std::nullopt;
     return media;
 }

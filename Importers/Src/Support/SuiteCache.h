@@ -51,6 +51,9 @@ constexpr zebmediatypes::FrameRate FrameRateOf(int64_t ticksPerFrame)
     return zebmediatypes::FrameRate(ticksPerFrame > 0 ? ticksPerFrame : std::numeric_limits<int64_t>::max());
 }
 
+// The Media Accelerator suite identifies content with no flags.
+constexpr uint32_t kNoIdentifyFlags = 0;
+
 // Timecode is shown in this display of the host's, and written with no flags.
 constexpr int32_t kTimecodeDisplayType = 102;
 constexpr uint32_t kNoTimecodeFlags = 0;

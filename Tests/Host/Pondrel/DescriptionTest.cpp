@@ -170,7 +170,11 @@ TEST_F(DescriptionTest, FindsTheProjectionOfImmersiveVideo)
     using namespace Crondel;
     const auto find = [this](const std::vector<Bytes>& extensions) {
         WriteMovie(mPath, {.tracks = {MakeVideoTrack({.extensions = extensions}, {{0}})}});
-        return FindImmersiveVideoMetadataInQTFile(HostPathOf(mPath));
+        ImmersiveVideoMetadata found;
+        const bool isFound =
+            FindImmersiveVideoMetadataInQTFile(HostPathOf(mPath), &found.projection, &found.layout,
+                                               &found.horizontalDegrees, &found.verticalDegrees, nullptr);
+        return isFound ? std::optional(found) : std::nullopt;
     };
     const auto spherical = [](const Bytes& projection) {
         return MakeBox("sv3d"_fourcc, {MakeBox("proj"_fourcc, {projection})});

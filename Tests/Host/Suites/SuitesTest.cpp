@@ -123,7 +123,7 @@ protected:
 
     void Identify()
     {
-        ASSERT_EQ(mSuite.identifyContent(mMovie.u16string().c_str(), &mState, &mKey), Status::Ok);
+        ASSERT_EQ(mSuite.identifyContent(mMovie.u16string().c_str(), 0, &mState, &mKey), Status::Ok);
     }
 
     Status Register(const fs::path& file, const char16_t* type)

@@ -63,10 +63,14 @@ std::string DescribeCaptionFormat(FourCC format)
 std::string DecimalText(double value)
 {
     // The host cuts digits off, so half of the last one is added first.
-    constexpr int kDecimals = 2;
+    constexpr int32_t kFewestDecimals = 1;
+    constexpr int32_t kMostDecimals = 2;
+    constexpr uint32_t kNoFlags = 0;
+    constexpr size_t kLongestText = 31;
     constexpr double kHalfOfLastDigit = 0.005;
     return zebcore::string::UTF16to8(
-        zebcore::string::NumberToString(static_cast<float>(value + kHalfOfLastDigit), kDecimals));
+        zebcore::string::NumberToString(static_cast<float>(value + kHalfOfLastDigit), kFewestDecimals,
+                                        kMostDecimals, kNoFlags, kLongestText));
 }
 
 TextHandle DescribeVideoSampleDescription(const QT::IQTMovie& movie, const QT::TrackRef& track, size_t index,

@@ -182,8 +182,12 @@ void Tarquil::CompleteVideoInfo(imFileInfoRec8& info, HostResult result) const
     if (!info.isStill) info.hasFrameRate = true;
     if (result == HostResult::Ok && IsDVCodec(info.codec) && info.fieldType == FieldType::Undetermined)
         info.fieldType = GetDVFieldType(info.codec, info.timescale, info.frameDuration);
-    if (const auto immersive = Crondel::FindImmersiveVideoMetadataInQTFile(mPath))
-        info.immersiveVideo = *immersive;
+    // The record's fields are packed, so the host writes copies of them.
+    Crondel::ImmersiveVideoMetadata immersive = info.immersiveVideo;
+    Crondel::FindImmersiveVideoMetadataInQTFile(mPath, &immersive.projection, &immersive.layout,
+                                                &immersive.horizontalDegrees, &immersive.verticalDegrees,
+                                                nullptr);
+    info.immersiveVideo = immersive;
     if (const std::u16string codec = GetCodecDescription(mReader->GetMovie()); !codec.empty())
         info.codecDescription =
             Importer::ScopedHostString(Importer::CachedSuite<StringSuite>(), codec).Release();

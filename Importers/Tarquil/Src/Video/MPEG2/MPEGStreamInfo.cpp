@@ -46,7 +46,7 @@ std::u16string StreamInfoToJSON(const MPEGStreamInfo& info)
     AddToObject(object, "mStorageFrames", SpansToArray(info.storageFrames));
     AddToObject(object, "mEstimatedStreamSize", info.estimatedStreamSize);
     AddToObject(object, "mOrigin", info.origin);
-    return GetJSONString(object);
+    return GetJSONString(object, false);
 }
 
 std::vector<uint8_t> StreamInfoToBytes(const MPEGStreamInfo& info)

@@ -1,5 +1,7 @@
 #include "NativeDecodeRecord.h"
 
+#include "SuiteCache.h"
+
 #include <Quorn/File.h>
 #include <Quorn/PathUtils.h>
 #include <zebcore/FileUtils.h>
@@ -52,7 +54,9 @@ bool WriteRecord(std::u16string_view path, bool passed)
 NativeDecodeRecord::NativeDecodeRecord(const MediaAcceleratorSuite* suite, std::u16string mediaPath)
     : mSuite(suite), mMediaPath(std::move(mediaPath))
 {
-    if (mSuite && Failed(mSuite->identifyContent(mMediaPath.c_str(), &mContent, &mKey))) mSuite = nullptr;
+    if (mSuite &&
+        Failed(mSuite->identifyContent(mMediaPath.c_str(), Importer::kNoIdentifyFlags, &mContent, &mKey)))
+        mSuite = nullptr;
 }
 
 std::optional<bool> NativeDecodeRecord::Load() const
@@ -80,7 +84,7 @@ void NativeDecodeRecord::Store(bool passed) const
 {
     const std::optional<std::u16string> target = PathInCache();
     if (!target) return;
-    const std::u16string temporary = FileUtils::UniqueFileName(*target);
+    const std::u16string temporary = FileUtils::UniqueFileName(*target, true);
 
     FileUtils::RemoveFile(*target); // an invalid record would be in the way for ever
     if (!WriteRecord(temporary, passed) || Failed(Quorn::File::Move(temporary, *target)))
