@@ -107,7 +107,7 @@ size_t Lmb_CopyMemory(std::span<const uint8_t> source, std::span<uint8_t> destin
 
 LmbPixelFormat Lmb_ZEBPixelFormatToLmbPixelFormat(zebmediatypes::PixelFormat format)
 {
-    return HostPixels::Describe(format).renderer;
+    return HostPixels::RendererCodeOf(HostPixels::Describe(format));
 }
 
 bool Lmb_Convert(const void* source, ptrdiff_t sourceRowBytes, LmbPixelFormat sourceFormat, void* destination,

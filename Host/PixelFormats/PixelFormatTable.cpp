@@ -1,5 +1,7 @@
 #include "PixelFormatTable.h"
 
+#include "HostConfiguration.h"
+
 #include <Ostrel/PixelFormats.h>
 
 #include <algorithm>
@@ -171,8 +173,36 @@ Format Describe(HostPixelFormat code)
     return {code, first == '@' || first == '_' ? PassThrough : Unknown};
 }
 
+namespace {
+
+// The codes that the importer names; a real renderer may number all others as it likes.
+constexpr uint32_t kNamedRendererCodes[] = {0x0004, 0x000C, 0x1004, 0x0811, 0x0851, 0x0271, 0x0A71};
+// A bit of no meaning to the importer's reading of a code, which no named code has.
+constexpr uint32_t kStrictRendererBit = 1U << 22;
+
+// Strict: the renderer numbers the formats that the importer doesn't name in a way of its own.
+bool IsRenumbered(uint32_t renderer)
+{
+    return Host::GetConfiguration().Strict() && renderer != kNoRendererFormat &&
+           std::ranges::count(kNamedRendererCodes, renderer & ~kStrictRendererBit) == 0;
+}
+
+// The ten descriptions that the importer's tables give, which every host answers as they stand.
+constexpr HostPixelFormat kListedDescriptions[] = {kVUYA8_709, kVUYAFloat_709, kBGRA8, kBGRX8,     kBGRA16,
+                                                   kBGRX16,    kBGRAFloat,     kRGB10, kUYVY8_709, kV210_709};
+// The attribute bits that the importer doesn't read.
+constexpr uint64_t kUnreadAttributes = 0xFFE07870;
+
+} // namespace
+
+uint32_t RendererCodeOf(const Format& format)
+{
+    return IsRenumbered(format.renderer) ? format.renderer ^ kStrictRendererBit : format.renderer;
+}
+
 Format DescribeRendererFormat(uint32_t renderer)
 {
+    if (IsRenumbered(renderer)) renderer ^= kStrictRendererBit;
     const auto known = std::ranges::find(kFormats, renderer, &Format::renderer);
     return known != std::end(kFormats) ? *known : Format{};
 }
@@ -209,6 +239,11 @@ zebmediatypes::PixelFormat DescriptionWordOf(const Format& format)
         flag(format.layout == SemiPlanar, 15) | flag(format.layout == Planar, 16) |
         flag(format.fieldChroma, 17) | kind() << 19 | flag(format.linearLight, 21);
     if (format.layout == Unknown) attributes = 0;
+    // Strict: a description that no table of the importer lists has every bit set that the importer doesn't
+    // read.
+    if (Host::GetConfiguration().Strict() && format.layout != Unknown &&
+        std::ranges::count(kListedDescriptions, format.code) == 0)
+        attributes |= kUnreadAttributes;
     return {attributes << 32 | static_cast<uint32_t>(format.code)};
 }
 

@@ -89,6 +89,8 @@ inline Format Describe(zebmediatypes::PixelFormat format)
 {
     return Describe(HostPixelFormat{static_cast<uint32_t>(format.value)});
 }
+// The renderer's code of the format, as Lmb_ZEBPixelFormatToLmbPixelFormat answers it.
+uint32_t RendererCodeOf(const Format& format);
 // The format whose renderer code this is; Unknown for any other code.
 Format DescribeRendererFormat(uint32_t renderer);
 

@@ -43,6 +43,24 @@ TEST_F(FileInfo, DescribesTheVideoAndAnswersTheSameAgain)
     }
 }
 
+TEST_F(FileInfo, ReportsTheChromaOfTheFirstOfferedFormat)
+{
+    const std::pair<VideoEntry, std::u16string_view> cases[] = {
+        {{.codec = "raw "_fourcc, .depth = 32}, u"4:4:4"},
+        {{.codec = "2vuy"_fourcc, .width = 1280, .height = 720}, u"4:2:2"},
+        {{.codec = "dvcp"_fourcc, .width = 720, .height = 576}, u"4:2:0"},
+        {{.codec = "dvc "_fourcc, .width = 720, .height = 480}, u""},
+    };
+    for (const auto& [entry, text] : cases) {
+        const Recorder reports(Host::UsageReports());
+        const Client::Clip clip = Import(MakeVideoTrack(entry, DistinctFrames(2), 25, 1));
+        std::u16string reported;
+        for (const Host::UsageReport& report : reports.Events())
+            if (report.kind == Host::UsageReport::Kind::Chroma) reported = report.text;
+        EXPECT_EQ(reported, text) << "row " << &entry - &cases[0].first;
+    }
+}
+
 TEST_F(FileInfo, SaysWhyVideoIsLeftToTheHost)
 {
     const TrackSpec video = SmallVideo();

@@ -2,6 +2,7 @@
 // those readings against what the host's table says of every format it has.
 #include "PixelDescription.h"
 
+#include <HostConfiguration.h>
 #include <PixelFormatTable.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,17 @@ namespace Renderer = Importer::PixelDescription::Renderer;
 using HostPixels::ChromaSubsampling;
 using HostPixels::PixelLayout;
 
+// Each test runs with the friendly host and with the strict one, whose descriptions carry bits that the
+// importer doesn't read, and whose renderer numbers the formats that the importer doesn't name differently.
+class PixelDescription : public testing::TestWithParam<Host::Profile> {
+protected:
+    void SetUp() override { Host::GetConfiguration().profile = GetParam(); }
+    void TearDown() override { Host::GetConfiguration() = {}; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Profiles, PixelDescription,
+                         testing::Values(Host::Profile::Friendly, Host::Profile::Strict));
+
 std::string NameOf(HostPixelFormat code)
 {
     std::string name;
@@ -23,7 +35,7 @@ std::string NameOf(HostPixelFormat code)
     return name;
 }
 
-TEST(PixelDescription, WordsAreTheHostsOwn)
+TEST_P(PixelDescription, WordsAreTheHostsOwn)
 {
     const std::pair<HostPixelFormat, uint64_t> words[] = {
         {"VUYA"_pixels, 0x801a141595556}, {"vUYa"_pixels, 0x801bb61595576}, {"bgra"_pixels, 0x8012061726762},
@@ -35,7 +47,7 @@ TEST(PixelDescription, WordsAreTheHostsOwn)
         EXPECT_EQ(Ost::SDKToKlsPixelFormat(code).value, word) << NameOf(code);
 }
 
-TEST(PixelDescription, BitsAgreeWithTheHostsTable)
+TEST_P(PixelDescription, BitsAgreeWithTheHostsTable)
 {
     for (const HostPixels::Format& format : HostPixels::KnownFormats()) {
         const auto word = Ost::SDKToKlsPixelFormat(format.code);
@@ -53,7 +65,7 @@ TEST(PixelDescription, BitsAgreeWithTheHostsTable)
     }
 }
 
-TEST(PixelDescription, CodesWithoutAFormatKeepOnlyTheirCode)
+TEST_P(PixelDescription, CodesWithoutAFormatKeepOnlyTheirCode)
 {
     for (const HostPixelFormat code : {"@pch"_pixels, "_abc"_pixels, "what"_pixels}) {
         const auto word = Ost::SDKToKlsPixelFormat(code);
@@ -67,7 +79,7 @@ TEST(PixelDescription, CodesWithoutAFormatKeepOnlyTheirCode)
     EXPECT_EQ(Ost::SDKToKlsPixelFormat("what"_pixels).value >> 32, 0);
 }
 
-TEST(PixelDescription, TheRenderersCodesFollowTheRulesThatTheImporterReads)
+TEST_P(PixelDescription, TheRenderersCodesFollowTheRulesThatTheImporterReads)
 {
     const std::pair<HostPixelFormat, LmbPixelFormat> named[] = {
         {Pixels::kBGRA8, Renderer::kBGRA8},   {Pixels::kBGRX8, Renderer::kBGRX8},
@@ -102,10 +114,10 @@ TEST(PixelDescription, TheRenderersCodesFollowTheRulesThatTheImporterReads)
         // The alpha test that CineForm's clips are given.
         EXPECT_EQ((code & 12) == 4, format.HasAlpha());
     }
-    EXPECT_TRUE(used.empty()) << "the two packed 4:2:2 codes name no format";
+    EXPECT_TRUE(used.empty()) << "a packed 4:2:2 code that names no format";
 }
 
-TEST(PixelDescription, PlanarBuffersLieWhereTheHostPutsThem)
+TEST_P(PixelDescription, PlanarBuffersLieWhereTheHostPutsThem)
 {
     alignas(16) static uint8_t buffer[64 * 48 * 2];
     uint8_t* planes[kLmbMaxPlanes]{};
