@@ -245,6 +245,51 @@ TEST_F(UncompressedFrames, StillComeWhileAnotherThreadQuietsTheClip)
     }
 }
 
+// A host asks for the information of a growing clip again while its frames are being read.
+TEST_F(UncompressedFrames, KeepComingWhileAGrowingClipIsDescribedAgain)
+{
+    constexpr int32_t kFrameCount = 100;
+    const auto frames = DistinctFrames(kFrameCount);
+    MovieSpec movie{.tracks = {MakeVideoTrack({}, frames)},
+                    .userData = {MakeBox("kggf"_fourcc, {Be32(1)})},
+                    .movieBoxFirst = true,
+                    .missingBytes = 10 * kSmallFrameBytes + 1};
+    const auto path = Write(movie);
+    const Client::Clip clip = Open(path);
+    ASSERT_EQ(clip.FrameCount(), 29);
+    const AsyncClip async(clip);
+
+    using Described = std::pair<int64_t, HostResult>; // frames
+    const auto describe = [&clip] {
+        FileAccessRec file{.fileType = "MooV"_fourcc, .path = clip.Path().c_str()};
+        imFileInfoRec8 info{.importer = clip.Object()};
+        const HostResult result = clip.GetModule().Call(Selector::GetFileInfo, &file, &info);
+        Host::TakeString(info.codecDescription);
+        return Described(info.duration / std::max<int64_t>(info.frameDuration, 1), result);
+    };
+    const auto readAll = [&](int32_t count) {
+        for (int32_t index = 0; index < count; ++index) {
+            EXPECT_EQ(async.Initiate({index}), Ok);
+            const Pln::PlenarPtr frame = async.Await({index});
+            EXPECT_TRUE(frame && TopDownBytes(*frame) == frames[index]) << index;
+        }
+    };
+    {
+        std::atomic<bool> isReading = true;
+        std::jthread describer([&] {
+            while (isReading)
+                EXPECT_EQ(describe(), Described(29, Ok));
+        });
+        readAll(29);
+        isReading = false;
+    }
+
+    movie.missingBytes = 0;
+    WriteMovie(path, movie);
+    std::jthread describer([&] { EXPECT_EQ(describe(), Described(kFrameCount, Ok)); });
+    readAll(kFrameCount);
+}
+
 TEST_F(UncompressedFrames, RequestsInFlightOutliveTheClosingOfTheirClip)
 {
     Client::Clip clip = Import(MakeVideoTrack(NTSCDV(), DistinctFrames(12, kDVFrameBytes)));

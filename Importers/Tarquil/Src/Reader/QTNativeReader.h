@@ -2,7 +2,8 @@
 // derive from it and share what it has learnt of the movie.
 //
 // GetInfo comes before any frame request. From then on, any number of host threads may ask for frames,
-// cancel, stop and quiet at once. A request always has at least one format, and a synchronous one an output.
+// cancel, stop and quiet at once, and GetInfo may be asked again, as it is of a growing file. A request
+// always has at least one format, and a synchronous one an output.
 #pragma once
 
 #include "ClipAudio.h"

@@ -113,7 +113,9 @@ void QTNativeReader::CloseMedia()
 
 HostResult QTNativeReader::GetSourceVideo(const imSourceVideoRec& request, Delivery /*delivery*/)
 {
+    std::unique_lock lock(mReaderLock);
     const auto index = TimeToFrameIndex(request.frameTime);
+    lock.unlock();
     if (!index) return HostResult::OtherError;
 
     Frame frame;
@@ -122,20 +124,24 @@ HostResult QTNativeReader::GetSourceVideo(const imSourceVideoRec& request, Deliv
     return result;
 }
 
+// A selector 81 on a growing clip may replace the samples and what is known of the video at any time, so
+// they are taken under the lock, which is let go of before the read.
 HostResult QTNativeReader::ReadUncompressedFrame(int32_t frame, HostPixelFormat format, Frame& output)
 {
+    std::unique_lock lock(mReaderLock);
     const auto sample = FindSampleForFrame(frame);
+    const VideoInfo video = mVideo;
+    lock.unlock();
     if (!sample) return HostResult::OtherError;
-    if (!CanDeliverAs(mVideo, format)) return HostResult::BadFile;
+    if (!CanDeliverAs(video, format)) return HostResult::BadFile;
 
-    const auto picture =
-        std::make_shared<Frame>(Frame::Create(mVideo.FullSize(format), mVideo.PixelAspect()));
+    const auto picture = std::make_shared<Frame>(Frame::Create(video.FullSize(format), video.PixelAspect()));
     if (!*picture) return HostResult::OutOfMemory;
     const auto media = EnsureAsyncFileFrameReader();
     if (!media) return HostResult::OpenFailed;
 
-    const uint32_t size = ClampDVSampleSize(sample->size, mVideo.codec);
-    const RepackMode mode = StoredFormatOf(mVideo).repackMode;
+    const uint32_t size = ClampDVSampleSize(sample->size, video.codec);
+    const RepackMode mode = StoredFormatOf(video).repackMode;
     if (!CanFillFrame(size, mode, *picture)) return HostResult::BadFile;
     const auto buffer = IsStoredAsFrame(size, mode, *picture)
                             ? picture
@@ -153,6 +159,7 @@ HostResult QTNativeReader::ReadUncompressedFrame(int32_t frame, HostPixelFormat 
 
 HostResult QTNativeReader::InitiateAsyncIO(const imSourceVideoRec& request)
 {
+    const std::scoped_lock lock(mReaderLock);
     const auto frame = TimeToFrameIndex(request.frameTime);
     if (!frame) return HostResult::OtherError;
     const FrameFormat format = mVideo.FullSize(request.Formats().front().pixelFormat);
@@ -163,7 +170,6 @@ HostResult QTNativeReader::InitiateAsyncIO(const imSourceVideoRec& request)
     if (!sample) return HostResult::OtherError;
     if (!CanDeliverAs(mVideo, format.pixelFormat)) return HostResult::BadFile;
 
-    const std::scoped_lock lock(mReaderLock);
     const auto media = EnsureAsyncFileFrameReader();
     if (!media) return HostResult::OpenFailed;
     media->frameReader->QueueRead({sample->fileOffset, ClampDVSampleSize(sample->size, mVideo.codec), *frame,

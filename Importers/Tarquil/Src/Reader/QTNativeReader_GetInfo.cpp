@@ -118,6 +118,8 @@ void FillTimingFields(const VideoInfo& video, imFileInfoRec8& info)
 HostResult QTNativeReader::GetInfo(const FileAccessRec& file, imFileInfoRec8& info, QT::SampleScope scope,
                                    StreamDecisions& decisions)
 {
+    // Asked again, it replaces what frame requests on other threads read.
+    const std::scoped_lock lock(mReaderLock);
     decisions = {};
     if (!mMovie) return HostResult::NothingToImport;
     decisions.growing = IsBeingRecorded(*mMovie);
