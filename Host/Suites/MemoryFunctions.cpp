@@ -1,3 +1,4 @@
+#include "HostConfiguration.h"
 #include "HostSuites.h"
 #include "SuiteTables.h"
 
@@ -20,27 +21,31 @@ BlockHeader* HeaderOf(const void* block)
     return block ? static_cast<BlockHeader*>(const_cast<void*>(block)) - 1 : nullptr;
 }
 
-// Null, with the block as it was, when that fails.
-void* ResizeBlock(void* block, uint32_t size)
+// Null, with the block as it was, when that fails. The bytes that it gains are the allocator's, unless the
+// friendly profile clears them.
+void* ResizeBlock(void* block, uint32_t size, char fill)
 {
     if (!std::in_range<int32_t>(size) || BlockAllocationFault().Strikes()) return nullptr;
+    const int32_t oldSize = block ? HeaderOf(block)->size : 0;
     auto* header = static_cast<BlockHeader*>(std::realloc(HeaderOf(block), sizeof(BlockHeader) + size));
     if (!header) return nullptr;
     header->size = static_cast<int32_t>(size);
     if (!block) ++gLiveBlocks;
+    if (std::cmp_greater(size, oldSize))
+        std::fill_n(reinterpret_cast<char*>(header + 1) + oldSize, size - oldSize, fill);
     return header + 1;
+}
+
+// Strict: a real host's memory functions promise nothing of the bytes that they hand out.
+char FreshByte()
+{
+    constexpr char kGarbage = static_cast<char>(0xA5);
+    return GetConfiguration().Strict() ? kGarbage : 0;
 }
 
 void* NewBlock(uint32_t size)
 {
-    return ResizeBlock(nullptr, size);
-}
-
-void* NewClearedBlock(uint32_t size)
-{
-    void* block = NewBlock(size);
-    if (block) std::fill_n(static_cast<char*>(block), size, 0);
-    return block;
+    return ResizeBlock(nullptr, size, FreshByte());
 }
 
 int32_t GetBlockSize(const void* block)
@@ -63,7 +68,7 @@ HostHandle HandleOf(void* block)
 
 Status SetHandleSize(HostHandle handle, uint32_t size)
 {
-    void* block = handle ? ResizeBlock(*handle, size) : nullptr;
+    void* block = handle ? ResizeBlock(*handle, size, FreshByte()) : nullptr;
     if (!block) return Status::Failed;
     *handle = static_cast<char*>(block);
     return Status::Ok;
@@ -85,8 +90,8 @@ constinit const HostMemory kHostMemory{
     .setHandleSize = SetHandleSize,
     .getHandleSize = [](HostHandle handle) { return handle ? GetBlockSize(*handle) : 0; },
     .disposeHandle = DisposeHandle,
-    .newClearedBlock = NewClearedBlock,
-    .newClearedHandle = [](uint32_t size) { return HandleOf(NewClearedBlock(size)); },
+    .allocateBlock = NewBlock,
+    .newSizedHandle = [](uint32_t size) { return HandleOf(NewBlock(size)); },
 };
 
 int LiveBlockCount()

@@ -13,7 +13,8 @@ struct BasicSuite {
 // A block whose bytes may move when it is resized.
 using HostHandle = char**;
 
-// Every allocation answers null when it fails.
+// Every allocation answers null when it fails. Nothing is promised of the bytes of a new block or handle, or
+// of those that a handle gains.
 struct HostMemory {
     void* (*newBlock)(uint32_t size);
     const void* unused;
@@ -23,12 +24,13 @@ struct HostMemory {
     Status (*setHandleSize)(HostHandle handle, uint32_t size);
     int32_t (*getHandleSize)(HostHandle handle);
     void (*disposeHandle)(HostHandle handle);
-    void* (*newClearedBlock)(uint32_t size);
-    HostHandle (*newClearedHandle)(uint32_t size);
+    void* (*allocateBlock)(uint32_t size);
+    HostHandle (*newSizedHandle)(uint32_t size);
 };
 ASSERT_SLOT(HostMemory, getBlockSize, 2);
 ASSERT_SLOT(HostMemory, newHandle, 4);
-ASSERT_SLOT(HostMemory, newClearedHandle, 9);
+ASSERT_SLOT(HostMemory, allocateBlock, 8);
+ASSERT_SLOT(HostMemory, newSizedHandle, 9);
 
 struct HostUtilities {
     const void* unused[7];

@@ -55,9 +55,14 @@ std::u16string Localize(std::string_view key)
     return zebcore::config::Localizer::Get().Lookup(key);
 }
 
+std::string ToUTF8String(std::u16string_view text)
+{
+    return zebcore::string::UTF16to8(text);
+}
+
 std::string LocalizeToUTF8(std::string_view key)
 {
-    return zebcore::string::UTF16to8(Localize(key));
+    return ToUTF8String(Localize(key));
 }
 
 void CopyToField(std::string_view text, std::span<char> field)

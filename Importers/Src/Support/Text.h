@@ -19,6 +19,7 @@ GuidText GuidToText(const zebcore::utility::Guid& guid);
 int32_t ParseInteger(std::string_view text);
 
 // The text of a key such as "$$$/Quandor/Importers/Tarq/Name1=QuickTime Movie".
+std::string ToUTF8String(std::u16string_view text);
 std::u16string Localize(std::string_view key);
 std::string LocalizeToUTF8(std::string_view key);
 

@@ -28,8 +28,8 @@ TEST(BasicSuite, HandsOutSuitesByNameAndVersionUnlessRefused)
 TEST(HostMemory, AHandleKeepsItsBytesWhetherOrNotItCanGrow)
 {
     const HostMemory& memory = Host::GetHostParams()->Memory();
-    const HostHandle handle = memory.newClearedHandle(4);
-    std::copy_n("abc", 3, *handle);
+    const HostHandle handle = memory.newSizedHandle(4);
+    std::copy_n("abc", 4, *handle);
 
     Host::BlockAllocationFault().FailNth(1);
     EXPECT_EQ(memory.setHandleSize(handle, 100'000), Status::Failed);

@@ -1,9 +1,13 @@
 #include "LocalizedText.h"
+#include "HostConfiguration.h"
+#include "HostSuites.h"
 #include "SampleDescriptionText.h"
 
 #include <HostSDK/Records.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace Tarquil;
 using namespace TimeDisplayFlags;
@@ -25,6 +29,8 @@ TEST(TimeValueText, FollowsTheDisplayFlags)
         {48'048, {48'000, 1}, kFeetAndFrames | 16, "1+14"},
         {25 * 45'296 + 7, k25, kTimecode | kHours | 25, "12:34:56:07"},
         {25 * 45'296 + 7, k25, kTimecode | kSecondsOnly | 25, "56:07"},
+        {25 * 3600 * 35, k25, kTimecode | kHours | 25, "11:00:00:00"},
+        {25 * 3600 * 61, k25, kTimecode | kHours | 25, "01:00:00:00"},
         {-26, k25, kTimecode | 25, "-00:01:01"},
         {26, k25, kTimecode | kHours | kTrimLeadingZeros | 25, "1:01"},
         {0, k25, kTimecode | kTrimLeadingZeros | 25, "0"},
@@ -61,4 +67,86 @@ TEST(ChannelLayoutText, NamesTheSpeakersInTheFilesOrder)
     EXPECT_EQ(DescribeChannelLayout({1, QT::kNoChannel, 0}), "C, L, N/A");
     EXPECT_EQ(DescribeChannelLayout({0, 1, 2, 3, 6, 7, 4, 5}), "L, R, C, LFE, N/A, N/A, Ls, Rs");
     EXPECT_EQ(DescribeChannelLayout({QT::kNoChannel, QT::kNoChannel, QT::kNoChannel}), "unchannelized");
+}
+
+namespace {
+
+// The host's memory functions, with the sizes of the handles made through the sized slot written down.
+struct CountedMemory {
+    static const HostMemory& Host() { return Host::GetHostParams()->Memory(); }
+
+    static HostMemory Make()
+    {
+        HostMemory memory = Host();
+        memory.newSizedHandle = [](uint32_t size) {
+            sizedHandles.push_back(size);
+            return Host().newSizedHandle(size);
+        };
+        return memory;
+    }
+
+    static inline std::vector<uint32_t> sizedHandles;
+};
+
+// The bytes of the whole handle, as the host sees them.
+std::string HandleBytes(const HostMemory& memory, const TextHandle& text)
+{
+    return text ? std::string(*text.Get(), memory.getHandleSize(text.Get())) : "";
+}
+
+class TextHandles : public testing::Test {
+protected:
+    // Handles filled with garbage show a text that leans on cleared memory.
+    TextHandles() { Host::GetConfiguration().profile = Host::Profile::Strict; }
+    ~TextHandles() override
+    {
+        Host::GetConfiguration() = {};
+        CountedMemory::sizedHandles.clear();
+        EXPECT_EQ(Host::LiveBlockCount(), 0);
+    }
+
+    const HostMemory mMemory = CountedMemory::Make();
+};
+
+} // namespace
+
+TEST_F(TextHandles, HoldTheirTextAndItsNulAndNothingElse)
+{
+    TextHandle text(mMemory);
+    EXPECT_EQ(mMemory.getHandleSize(text.Get()), 0);
+    text.AppendLineBreak();
+    text.AppendTextHandle(TextHandle(mMemory, "abc"));
+    text.AppendLocalizedText("$$$/Quandor/Importers/Tarq/Heading=Video:");
+    EXPECT_EQ(HandleBytes(mMemory, text), std::string("\r\n\r\nabc\r\nVideo:") + '\0');
+}
+
+TEST_F(TextHandles, AreSubstitutedInAHandleOfAKilobyteThatGrowsForALongerText)
+{
+    const std::string longName(3000, 'x');
+    const TimeContext k25{25, 1};
+    const TextFormatter formatter{mMemory, k25, kTimecode | 25};
+    const std::string key = "$$$/Quandor/Importers/Tarq/Six=^0 ^1 ^2 ^3 ^4 ^5";
+    const std::pair<TextHandle, std::string> cases[] = {
+        {formatter.LocalizeAndFormat(key, 1), "1     "},
+        {formatter.LocalizeAndFormat(key, 1, 2), "1 2    "},
+        {formatter.LocalizeAndFormat(key, 1, 2, 3, 4), "1 2 3 4  "},
+        {formatter.LocalizeAndFormat(key, 1, 2, 3, 4, 5), "1 2 3 4 5 "},
+        {formatter.LocalizeAndFormat(key, 1, 2, 3, 4, 5, 6), "1 2 3 4 5 6"},
+        {formatter.LocalizeAndFormat("$$$/Quandor/Importers/Tarq/At=}0 in /1", 50, longName),
+         "00:02:00 in " + longName},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(HandleBytes(mMemory, text), expected + '\0');
+    EXPECT_EQ(CountedMemory::sizedHandles, std::vector<uint32_t>(std::size(cases), 1024));
+}
+
+TEST_F(TextHandles, GiveNoTextWithoutMemoryAndLeaveNoHandleBehind)
+{
+    const std::string key = "$$$/Quandor/Importers/Tarq/One=^0";
+    for (const int nth : {1, 2}) {
+        Host::BlockAllocationFault().FailNth(nth);
+        EXPECT_FALSE(LocalizeAndSubstitute(mMemory, key, {}, 0, std::array<Placeholder, 1>{7}));
+    }
+    EXPECT_EQ(HandleBytes(mMemory, LocalizeAndSubstitute(mMemory, key, {}, 0, std::array<Placeholder, 1>{7})),
+              std::string("7\0", 2));
 }

@@ -58,7 +58,7 @@ public:
 private:
     void Add(Wording::Key key, std::initializer_list<Placeholder> arguments = {})
     {
-        mText.AppendTextHandle(mFormatter.LocalizeAndFormat(key, arguments));
+        mText.AppendTextHandle(mFormatter.LocalizeAndSubstitute(key, {arguments.begin(), arguments.size()}));
     }
 
     void AddVideoSection()
@@ -82,8 +82,8 @@ private:
         const double rate =
             mMovie.GetTimescale() * static_cast<double>(countedFrames) / static_cast<double>(duration);
         const int64_t shown = RescaleTime(duration, mMovie.GetTimescale(), mFormatter.timeContext.timescale);
-        return mFormatter.LocalizeAndFormat(Wording::kVideoTrack,
-                                            {number, shown, DecimalText(rate), track.GetDescriptionCount()});
+        return mFormatter.LocalizeAndFormat(Wording::kVideoTrack, number, shown, DecimalText(rate),
+                                            track.GetDescriptionCount());
     }
 
     void AddAudioSection()

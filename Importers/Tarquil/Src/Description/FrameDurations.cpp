@@ -108,9 +108,9 @@ TextHandle DescribeClass(const DurationClass& frames, uint32_t timescale, const 
     using Importer::LocalizeToUTF8;
     const auto line = [&](int64_t numerator, const std::string& denominator, bool isFraction, bool isPlural) {
         return formatter.LocalizeAndFormat(frames.count > 1 ? Wording::kFrameCount : Wording::kSingleFrame,
-                                           {frames.count, std::to_string(numerator), denominator,
-                                            isFraction ? LocalizeToUTF8(Wording::kFractionSuffix) : "",
-                                            isPlural ? LocalizeToUTF8(Wording::kPluralSuffix) : ""});
+                                           frames.count, std::to_string(numerator), denominator,
+                                           isFraction ? LocalizeToUTF8(Wording::kFractionSuffix) : "",
+                                           isPlural ? LocalizeToUTF8(Wording::kPluralSuffix) : "");
     };
 
     const auto [numerator, denominator] = Simplify({frames.duration, timescale});
@@ -140,7 +140,7 @@ FrameDurationReport DescribeFrameDurations(const QT::IQTMovie& movie, const QT::
     // Gathered here, since a host may copy a handle whenever it grows, and there may be a line for each
     // frame.
     std::string text;
-    if (report.hasDroppedFrames) text = formatter.LocalizeAndFormat(Wording::kDroppedFrames).Text();
+    if (report.hasDroppedFrames) text = formatter.LocalizeAndSubstitute(Wording::kDroppedFrames).Text();
     for (const DurationClass& frames : classes) {
         report.countedFrames += frames.count;
         if (!text.empty()) text += kLineBreak;

@@ -15,15 +15,20 @@ constexpr std::string_view kMarkers = "%&/^}";
 } // namespace
 
 TextHandle::TextHandle(const HostMemory& memory, std::string_view text)
-    : mMemory(&memory), mHandle(memory.newClearedHandle(text.size() + 1), memory.disposeHandle)
+    : TextHandle(memory, memory.newHandle(0))
 {
-    if (mHandle) std::ranges::copy(text, *mHandle);
+    if (!text.empty() && !Replace(text)) mHandle.reset();
 }
+
+TextHandle::TextHandle(const HostMemory& memory, HostHandle handle)
+    : mMemory(&memory), mHandle(handle, memory.disposeHandle)
+{}
 
 std::string_view TextHandle::Text() const
 {
     if (!mHandle) return {};
-    return {*mHandle, static_cast<size_t>(mMemory->getHandleSize(mHandle.get()) - 1)};
+    const std::string_view bytes(*mHandle, std::max(mMemory->getHandleSize(mHandle.get()), 0));
+    return bytes.substr(0, bytes.find_last_not_of('\0') + 1);
 }
 
 void TextHandle::AppendTextHandle(const TextHandle& piece)
@@ -41,12 +46,24 @@ void TextHandle::AppendLineBreak()
     Append(kLineBreak);
 }
 
+bool TextHandle::Replace(std::string_view text)
+{
+    return Write(0, text);
+}
+
 void TextHandle::Append(std::string_view text)
 {
-    const size_t length = Text().size();
-    const size_t size = length + text.size() + 1;
-    if (!mHandle || size > INT32_MAX || mMemory->setHandleSize(mHandle.get(), size) != Status::Ok) return;
-    *std::ranges::copy(text, *mHandle + length).out = '\0';
+    Write(Text().size(), text);
+}
+
+// The text at the offset, and the NUL after it, are the end of the handle.
+bool TextHandle::Write(size_t offset, std::string_view text)
+{
+    const size_t size = offset + text.size() + 1;
+    if (!mHandle || size > INT32_MAX || mMemory->setHandleSize(mHandle.get(), size) != Status::Ok)
+        return false;
+    *std::ranges::copy(text, *mHandle + offset).out = '\0';
+    return true;
 }
 
 std::string Placeholder::Expand(char marker, TimeContext context, uint32_t flags) const
@@ -86,11 +103,49 @@ std::string SubstitutePlaceholders(std::string_view text, std::span<const Placeh
     return result;
 }
 
-TextHandle TextFormatter::LocalizeAndFormat(std::string_view key,
-                                            std::initializer_list<Placeholder> arguments) const
+TextHandle LocalizeAndSubstitute(const HostMemory& memory, std::string_view key, TimeContext context,
+                                 uint32_t flags, std::span<const Placeholder> arguments)
 {
-    return TextHandle(memory, SubstitutePlaceholders(Importer::LocalizeToUTF8(key), arguments, timeContext,
-                                                     timeDisplayFlags));
+    constexpr uint32_t kTextHandleSize = 1024;
+    TextHandle text(memory, memory.newSizedHandle(kTextHandleSize));
+    if (!text) return text;
+    if (!text.Replace(SubstitutePlaceholders(Importer::LocalizeToUTF8(key), arguments, context, flags)))
+        return {memory, nullptr};
+    return text;
+}
+
+TextHandle TextFormatter::LocalizeAndSubstitute(std::string_view key,
+                                                std::span<const Placeholder> arguments) const
+{
+    return Tarquil::LocalizeAndSubstitute(memory, key, timeContext, timeDisplayFlags, arguments);
+}
+
+TextHandle TextFormatter::LocalizeAndFormat(std::string_view key, Argument a) const
+{
+    return LocalizeAndSubstitute(key, std::array{a});
+}
+
+TextHandle TextFormatter::LocalizeAndFormat(std::string_view key, Argument a, Argument b) const
+{
+    return LocalizeAndSubstitute(key, std::array{a, b});
+}
+
+TextHandle TextFormatter::LocalizeAndFormat(std::string_view key, Argument a, Argument b, Argument c,
+                                            Argument d) const
+{
+    return LocalizeAndSubstitute(key, std::array{a, b, c, d});
+}
+
+TextHandle TextFormatter::LocalizeAndFormat(std::string_view key, Argument a, Argument b, Argument c,
+                                            Argument d, Argument e) const
+{
+    return LocalizeAndSubstitute(key, std::array{a, b, c, d, e});
+}
+
+TextHandle TextFormatter::LocalizeAndFormat(std::string_view key, Argument a, Argument b, Argument c,
+                                            Argument d, Argument e, Argument f) const
+{
+    return LocalizeAndSubstitute(key, std::array{a, b, c, d, e, f});
 }
 
 } // namespace Tarquil

@@ -81,11 +81,11 @@ TextHandle DescribeVideoSampleDescription(const QT::IQTMovie& movie, const QT::T
     const QualityText temporal = video.quality ? DescribeQuality(video.quality->temporal) : QualityText{};
     const std::string codec = zebcore::string::UTF16to8(DescribeCodec(movie, track, index));
 
-    TextHandle text = formatter.LocalizeAndFormat(
-        Wording::kVideoItem, {index + 1, video.width, video.height, codec, spatial.level, spatial.score});
+    TextHandle text = formatter.LocalizeAndFormat(Wording::kVideoItem, index + 1, video.width, video.height,
+                                                  codec, spatial.level, spatial.score);
     if (temporal.level != Wording::kLeast)
         text.AppendTextHandle(
-            formatter.LocalizeAndFormat(Wording::kTemporalQuality, {temporal.level, temporal.score}));
+            formatter.LocalizeAndFormat(Wording::kTemporalQuality, temporal.level, temporal.score));
     return text;
 }
 
@@ -95,16 +95,15 @@ TextHandle DescribeAudioSampleDescription(const QT::IQTTrack& track, size_t inde
     const QT::SoundDescription& sound = track.GetDescription(index).sound;
     const std::string compressor = sound.format == "lpcm"_fourcc ? LocalizeToUTF8(Wording::kUncompressed)
                                                                  : Importer::FourCCToPrintable(sound.format);
-    return formatter.LocalizeAndFormat(Wording::kAudioItem,
-                                       {index + 1, sound.bitsPerSample, DescribeChannels(sound),
-                                        std::to_string(sound.sampleRate), compressor});
+    return formatter.LocalizeAndFormat(Wording::kAudioItem, index + 1, sound.bitsPerSample,
+                                       DescribeChannels(sound), std::to_string(sound.sampleRate), compressor);
 }
 
 TextHandle DescribeCaptionSampleDescription(const QT::IQTTrack& track, size_t index,
                                             const TextFormatter& formatter)
 {
-    return formatter.LocalizeAndFormat(Wording::kCaptionItem,
-                                       {index + 1, DescribeCaptionFormat(track.GetCodec(index))});
+    return formatter.LocalizeAndFormat(Wording::kCaptionItem, index + 1,
+                                       DescribeCaptionFormat(track.GetCodec(index)));
 }
 
 std::string DescribeChannelLayout(const QT::ChannelMap& map)

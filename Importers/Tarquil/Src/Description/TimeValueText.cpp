@@ -20,6 +20,7 @@ constexpr TimeContext kNTSCRate{30000, 1001};
 constexpr int64_t kSecondsInMinute = 60;
 constexpr int64_t kMinutesInHour = 60;
 constexpr int64_t kHoursInDay = 24;
+constexpr int64_t kHoursCounted = 60; // before they wrap at a day, like the minutes
 
 // Over thirty years at 29.97 frames a second in 30,000ths, and small enough for no product here to overflow.
 constexpr int64_t kLongestTime = int64_t{1} << 45;
@@ -107,7 +108,7 @@ std::string FormatTimecodeDigits(int64_t frames, int64_t framesPerSecond, uint32
 {
     const int64_t seconds = std::abs(frames) / framesPerSecond;
     const int64_t minutes = seconds / kSecondsInMinute;
-    const int64_t hours = minutes / kMinutesInHour % kHoursInDay;
+    const int64_t hours = minutes / kMinutesInHour % kHoursCounted % kHoursInDay;
 
     std::string text = SignOf(frames);
     if (!(flags & kSecondsOnly)) {

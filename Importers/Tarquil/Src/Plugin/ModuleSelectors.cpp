@@ -124,7 +124,7 @@ HostResult GetUncompressedSubtypes(const HostParams* host, Packed<void*>& block)
             "2vuy"_fourcc,
             "$$$/Quandor/Importers/Tarquil/Uncompressed_YUV_8_bit_4_2_2=Uncompressed YUV 8 bit 4:2:2"),
     };
-    block = Importer::Required(host).Memory().newClearedBlock(sizeof subtypes);
+    block = Importer::Required(host).Memory().allocateBlock(sizeof subtypes);
     if (!block) return HostResult::OutOfMemory;
     std::memcpy(block, subtypes, sizeof subtypes);
     return HostResult::Ok;
