@@ -13,6 +13,7 @@
 #include <Ostrel/Environment.h>
 #include <Ostrel/PixelFormats.h>
 #include <zebcore/Profiling.h>
+#include <zebcore/Threads.h>
 
 #include <algorithm>
 #include <optional>
@@ -97,9 +98,7 @@ CodecErrorType CallGuarded(const zebcore::debug::SourceSite& site, const auto& c
 // Gives the decompressor back when it goes, at the latest.
 class TemporaryDecoderBorrower {
 public:
-    TemporaryDecoderBorrower(DecoderStatePtr state, TicketSlot* ticket)
-        : mState(std::move(state)), mLoan(mState->BorrowDecoder(ticket))
-    {}
+    explicit TemporaryDecoderBorrower(DecoderStatePtr state) : mState(std::move(state)) {}
     ~TemporaryDecoderBorrower() { GiveBack(); }
     TemporaryDecoderBorrower(const TemporaryDecoderBorrower&) = delete;
     TemporaryDecoderBorrower& operator=(const TemporaryDecoderBorrower&) = delete;
@@ -108,6 +107,7 @@ public:
     DecompressorBase* Decompressor() const { return mLoan.decompressor.get(); }
     bool WasWithdrawn() const { return mLoan.outcome == DecoderLoan::Outcome::Withdrawn; }
 
+    void Take(DecoderLoan loan) { mLoan = std::move(loan); }
     void GiveBack()
     {
         if (mLoan.decompressor) mState->ReturnDecoder(std::move(mLoan.decompressor));
@@ -124,15 +124,138 @@ bool CacheFrame(PoolID pool, const DecodeJob& job, const Frame& frame)
                                      frame);
 }
 
+class PrivateDecoderState final : public DecoderState {
+public:
+    PrivateDecoderState(const DecoderStateParams& params, PoolID poolID)
+        : mSettings{params, poolID},
+          mAllowance{params.instanceLimit},
+          mPool(params.usesSharedPool ? GetSharedDecoderPool(params.codecType)
+                                      : std::make_shared<BrasqueDecoderPool>())
+    {
+        if (params.codecType == kCodecDNx)
+            mSettings.compressedFrameSize = GetCompressedFrameSizeFromCompressionID(
+                params.codecValue, params.format.width, params.format.height);
+    }
+
+    DecodeResult DecodeFrame(const DecodeJob& asked, DecodeMode mode, TicketSlot* ticket) override
+    {
+        DecodeJob job = asked;
+        if (job.format.pixelFormat == Pixels::kInvalid) job.format.pixelFormat = mSettings.format.pixelFormat;
+        if (job.colorSpace.IsEmpty()) job.colorSpace = Ost::ColorSpaces::OR709VmxSDKColorSpaceID();
+        if (job.copyOnly) return CopySample(job);
+        return Decode(std::move(job), mode, ticket);
+    }
+
+    bool DecodeFrameAndRelease(const DecodeJob& job) override
+    {
+        return DecodeFrame(job, DecodeMode::Asynchronous, nullptr).succeeded;
+    }
+
+    zebcore::utility::Guid GetUniqueID() const override { return mUniqueID; }
+    PoolID GetPoolID() const override { return mSettings.poolID; }
+    const DecoderStateSettings& GetSettings() const override { return mSettings; }
+    bool CancelWaitingDecode(const TicketSlot& ticket) override { return mPool->Withdraw(ticket); }
+
+    bool IsValid() const override
+    {
+        if (mSettings.poolID == 0 || mSettings.format.width <= 0 || mSettings.format.height <= 0)
+            return false;
+        return mSettings.codecType != kCodecDNx || GetIsValidCompressionID(mSettings.codecValue);
+    }
+
+    DecoderLoan BorrowDecoder(TicketSlot* ticket) override
+    {
+        return Settle(mPool->Borrow(mAllowance, ticket));
+    }
+
+    // A decode that would wait for a decompressor is queued instead, and `whenLent` gets its loan later on a
+    // processor thread, so that no thread is kept from other work meanwhile. A withdrawal is answered at
+    // once.
+    DecoderLoan BorrowOrQueue(TicketSlot* ticket, std::function<void(DecoderLoan)> whenLent)
+    {
+        const auto settle = [self = std::static_pointer_cast<PrivateDecoderState>(shared_from_this()),
+                             whenLent](DecoderLoan loan) {
+            if (loan.outcome != DecoderLoan::Outcome::Lent && loan.outcome != DecoderLoan::Outcome::MakeOne)
+                return whenLent(std::move(loan));
+            zebcore::threads::GetCPUBoundExecutor()->Post(
+                [self, whenLent, loan] { whenLent(self->Settle(loan)); });
+        };
+        DecoderLoan loan = mPool->BorrowOrQueue(mAllowance, ticket, settle);
+        return loan.outcome == DecoderLoan::Outcome::Queued ? loan : Settle(std::move(loan));
+    }
+
+    void ReturnDecoder(DecompressorPtr decompressor) override { mPool->Return(std::move(decompressor)); }
+
+private:
+    DecodeResult Decode(DecodeJob job, DecodeMode mode, TicketSlot* ticket);
+
+    DecoderLoan Settle(DecoderLoan loan)
+    {
+        if (loan.outcome == DecoderLoan::Outcome::MakeOne) return MakeLoan();
+
+        // One from a shared pool may have served another clip last.
+        if (!loan.decompressor || !mSettings.usesSharedPool ||
+            RunsThrough([&] { ConfigureDecompressor(mSettings, *loan.decompressor); }))
+            return loan;
+        ReturnDecoder(std::move(loan.decompressor));
+        return {};
+    }
+
+    DecoderLoan MakeLoan()
+    {
+        DecompressorPtr made;
+        const auto make = [&] {
+            made = MakeDecompressorForCodec(mSettings.codecType);
+            if (made) ConfigureDecompressor(mSettings, *made);
+        };
+        if (RunsThrough(make) && made) return {DecoderLoan::Outcome::Lent, std::move(made)};
+        mPool->GiveUpMaking(mAllowance);
+        return {};
+    }
+
+    DecodeResult CopySample(const DecodeJob& job) const
+    {
+        const auto bytes = job.sample.bytes;
+        Frame frame =
+            Importer::PixelDescription::IsPassThrough(Ost::SDKToKlsPixelFormat(job.format.pixelFormat))
+                ? Frame::CreateCustom(job.format, mSettings.aspect, bytes.size(), job.colorSpace)
+                : Frame::Create(job.format, mSettings.aspect, job.colorSpace);
+        if (!frame || Lmb_CopyMemory(bytes, frame.Bytes(BufferAccess::Write)) < bytes.size()) return {};
+        CacheFrame(mSettings.poolID, job, frame);
+        return {true, std::move(frame)};
+    }
+
+    const zebcore::utility::Guid mUniqueID = zebcore::utility::Guid::CreateUnique();
+    DecoderStateSettings mSettings;
+    InstanceAllowance mAllowance;
+    DecoderPoolPtr mPool;
+};
+
 // One frame's way through a decompressor. It owns all that the decompressor reads and writes, so an
 // asynchronous decode may outlive its request and its clip.
 class FrameDecode : public std::enable_shared_from_this<FrameDecode> {
 public:
-    FrameDecode(DecoderStatePtr state, DecodeJob job, TicketSlot* ticket)
-        : mBorrower(std::move(state), ticket), mJob(std::move(job))
+    FrameDecode(std::shared_ptr<PrivateDecoderState> state, DecodeJob job)
+        : mState(std::move(state)), mBorrower(mState), mJob(std::move(job))
     {}
 
-    DecodeResult Run(DecodeMode mode)
+    DecodeResult Run(DecodeMode mode, TicketSlot* ticket)
+    {
+        if (mode == DecodeMode::Synchronous) {
+            mBorrower.Take(mState->BorrowDecoder(ticket));
+            return Continue(mode);
+        }
+        DecoderLoan loan = mState->BorrowOrQueue(ticket, [self = shared_from_this()](DecoderLoan lent) {
+            self->mBorrower.Take(std::move(lent));
+            self->Continue(DecodeMode::Asynchronous);
+        });
+        if (loan.outcome == DecoderLoan::Outcome::Queued) return {true};
+        mBorrower.Take(std::move(loan));
+        return Continue(DecodeMode::Asynchronous);
+    }
+
+private:
+    DecodeResult Continue(DecodeMode mode)
     {
         if (mBorrower.WasWithdrawn()) return {true};
         if (!mBorrower.Decompressor()) {
@@ -147,7 +270,6 @@ public:
         return mode == DecodeMode::Asynchronous ? Start() : DecodeNow();
     }
 
-private:
     const DecoderStateSettings& Settings() const { return mBorrower.State().GetSettings(); }
 
     DecodeResult DecodeNow()
@@ -219,6 +341,7 @@ private:
                                      mJob.perFrame.SettingsBytes());
     }
 
+    const std::shared_ptr<PrivateDecoderState> mState;
     TemporaryDecoderBorrower mBorrower;
     DecodeJob mJob;
     const DecodeInfo mInfo = mJob.perFrame.ToDecodeInfo(mJob.colorSpace);
@@ -228,90 +351,11 @@ private:
     std::atomic_flag mHasCompleted;
 };
 
-class PrivateDecoderState final : public DecoderState {
-public:
-    PrivateDecoderState(const DecoderStateParams& params, PoolID poolID)
-        : mSettings{params, poolID},
-          mAllowance{params.instanceLimit},
-          mPool(params.usesSharedPool ? GetSharedDecoderPool(params.codecType)
-                                      : std::make_shared<BrasqueDecoderPool>())
-    {
-        if (params.codecType == kCodecDNx)
-            mSettings.compressedFrameSize = GetCompressedFrameSizeFromCompressionID(
-                params.codecValue, params.format.width, params.format.height);
-    }
-
-    DecodeResult DecodeFrame(const DecodeJob& asked, DecodeMode mode, TicketSlot* ticket) override
-    {
-        DecodeJob job = asked;
-        if (job.format.pixelFormat == Pixels::kInvalid) job.format.pixelFormat = mSettings.format.pixelFormat;
-        if (job.colorSpace.IsEmpty()) job.colorSpace = Ost::ColorSpaces::OR709VmxSDKColorSpaceID();
-        if (job.copyOnly) return CopySample(job);
-        return std::make_shared<FrameDecode>(shared_from_this(), std::move(job), ticket)->Run(mode);
-    }
-
-    bool DecodeFrameAndRelease(const DecodeJob& job) override
-    {
-        return DecodeFrame(job, DecodeMode::Asynchronous, nullptr).succeeded;
-    }
-
-    zebcore::utility::Guid GetUniqueID() const override { return mUniqueID; }
-    PoolID GetPoolID() const override { return mSettings.poolID; }
-    const DecoderStateSettings& GetSettings() const override { return mSettings; }
-    bool CancelWaitingDecode(const TicketSlot& ticket) override { return mPool->Withdraw(ticket); }
-
-    bool IsValid() const override
-    {
-        if (mSettings.poolID == 0 || mSettings.format.width <= 0 || mSettings.format.height <= 0)
-            return false;
-        return mSettings.codecType != kCodecDNx || GetIsValidCompressionID(mSettings.codecValue);
-    }
-
-    DecoderLoan BorrowDecoder(TicketSlot* ticket) override
-    {
-        DecoderLoan loan = mPool->Borrow(mAllowance, ticket);
-        if (loan.outcome == DecoderLoan::Outcome::MakeOne) return MakeLoan();
-
-        // One from a shared pool may have served another clip last.
-        if (!loan.decompressor || !mSettings.usesSharedPool ||
-            RunsThrough([&] { ConfigureDecompressor(mSettings, *loan.decompressor); }))
-            return loan;
-        ReturnDecoder(std::move(loan.decompressor));
-        return {};
-    }
-
-    void ReturnDecoder(DecompressorPtr decompressor) override { mPool->Return(std::move(decompressor)); }
-
-private:
-    DecoderLoan MakeLoan()
-    {
-        DecompressorPtr made;
-        const auto make = [&] {
-            made = MakeDecompressorForCodec(mSettings.codecType);
-            if (made) ConfigureDecompressor(mSettings, *made);
-        };
-        if (RunsThrough(make) && made) return {DecoderLoan::Outcome::Lent, std::move(made)};
-        mPool->GiveUpMaking(mAllowance);
-        return {};
-    }
-
-    DecodeResult CopySample(const DecodeJob& job) const
-    {
-        const auto bytes = job.sample.bytes;
-        Frame frame =
-            Importer::PixelDescription::IsPassThrough(Ost::SDKToKlsPixelFormat(job.format.pixelFormat))
-                ? Frame::CreateCustom(job.format, mSettings.aspect, bytes.size(), job.colorSpace)
-                : Frame::Create(job.format, mSettings.aspect, job.colorSpace);
-        if (!frame || Lmb_CopyMemory(bytes, frame.Bytes(BufferAccess::Write)) < bytes.size()) return {};
-        CacheFrame(mSettings.poolID, job, frame);
-        return {true, std::move(frame)};
-    }
-
-    const zebcore::utility::Guid mUniqueID = zebcore::utility::Guid::CreateUnique();
-    DecoderStateSettings mSettings;
-    InstanceAllowance mAllowance;
-    DecoderPoolPtr mPool;
-};
+DecodeResult PrivateDecoderState::Decode(DecodeJob job, DecodeMode mode, TicketSlot* ticket)
+{
+    const auto self = std::static_pointer_cast<PrivateDecoderState>(shared_from_this());
+    return std::make_shared<FrameDecode>(self, std::move(job))->Run(mode, ticket);
+}
 
 } // namespace
 

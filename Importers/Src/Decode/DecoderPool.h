@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <list>
 
 namespace Brasque {
@@ -27,11 +28,16 @@ struct DecoderLoan {
         MakeOne, // counted against the allowance already; call GiveUpMaking if that fails
         Withdrawn,
         Unavailable,
+        Queued, // in line without waiting: the handler gets the answer
     };
 
     Outcome outcome = Outcome::Unavailable;
     DecompressorPtr decompressor{};
 };
+
+// Gets a queued borrower's answer once, on the thread that lent, withdrew or gave up, outside the pool's
+// lock.
+using LoanHandler = std::function<void(DecoderLoan)>;
 
 class BrasqueDecoderPool {
 public:
@@ -43,28 +49,37 @@ public:
     // The decompressor that has been idle longest, or leave to make one, or else a wait in line.
     DecoderLoan Borrow(InstanceAllowance& allowance, TicketSlot* ticket,
                        std::chrono::nanoseconds timeout = zebcore::threads::kGateTimeout);
+    // The same, but a borrower that would wait takes its place in line and leaves the thread free.
+    DecoderLoan BorrowOrQueue(InstanceAllowance& allowance, TicketSlot* ticket, LoanHandler whenAnswered);
     void GiveUpMaking(InstanceAllowance& allowance);
     void Return(DecompressorPtr decompressor);
     // False when no decode waits with this ticket.
     bool Withdraw(int64_t ticket);
 
 private:
+    // A waiter blocks on its gate unless it has a handler.
     struct WaitingDecodeItem {
         int64_t ticket = 0;
         const InstanceAllowance* allowance = nullptr;
         zebcore::threads::Gate gate{};
         DecoderLoan answer{};
+        LoanHandler handler{};
     };
-    using WaitingList = std::list<WaitingDecodeItem*>;
+    using WaitingItemPtr = std::shared_ptr<WaitingDecodeItem>;
+    using WaitingList = std::list<WaitingItemPtr>;
 
+    DecoderLoan TryBorrow(InstanceAllowance& allowance);
+    WaitingItemPtr StandInLine(const InstanceAllowance& allowance, TicketSlot* ticket, LoanHandler handler);
     DecoderLoan WaitForDecoder(std::unique_lock<std::mutex>& lock, const InstanceAllowance& allowance,
                                TicketSlot* ticket, std::chrono::nanoseconds timeout);
-    bool Answer(WaitingList::iterator waiter, DecoderLoan answer);
+    // The waiter that was answered, whose handler the caller runs once it has let go of the lock.
+    WaitingItemPtr Answer(WaitingList::iterator waiter, DecoderLoan answer);
+    static void Deliver(const WaitingItemPtr& served);
 
     // One lock for both lists, so that nothing can turn idle between a decode's test and its wait.
     std::mutex mMutex;
     std::deque<DecompressorPtr> mIdle;
-    WaitingList mWaiting; // oldest first; each item lives on its waiter's stack
+    WaitingList mWaiting; // oldest first
     int64_t mLastTicket = 1;
 };
 

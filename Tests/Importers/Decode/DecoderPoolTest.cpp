@@ -50,6 +50,31 @@ TEST_F(LimitedPool, ServesItsWaitersOldestFirstExceptThoseWithdrawn)
     EXPECT_EQ(third.get().decompressor, mDecompressor);
 }
 
+// A queued borrower leaves its thread at once, and takes its turn among those that block.
+TEST_F(LimitedPool, AQueuedBorrowerKeepsNoThreadAndIsServedInTurn)
+{
+    std::vector<DecoderLoan> answers;
+    const auto queue = [&](TicketSlot& ticket) {
+        return mPool.BorrowOrQueue(mAllowance, &ticket, [&](DecoderLoan loan) { answers.push_back(loan); });
+    };
+    EXPECT_EQ(queue(mTickets[0]).outcome, Outcome::Queued);
+    auto blocked = Wait(mTickets[1]);
+    EXPECT_EQ(queue(mTickets[2]).outcome, Outcome::Queued);
+    EXPECT_TRUE(answers.empty());
+
+    mPool.Return(mDecompressor);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].decompressor, mDecompressor);
+    mPool.Return(std::move(answers[0].decompressor));
+    EXPECT_EQ(blocked.get().decompressor, mDecompressor);
+
+    EXPECT_TRUE(mPool.Withdraw(mTickets[2]));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].outcome, Outcome::Withdrawn);
+    mPool.GiveUpMaking(mAllowance);
+    EXPECT_EQ(mPool.BorrowOrQueue(mAllowance, nullptr, {}).outcome, Outcome::MakeOne);
+}
+
 TEST_F(LimitedPool, AWaiterThatTimedOutTakesNothingLater)
 {
     EXPECT_EQ(mPool.Borrow(mAllowance, nullptr, {}).outcome, Outcome::Unavailable);

@@ -1,3 +1,4 @@
+#include "Activity.h"
 #include "BrasqueDecoderState.h"
 #include "FrameCache.h"
 #include "HostConfiguration.h"
@@ -11,6 +12,7 @@
 #include <PictureConversions.h>
 #include <gmock/gmock.h>
 
+#include <future>
 #include <thread>
 
 namespace {
@@ -113,6 +115,25 @@ TEST_F(DecoderStateTest, AWithdrawnWaitEndsSilentlyWithoutAFrame)
     EXPECT_TRUE(state->DecodeFrame(Job(), Asynchronous, &ticket).succeeded);
     EXPECT_FALSE(Cached());
     EXPECT_TRUE(mFailures.Events().empty());
+}
+
+TEST_F(DecoderStateTest, AQueuedDecodeHoldsNoThreadAndRunsOnceADecompressorIsFree)
+{
+    mParams.instanceLimit = 1;
+    const auto state = MakeState();
+    DecoderLoan loan = state->BorrowDecoder(nullptr);
+    TicketSlot ticket = 0;
+    auto decode = std::async(std::launch::async,
+                             [&] { return state->DecodeFrame(Job(), Asynchronous, &ticket).succeeded; });
+    const bool returnedAtOnce = decode.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_FALSE(Cached());
+
+    state->ReturnDecoder(std::move(loan.decompressor));
+    EXPECT_TRUE(returnedAtOnce);
+    EXPECT_TRUE(decode.get());
+    EXPECT_TRUE(Host::WaitWhileBusy([&] { return Cached().Bytes().size() > 0; }));
+    EXPECT_THAT(Cached().Bytes(), testing::ElementsAreArray(mPicture));
+    EXPECT_EQ(mDecoder.GetCounts().made, 1);
 }
 
 TEST_F(DecoderStateTest, OnlyASharedPoolLendsAcrossStatesAndSetsUpAgain)
