@@ -19,7 +19,7 @@ namespace {
 using namespace Importer;
 using namespace Testing;
 
-constexpr PoolID kReaderPool = 11;
+constexpr PoolID kBlockReaderPool = 11;
 constexpr FrameFormat kSmallFrame{4, 2, Pixels::kUYVY8_601}; // 8 bytes a row
 
 struct Answer {
@@ -41,7 +41,7 @@ protected:
     void Start(AsyncFileFrameReader& reader, uint32_t blockSize = 0)
     {
         ASSERT_EQ(
-            reader.Init(mPath.u16string(), Host::GetHostParams()->GetBasicSuite(), kReaderPool, blockSize),
+            reader.Init(mPath.u16string(), Host::GetHostParams()->GetBasicSuite(), kBlockReaderPool, blockSize),
             HostResult::Ok);
         ASSERT_EQ(reader.Open(), HostResult::Ok);
         reader.SetClient(
@@ -87,7 +87,7 @@ TEST_F(AsyncFileFrameReaderTest, RefusesRequestsUntilInitAndOpensOnlyAFile)
     EXPECT_EQ(reader.WaitForPendingReads(), HostResult::BadFile);
     EXPECT_EQ(reader.Open(), HostResult::ReadFailed);
 
-    reader.Init((mScratch / "missing").u16string(), nullptr, kReaderPool, 0);
+    reader.Init((mScratch / "missing").u16string(), nullptr, kBlockReaderPool, 0);
     EXPECT_EQ(reader.Open(), HostResult::ReadFailed);
     EXPECT_FALSE(reader.IsOpen());
     EXPECT_EQ(reader.WaitForPendingReads(), HostResult::Ok);
@@ -161,7 +161,7 @@ TEST_F(AsyncFileFrameReaderTest, ReadsASampleOfManyBlocksAndReusesItsItems)
     EXPECT_EQ(answers[3].result, HostResult::Ok);
     EXPECT_TRUE(answers[3].bytes == Contents(100, 3 * block));
     EXPECT_EQ(reader.IdleItemCount(), 4U);
-    EXPECT_TRUE(FrameCache::FindRaw(kReaderPool, 3));
+    EXPECT_TRUE(FrameCache::FindRaw(kBlockReaderPool, 3));
 }
 
 TEST_F(AsyncFileFrameReaderTest, ASecondRequestForAFrameInFlightIsAnsweredAsItsDependent)

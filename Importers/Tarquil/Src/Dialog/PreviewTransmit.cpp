@@ -11,7 +11,7 @@ namespace Tarquil::Dialog {
 namespace {
 
 // The host's usual priority for a call on its main thread.
-constexpr int32_t kRedrawPriority = 0;
+constexpr int32_t kTransmitPriority = 0;
 
 const TransmitInvocationSuite* GetTransmitInvocationSuite()
 {
@@ -60,7 +60,7 @@ void PreviewTransmit::OnFrameWanted(void* transmit)
 {
     const auto& updatePreview = static_cast<PreviewTransmit*>(transmit)->mUpdatePreview;
     zebcore::threads::CallFromMainThread(zebcore::utility::MakeWeakPtrConditionalFunction(updatePreview),
-                                         kRedrawPriority, true);
+                                         kTransmitPriority, true);
 }
 
 void PreviewTransmit::OnTransmitFrame()
