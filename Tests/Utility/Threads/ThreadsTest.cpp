@@ -1,9 +1,11 @@
 #include "CQelReadWriteMutex.h"
 #include "CQelThread.h"
+#include "QelProcessLocks.h"
 #include "QelTesting.h"
 
 #include <future>
 #include <latch>
+#include <set>
 
 #include <sched.h>
 
@@ -52,6 +54,35 @@ TEST(Mutex, PassesOnWhenItsHoldersThreadEnds)
     Elsewhere([&] { mutex.Lock(); });
     EXPECT_TRUE(CQelMutexLock(mutex).IsLocked());
     EXPECT_TRUE(Elsewhere([&] { return CQelMutexLock(mutex, 0).IsLocked(); }));
+}
+
+// Each of the 27 is a lock of its own: held all at once by one thread, each is closed to every other.
+TEST(Mutex, TheProcessWideLocksAreTwentySevenApart)
+{
+    std::vector<CQelMutex*> locks;
+    for (CQelMutex& lock : QelStandaloneLocks())
+        locks.push_back(&lock);
+    for (CQelLockTable& table : QelLockTables())
+        for (CQelMutex& lock : table)
+            locks.push_back(&lock);
+    ASSERT_EQ(locks.size(), 27U);
+    EXPECT_EQ(std::set(locks.begin(), locks.end()).size(), 27U);
+    EXPECT_EQ(&QelStandaloneLocks()[0], &QelStandaloneLocks()[0]);
+
+    for (size_t held = 0; held < locks.size(); ++held) {
+        ASSERT_TRUE(locks[held]->Lock(0));
+        const auto othersFree = [&] {
+            int free = 0;
+            for (CQelMutex* lock : locks)
+                if (lock->Lock(0)) {
+                    lock->Unlock();
+                    ++free;
+                }
+            return free;
+        };
+        EXPECT_EQ(Elsewhere(othersFree), 26) << held;
+        locks[held]->Unlock();
+    }
 }
 
 TEST(Thread, StartsOnceAndRunsAgainWhenTriggered)
