@@ -54,7 +54,8 @@ void Fuzz::TestOneInput(Input input)
         ReadAsEveryType(*settings.GetValueAt(i));
 
     for (const bool sorted : {false, true}) {
-        if (!settings.Save(sorted)) return;
+        // A value that would not load again is left out, and the rest must still come back.
+        settings.Save(sorted);
         CQelStorageXMLFile again(&text, kRootName, true);
         Require(again.Load(), "what was saved loads");
         RequireSameValues(again, settings);

@@ -126,6 +126,11 @@ bool File::Close()
     return Checked(descriptor.Close());
 }
 
+bool File::Flush()
+{
+    return Checked(mState && fsync(mState->descriptor.Get()) == 0);
+}
+
 std::optional<uint64_t> File::Size() const
 {
     return mState ? mState->descriptor.Size() : std::nullopt;

@@ -22,6 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr mode_t kNewFolderPermissions = 0777; // less the umask
+constexpr mode_t kAccessBits = 07777;
+// As many as the system itself follows.
+constexpr int kMostLinksFollowed = 40;
 
 // There is no hidden attribute here; desktops keep a list of the hidden names in the folder instead.
 std::set<std::string> HiddenNamesIn(const fs::path& folder)
@@ -54,6 +57,27 @@ bool MayOverwrite(std::u16string_view path)
     return !StatusOf(path) || File::Open(path, {.access = FileAccess::ReadWrite, .shareWriting = true});
 }
 
+// The replacement takes on the mode and, where this process may give them, the owners of the file it
+// replaces.
+bool TakeAccessRights(const std::string& replacement, const std::string& replaced)
+{
+    struct stat status{};
+    if (stat(replaced.c_str(), &status) != 0) return errno == ENOENT;
+    if (chmod(replacement.c_str(), status.st_mode & kAccessBits) != 0) return false;
+    [[maybe_unused]] const int owners = chown(replacement.c_str(), status.st_uid, status.st_gid);
+    return true;
+}
+
+bool SyncFolderOf(const std::string& path)
+{
+    const fs::path folder = fs::path(path).parent_path();
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool synced = fsync(descriptor) == 0;
+    close(descriptor);
+    return synced;
+}
+
 } // namespace
 
 std::optional<FileStatus> StatusOf(std::u16string_view path)
@@ -74,6 +98,23 @@ bool IsLink(std::u16string_view path)
 {
     std::error_code error;
     return fs::is_symlink(Host::ToPosixPath(path), error);
+}
+
+std::optional<std::u16string> FinalPath(std::u16string_view path)
+{
+    const fs::path given = Host::ToPosixPath(path);
+    fs::path final = given;
+    std::error_code error;
+    for (int followed = 0; fs::is_symlink(final, error); ++followed) {
+        const fs::path target = fs::read_symlink(final, error);
+        if (followed == kMostLinksFollowed || error) {
+            CheckedCode(error ? error.value() : ELOOP);
+            return std::nullopt;
+        }
+        final = final.parent_path() / target; // an absolute target replaces the whole path
+    }
+    if (final == given) return std::u16string(path);
+    return Host::ToWindowsPath(fs::absolute(final).native());
 }
 
 uint32_t SectorSizeOf(std::u16string_view path)
@@ -125,7 +166,9 @@ bool CopyWholeFile(std::u16string_view source, std::u16string_view destination, 
 bool MoveFileReplacing(std::u16string_view source, std::u16string_view destination)
 {
     if (!MayOverwrite(destination)) return false;
-    return Checked(rename(Host::ToPosixPath(source).c_str(), Host::ToPosixPath(destination).c_str()) == 0);
+    const std::string from = Host::ToPosixPath(source);
+    const std::string to = Host::ToPosixPath(destination);
+    return Checked(TakeAccessRights(from, to) && rename(from.c_str(), to.c_str()) == 0 && SyncFolderOf(to));
 }
 
 } // namespace Windows

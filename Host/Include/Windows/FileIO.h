@@ -43,6 +43,8 @@ public:
     explicit operator bool() const { return mState != nullptr; }
     // False when the system reports an error, which may mean that written data is lost.
     bool Close();
+    // Returns once what was written is on the disk; false when it may not be.
+    bool Flush();
 
     std::optional<uint64_t> Size() const;
     // Short at the end of the file and after an error.
@@ -62,6 +64,7 @@ public:
 
     explicit operator bool() const { return bool(mFile); }
     bool Close() { return mFile.Close(); }
+    bool Flush() { return mFile.Flush(); }
 
     // True when every byte was written.
     bool Write(std::string_view bytes);

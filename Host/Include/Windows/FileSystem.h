@@ -37,6 +37,9 @@ struct FolderEntry {
 // Follows links.
 std::optional<FileStatus> StatusOf(std::u16string_view path);
 bool IsLink(std::u16string_view path);
+// Where the path leads when it is a link, and a link that it leads to is followed in turn: the file that
+// opening the path would open, or create. The path itself when it is no link; nothing for a circle of links.
+std::optional<std::u16string> FinalPath(std::u16string_view path);
 // Bytes in a sector of the volume that holds the path; 0 when there is no such volume.
 uint32_t SectorSizeOf(std::u16string_view path);
 
@@ -48,7 +51,9 @@ bool RemoveEmptyFolder(std::u16string_view folder);
 // Removes a link itself, whatever it leads to.
 bool RemoveFile(std::u16string_view path);
 bool CopyWholeFile(std::u16string_view source, std::u16string_view destination, bool failIfExists);
-// In one step: the destination is never missing or partly written. One that may not be written stays.
+// In one step: the destination is never missing or partly written. One that may not be written stays. A
+// destination that is replaced keeps its access rights, and the move is on the disk before this returns:
+// false may also mean that it is done but not yet safe.
 bool MoveFileReplacing(std::u16string_view source, std::u16string_view destination);
 
 } // namespace Windows

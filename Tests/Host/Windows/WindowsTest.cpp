@@ -98,6 +98,36 @@ TEST(WindowsFiles, AFileHeldWithoutWriteSharingIsLeftWholeByEveryWriter)
     EXPECT_EQ(ReadText(folder / "held"), "");
 }
 
+TEST(WindowsFiles, AReplacedFileKeepsItsModeAndLinksLeadToTheirEnd)
+{
+    const Testing::ScratchFolder folder;
+    WriteText(folder / "old", "old");
+    WriteText(folder / "new", "new");
+    fs::permissions(folder / "old", fs::perms::owner_read | fs::perms::group_read);
+    File written = File::Open((folder / "new").u16string(), {.access = FileAccess::ReadWrite});
+    EXPECT_TRUE(written.Flush());
+    written.Close();
+    EXPECT_FALSE(written.Flush());
+    ASSERT_TRUE(MoveFileReplacing((folder / "new").u16string(), (folder / "old").u16string()));
+    EXPECT_EQ(fs::status(folder / "old").permissions(), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(ReadText(folder / "old"), "new");
+
+    fs::create_symlink("old", folder / "relative");
+    fs::create_symlink(folder / "relative", folder / "absolute");
+    fs::create_symlink(folder / "missing", folder / "dangling");
+    fs::create_symlink(folder / "circle", folder / "circle");
+    const std::u16string windowsOld = Host::ToWindowsPath((folder / "old").native());
+    EXPECT_EQ(FinalPath((folder / "absolute").u16string()), windowsOld);
+    EXPECT_EQ(FinalPath((folder / "relative").u16string()), windowsOld);
+    EXPECT_EQ(FinalPath((folder / "dangling").u16string()),
+              Host::ToWindowsPath((folder / "missing").native()));
+    EXPECT_EQ(FinalPath(uR"(C:
+o\suchile)"),
+              uR"(C:
+o\suchile)");
+    EXPECT_EQ(FinalPath((folder / "circle").u16string()), std::nullopt);
+}
+
 TEST(WindowsFiles, StreamsFollowTheirMode)
 {
     const Testing::ScratchFolder folder;

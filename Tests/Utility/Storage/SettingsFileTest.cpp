@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,19 +95,11 @@ TEST_F(SettingsFile, WritesTheKeyTreeAndLeavesOutWhatItCannotHold)
     EXPECT_TRUE(mText.MatchesWildcards("*<pear>*<apple>*<fig>*")) << mText.View();
 }
 
-TEST_F(SettingsFile, ASaveThatFailsLeavesTheOldFile)
+TEST_F(SettingsFile, ASaveThatFailsLeavesTheOldFileAndNoDraft)
 {
     mFile.SetInt(Repeated("a.", 127), 1);
     ASSERT_TRUE(mFile.Save(false) && mFile.Load());
     const std::string old = Testing::ReadText(mPath);
-
-    const std::pair<CQelString, const char*> unfit[] = {
-        {"a", "x\"</a><admin>\"1"}, {"a b", "1"}, {"a><b.c", "1"}, {"", "1"}, {Repeated("a.", 128), "1"}};
-    for (const auto& [key, value] : unfit) {
-        mFile.RemoveAllValues();
-        mFile.SetString(key, value);
-        EXPECT_FALSE(mFile.Save(false)) << key.View();
-    }
 
     mFile.RemoveAllValues();
     mFile.SetString("long", CQelString('x', 4096));
@@ -124,6 +117,83 @@ TEST_F(SettingsFile, ASaveThatFailsLeavesTheOldFile)
     EXPECT_EXIT(_exit(saveOnAFullDisk()), testing::ExitedWithCode(0), "");
     EXPECT_EQ(Testing::ReadText(mPath), old);
     EXPECT_EQ(FilesInFolder(), 1U);
+}
+
+// Such a key stays in the storage, and out of every file, while the others are saved as ever.
+TEST_F(SettingsFile, AKeyThatCantBeSavedHoldsBackNoOther)
+{
+    const std::pair<CQelString, const char*> unfit[] = {
+        {"a", "x\"</a><admin>\"1"}, {"a b", "1"}, {"a><b.c", "1"}, {"", "1"}, {Repeated("a.", 128), "1"}};
+    for (const auto& [key, value] : unfit) {
+        mFile.RemoveAllValues();
+        mFile.SetString("first", "1");
+        mFile.SetString(key, value);
+        EXPECT_FALSE(mFile.Save(false)) << key.View();
+        mFile.SetString("later", "2");
+        EXPECT_FALSE(mFile.Save(true)) << key.View();
+        EXPECT_EQ(mFile.GetString(key), value);
+
+        CQelStorageXMLFile saved(mPath.c_str(), "values", true);
+        ASSERT_TRUE(saved.Load()) << key.View();
+        EXPECT_EQ(saved.GetValueCount(), 2U) << key.View();
+        EXPECT_EQ(saved.GetString("first") + saved.GetString("later"), "12");
+    }
+    mFile.RemoveAllValues();
+    mFile.SetString("first", "1");
+    EXPECT_TRUE(mFile.Save(false));
+}
+
+TEST_F(SettingsFile, ASaveKeepsTheFilesAccessAndWritesThroughALink)
+{
+    namespace fs = std::filesystem;
+    mFile.SetString("saved", "1");
+    for (const auto mode : {fs::perms::owner_read | fs::perms::owner_write, fs::perms::owner_read}) {
+        Testing::WriteText(mPath, "");
+        fs::permissions(mPath, mode);
+        // Someone who may write any file replaces a read-only one too, and it stays read-only.
+        const bool mayWrite = access(mPath.c_str(), W_OK) == 0;
+        EXPECT_EQ(mFile.Save(false), mayWrite);
+        EXPECT_EQ(fs::status(mPath).permissions(), mode);
+        EXPECT_EQ(Testing::ReadText(mPath).empty(), !mayWrite);
+        EXPECT_EQ(FilesInFolder(), 1U);
+        fs::permissions(mPath, fs::perms::owner_all);
+    }
+
+    // A link to a link to the file, the second one relative.
+    Testing::WriteText(mFolder / "real/settings.xml", "");
+    fs::create_symlink("real/settings.xml", mFolder / "second link");
+    const fs::path link = mFolder / "link";
+    fs::create_symlink(mFolder / "second link", link);
+    CQelStorageXMLFile linked(link.c_str(), "values", true);
+    linked.SetString("through", "link");
+    ASSERT_TRUE(linked.Save(false));
+    EXPECT_TRUE(fs::is_symlink(link) && fs::is_symlink(mFolder / "second link"));
+    EXPECT_NE(Testing::ReadText(mFolder / "real/settings.xml").find("link"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder / "real"), {}), 1);
+
+    fs::create_symlink(mFolder / "loop", mFolder / "loop");
+    CQelStorageXMLFile looped((mFolder / "loop").c_str(), "values", true);
+    looped.SetString("a", "1");
+    EXPECT_FALSE(looped.Save(false));
+}
+
+TEST_F(SettingsFile, ASaveRemovesTheDraftsThatACrashLeftBehind)
+{
+    namespace fs = std::filesystem;
+    const std::string name = mPath.filename();
+    const std::string drafts[] = {name + ".0123ABCD.tmp", name + ".89ABCDEF.tmp", name + ".0123abcd.tmp",
+                                  name + ".0123ABCD.tmp.kept", "other.0123ABCD.tmp"};
+    for (const std::string& draft : drafts) {
+        Testing::WriteText(mFolder / draft, "draft");
+        fs::last_write_time(mFolder / draft, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    // Another process may be saving the same file this moment.
+    fs::last_write_time(mFolder / drafts[1], fs::file_time_type::clock::now());
+
+    mFile.SetString("a", "1");
+    ASSERT_TRUE(mFile.Save(false));
+    for (const std::string& draft : drafts)
+        EXPECT_EQ(fs::exists(mFolder / draft), draft != drafts[0]) << draft;
 }
 
 TEST_F(SettingsFile, LoadsWhatPeopleWriteByHand)

@@ -11,5 +11,6 @@ std::optional<CQelString> QelReadTextFile(const CQelString& path);
 // Without `rawBytes`, line feeds are written as the system's line ends.
 bool QelWriteTextFile(const CQelString& path, const CQelString& text, bool rawBytes = false);
 
-// Writes beside the file and then takes its place, so that a failure leaves the old file whole.
+// Writes beside the file, or beside the one that a link leads to, and then takes its place: a failure
+// leaves the old file whole, and success is on the disk. The file keeps its access rights.
 bool QelReplaceTextFile(const CQelString& path, const CQelString& text);

@@ -67,7 +67,8 @@ public:
     virtual bool Load() = 0;
     virtual bool Save(bool sorted) = 0;
 
-    // From here to the XML objects nothing is locked, and positions count in the order of the keys' hashes.
+    // From here to the XML objects nothing stays locked between calls, and positions count in the order of
+    // the keys' hashes.
     virtual uint32_t GetValueCount() const { return 0; }
     virtual CQelValue* FindValue(Key) const { return nullptr; }
     virtual CQelValue* GetValueAt(uint32_t) const { return nullptr; }

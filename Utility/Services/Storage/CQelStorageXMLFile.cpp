@@ -85,12 +85,13 @@ void CQelStorageXMLFile::RegisterXMLObjectFactory(const CQelString& elementName,
 bool CQelStorageXMLFile::Save(bool sorted)
 {
     const CQelMutexLock lock(mLock);
-    auto text = QelSettingsFormat::Write(mRootName, mValues, mObjects,
-                                         {.emptyValues = mWriteEmptyValues, .sorted = sorted});
-    if (!text) return false;
-    if (!mMemory) return QelReplaceTextFile(mPath, *text);
-    *mMemory = std::move(*text);
-    return true;
+    auto written = QelSettingsFormat::Write(mRootName, mValues, mObjects,
+                                            {.emptyValues = mWriteEmptyValues, .sorted = sorted});
+    if (mMemory)
+        *mMemory = std::move(written.text);
+    else if (!QelReplaceTextFile(mPath, written.text))
+        return false;
+    return written.whole;
 }
 
 bool CQelStorageXMLFile::Load()

@@ -15,8 +15,10 @@ public:
     // Releases the XML objects that it still holds.
     ~CQelStorageXMLFile() override;
 
-    // Each either succeeds whole, or leaves the values, and the file, as they were.
+    // Either succeeds whole, or leaves the values as they were.
     bool Load() override;
+    // A save that can't be written leaves the old file whole. A key or value that would not load again as it
+    // is stays out of the file while the others are written, and the answer is then false.
     bool Save(bool sorted) override;
 
     uint32_t GetValueCount() const override { return mValues.GetCount(); }

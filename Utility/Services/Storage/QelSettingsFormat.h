@@ -33,10 +33,14 @@ struct WriteOptions {
     bool sorted = false; // by name, not by hash
 };
 
-// Leaves out levels that start with a digit, and the value of a key that also has levels below it.
-// Answers nothing when any other key or value would not load again as it is.
-std::optional<CQelString> Write(const CQelString& rootName, const Values& values, const Objects& objects,
-                                WriteOptions options);
+struct Written {
+    CQelString text;
+    bool whole = true; // false when a key or value that would not load again as it is was left out
+};
+
+// Leaves out levels that start with a digit, and the value of a key that also has levels below it. Any
+// other key or value that would not load again as it is is left out too, and the text is then not whole.
+Written Write(const CQelString& rootName, const Values& values, const Objects& objects, WriteOptions options);
 
 // An element that a factory is registered for.
 struct ObjectSource {

@@ -49,49 +49,62 @@ std::list<const CValueTreeNode*> ChildrenToWrite(const CValueTreeNode& node, boo
     return children;
 }
 
-bool WriteLeaf(const CValueTreeNode& node, uint32_t indent, WriteOptions options, CQelString& output)
-{
-    const CQelString text = node.value ? node.value->GetText() : CQelString();
-    if (node.value && (options.emptyValues || !text.IsEmpty())) {
-        output += CQelString::MakeXMLValueLine(node.name, indent, text);
-        return IsElementName(node.name) && text.Find('"') == CQelString::kNotFound;
+// A node that would not load again as it is, with all below it, is left out, and the text is then not whole.
+class TreeWriter {
+public:
+    explicit TreeWriter(WriteOptions options) : mOptions(options) {}
+
+    void Write(const CValueTreeNode& node, uint32_t indent)
+    {
+        if (node.children.IsEmpty()) return WriteLeaf(node, indent);
+        if (!IsElementName(node.name)) return LeaveOut();
+
+        const CQelString margin(' ', indent);
+        mWritten.text += margin + "<" + node.name + ">\n";
+        for (const CValueTreeNode* child : ChildrenToWrite(node, mOptions.sorted))
+            Write(*child, indent + kIndentPerLevel);
+        mWritten.text += margin + "</" + node.name + ">\n";
     }
-    if (node.object) node.object->WriteXML(output, indent);
-    return true;
-}
 
-bool WriteXML(const CValueTreeNode& node, uint32_t indent, WriteOptions options, CQelString& output)
-{
-    if (node.children.IsEmpty()) return WriteLeaf(node, indent, options, output);
-    if (!IsElementName(node.name)) return false;
+    void LeaveOut() { mWritten.whole = false; }
+    Written Take() { return std::move(mWritten); }
 
-    const CQelString margin(' ', indent);
-    output += margin + "<" + node.name + ">\n";
-    for (const CValueTreeNode* child : ChildrenToWrite(node, options.sorted))
-        if (!WriteXML(*child, indent + kIndentPerLevel, options, output)) return false;
-    output += margin + "</" + node.name + ">\n";
-    return true;
-}
+private:
+    void WriteLeaf(const CValueTreeNode& node, uint32_t indent)
+    {
+        const CQelString text = node.value ? node.value->GetText() : CQelString();
+        if (node.value && (mOptions.emptyValues || !text.IsEmpty())) {
+            if (!IsElementName(node.name) || text.Find('"') != CQelString::kNotFound) return LeaveOut();
+            mWritten.text += CQelString::MakeXMLValueLine(node.name, indent, text);
+        } else if (node.object) {
+            node.object->WriteXML(mWritten.text, indent);
+        }
+    }
+
+    WriteOptions mOptions;
+    Written mWritten{.text = kHeader};
+};
 
 } // namespace
 
-std::optional<CQelString> Write(const CQelString& rootName, const Values& values, const Objects& objects,
-                                WriteOptions options)
+Written Write(const CQelString& rootName, const Values& values, const Objects& objects, WriteOptions options)
 {
+    TreeWriter writer(options);
     CValueTreeNode root{.name = rootName};
     for (const auto& entry : values) {
-        CValueTreeNode* node = BuildTree(root, entry.key);
-        if (!node) return std::nullopt;
-        node->value = entry.value.get();
+        if (CValueTreeNode* node = BuildTree(root, entry.key))
+            node->value = entry.value.get();
+        else
+            writer.LeaveOut();
     }
     for (const auto& entry : objects) {
-        CValueTreeNode* node = BuildTree(root, entry.key);
-        if (!node) return std::nullopt;
-        node->object = entry.value;
+        if (CValueTreeNode* node = BuildTree(root, entry.key))
+            node->object = entry.value;
+        else
+            writer.LeaveOut();
     }
-    CQelString text = kHeader;
-    if (!WriteXML(root, 0, options, text)) return std::nullopt;
-    return text;
+    writer.Write(root, 0);
+    return writer.Take();
 }
 
 } // namespace QelSettingsFormat
