@@ -16,6 +16,19 @@ namespace {
 
 constexpr size_t kSampleReadAhead = 64 << 10;
 
+// To the nearest, halves away from zero; the divisor is positive.
+int64_t RoundedDivision(int64_t dividend, int64_t divisor)
+{
+    return (dividend >= 0 ? dividend + divisor / 2 : dividend - divisor / 2) / divisor;
+}
+
+enum class SeekKind {
+    Move,            // the parser goes to the packet, or to the key frame that the frame is decoded from
+    FindNextKey,     // the first after the frame
+    FindPreviousKey, // the last at or before it
+    Describe,
+};
+
 // One track, as a parser reads it.
 class DemuxedStream {
 public:
@@ -27,12 +40,12 @@ public:
 
     virtual ~DemuxedStream() = default;
 
-    virtual StreamInfo Describe() const = 0;
+    virtual DemuxerStreamInfo Describe() const = 0;
     virtual std::optional<Sample> SampleAt(size_t index) const = 0;
     virtual void Frame(std::span<const uint8_t> stored, std::vector<uint8_t>& delivered) const = 0;
     // To move, a parser goes to the answer's keyCodingIndex.
     virtual std::optional<SeekAnswer> Find(SeekKind kind, uint64_t target) const = 0;
-    virtual std::vector<SampleEntry> Table() const { return {}; }
+    virtual std::vector<AudioSampleEntry> Table() const { return {}; }
 };
 
 class PictureStream final : public DemuxedStream {
@@ -41,16 +54,17 @@ public:
         : mTrack(std::move(track)), mFraming(mTrack.type, mTrack.codecData)
     {}
 
-    StreamInfo Describe() const override
+    DemuxerStreamInfo Describe() const override
     {
-        StreamInfo info{.type = mTrack.type,
-                        .video = &mTrack.format,
-                        .header = mFraming.header,
-                        .sampleCount = mTrack.shown.size()};
-        info.duration =
-            static_cast<double>(mTrack.format.frameDuration * info.sampleCount) / kDemuxerTicksPerSecond;
-        if (mTrack.type == StreamType::HEVC) info.hevcConfiguration = mTrack.codecData;
-        return info;
+        const uint64_t frames = mTrack.shown.size();
+        return {.type = mTrack.type,
+                .format = &mTrack.format,
+                .headerSize = static_cast<uint16_t>(mFraming.header.size()),
+                .header = mFraming.header.data(),
+                .sampleCount = frames,
+                .duration =
+                    static_cast<double>(mTrack.format.frameDuration * frames) / kDemuxerTicksPerSecond,
+                .hevcConfiguration = mTrack.type == StreamType::HEVC ? mTrack.codecData.data() : nullptr};
     }
 
     std::optional<Sample> SampleAt(size_t index) const override
@@ -91,11 +105,12 @@ public:
                   .bitsPerSample = sizeof(int16_t) * CHAR_BIT}
     {}
 
-    StreamInfo Describe() const override
+    DemuxerStreamInfo Describe() const override
     {
         return {.type = StreamType::AAC,
-                .audio = &mFormat,
-                .header = mTrack.codecData,
+                .format = &mFormat,
+                .headerSize = static_cast<uint16_t>(mTrack.codecData.size()),
+                .header = mTrack.codecData.data(),
                 .sampleCount = mTrack.packets.size(),
                 .duration = static_cast<double>(mTrack.length) / mFormat.sampleRate};
     }
@@ -117,14 +132,16 @@ public:
         return SeekAnswer{.keyCodingIndex = static_cast<uint32_t>(target)};
     }
 
-    std::vector<SampleEntry> Table() const override
+    // Each packet's time is where its output begins, to the nearest tick, so that it turns back into the same
+    // sample frame. The SDK's own value is the packet's place in the file.
+    std::vector<AudioSampleEntry> Table() const override
     {
         const int64_t rate = mFormat.sampleRate;
-        const int64_t duration = (mFraming.FramesPerPacket(rate) * kDemuxerTicksPerSecond + rate - 1) / rate;
-        std::vector<SampleEntry> table;
+        std::vector<AudioSampleEntry> table;
         table.reserve(mTrack.packets.size());
         for (const IndexedPacket& packet : mTrack.packets)
-            table.push_back({duration, packet.position});
+            table.push_back({.timeStamp = RoundedDivision(packet.position * kDemuxerTicksPerSecond, rate),
+                             .value = static_cast<int64_t>(packet.offset)});
         return table;
     }
 
@@ -134,136 +151,224 @@ private:
     AudioFormat mFormat;
 };
 
+} // namespace
+
 // Lists the picture tracks, and then those of the sound tracks that are AAC.
-class MovieDemuxer final : public MP4Demuxer {
-public:
-    MovieDemuxer(const Callbacks& callbacks, const FileAccess* access)
-        : mCallbacks(callbacks), mAccess(access ? std::optional(*access) : std::nullopt)
-    {}
+namespace MP4Demux {
 
-    bool Open(const std::string& path) override;
-    int32_t GetStreamCount() const override { return static_cast<int32_t>(mStreams.size()); }
-    std::optional<StreamInfo> DescribeStream(int32_t stream) const override;
-    Parser NewParser() override;
-    bool AddStream(Parser parser, int32_t stream, bufstream& output) override;
-    int32_t Step(Parser parser) override;
-    std::optional<SeekAnswer> Seek(Parser parser, SeekKind kind, uint64_t target) override;
-    std::vector<SampleEntry> GetSampleTable(Parser parser) const override;
-
-private:
+struct Demuxer {
     struct Cursor {
         const DemuxedStream* stream = nullptr;
         bufstream* output = nullptr;
         size_t next = 0;
+        bool isFreed = false;
     };
 
-    bool IsParser(Parser parser) const { return parser > 0 && parser <= std::ssize(mCursors); }
-    bool IsReady(Parser parser) const { return IsParser(parser) && mCursors[parser - 1].stream; }
-    bool IsStream(int32_t stream) const { return stream >= 0 && stream < GetStreamCount(); }
+    bool IsParser(Parser parser) const { return parser > 0 && parser <= std::ssize(cursors); }
+    bool IsReady(Parser parser) const
+    {
+        return IsParser(parser) && !cursors[parser - 1].isFreed && cursors[parser - 1].stream;
+    }
+    bool IsStream(int32_t stream) const { return stream >= 0 && stream < std::ssize(streams); }
     bool Deliver(const Cursor& cursor, const DemuxedStream::Sample& sample);
-    bool Fail(const char* reason) const;
+    int32_t Fail(const char* reason) const
+    {
+        if (callbacks.reportProblem) callbacks.reportProblem(reason);
+        return kFailed;
+    }
 
-    Callbacks mCallbacks;
-    std::optional<FileAccess> mAccess;
-    std::unique_ptr<MediaFile> mFile;
-    std::vector<std::unique_ptr<DemuxedStream>> mStreams;
-    std::vector<Cursor> mCursors;
-    std::vector<uint8_t> mDelivered;
+    static constexpr int32_t kFailed = 1;
+
+    Callbacks callbacks{};
+    std::optional<FileAccess> access;
+    std::unique_ptr<MediaFile> file;
+    std::vector<std::unique_ptr<DemuxedStream>> streams;
+    std::vector<Cursor> cursors;
+    std::vector<uint8_t> delivered;
+    bool reportsSampleInfo = false;
 };
 
-bool MovieDemuxer::Open(const std::string& path)
-{
-    mCursors.clear();
-    mStreams.clear();
-    if (mAccess)
-        mFile = std::make_unique<ExternalFile>(*mAccess);
-    else
-        mFile = std::make_unique<DiskFile>(zebcore::string::UTF8to16(path));
+namespace {
 
-    auto pictures = ScanPictures(*mFile);
-    auto index = pictures ? ScanMovie(*mFile) : std::nullopt;
-    if (!index) return Fail("The file can't be read as a QuickTime or MP4 movie");
-    for (OrderedPictures& track : *pictures)
-        mStreams.push_back(std::make_unique<PictureStream>(std::move(track)));
-    for (SoundTrack& track : index->sound) {
-        if (track.codec.id != AV_CODEC_ID_AAC) continue;
-        if (auto framing = ADTSFraming::FromConfiguration(track.codecData))
-            mStreams.push_back(std::make_unique<AACStream>(std::move(track), std::move(*framing)));
-    }
-    return true;
+// This demultiplexer's meanings of the SDK's numbers.
+constexpr uint32_t kOptionFunction = 0x1003;
+constexpr uint32_t kSampleInfoOption = 0x201;
+constexpr size_t kDeliversSamples = 5; // a byte of the parser settings
+
+int32_t SetOption(Demuxer* demuxer, uint32_t option, const uint32_t* value)
+{
+    if (!demuxer || !value || option != kSampleInfoOption) return Demuxer::kFailed;
+    demuxer->reportsSampleInfo = *value != 0;
+    return 0;
 }
 
-std::optional<StreamInfo> MovieDemuxer::DescribeStream(int32_t stream) const
+SeekKind KindOf(const SeekRequest& request)
 {
-    return IsStream(stream) ? std::optional(mStreams[stream]->Describe()) : std::nullopt;
+    if (request.findsNextKeyFrame) return SeekKind::FindNextKey;
+    if (request.findsPreviousKeyFrame) return SeekKind::FindPreviousKey;
+    return request.describes ? SeekKind::Describe : SeekKind::Move;
 }
 
-MP4Demuxer::Parser MovieDemuxer::NewParser()
+int32_t Answer(Demuxer& demuxer, SeekRequest& request)
 {
-    mCursors.emplace_back();
-    return static_cast<Parser>(mCursors.size());
+    const Parser parser = static_cast<Parser>(request.parser.Get());
+    if (!demuxer.IsReady(parser)) return demuxer.Fail("There is no such parser");
+    Demuxer::Cursor& cursor = demuxer.cursors[parser - 1];
+    const SeekKind kind = KindOf(request);
+    const std::optional<SeekAnswer> answer = cursor.stream->Find(kind, request.target);
+    if (!answer) return demuxer.Fail("There is no such frame or packet");
+    if (kind == SeekKind::Move) cursor.next = answer->keyCodingIndex;
+    request.keyFrame = answer->keyFrame;
+    request.keyCodingIndex = answer->keyCodingIndex;
+    request.frame = answer->frame;
+    request.codingIndex = answer->codingIndex;
+    request.fileOffset = answer->fileOffset;
+    return 0;
 }
 
-bool MovieDemuxer::AddStream(Parser parser, int32_t stream, bufstream& output)
-{
-    if (!IsParser(parser) || IsReady(parser) || !IsStream(stream))
-        return Fail("The parser can't take that stream");
-    mCursors[parser - 1] = {mStreams[stream].get(), &output};
-    return true;
-}
+} // namespace
 
-int32_t MovieDemuxer::Step(Parser parser)
+bool Demuxer::Deliver(const Cursor& cursor, const DemuxedStream::Sample& sample)
 {
-    if (!IsReady(parser)) return -1;
-    Cursor& cursor = mCursors[parser - 1];
-    const auto sample = cursor.stream->SampleAt(cursor.next);
-    if (!sample) return 0;
-    if (!Deliver(cursor, *sample)) return -1;
-    ++cursor.next;
-    return 1;
-}
-
-bool MovieDemuxer::Deliver(const Cursor& cursor, const DemuxedStream::Sample& sample)
-{
-    const std::span<const uint8_t> stored = mFile->Read(sample.offset, sample.size, kSampleReadAhead);
-    if (stored.size() != sample.size) return Fail("A sample can't be read");
-    cursor.stream->Frame(stored, mDelivered);
+    const std::span<const uint8_t> stored = file->Read(sample.offset, sample.size, kSampleReadAhead);
+    if (stored.size() != sample.size) return Fail("A sample can't be read") == 0;
+    cursor.stream->Frame(stored, delivered);
 
     bufstream* output = cursor.output;
-    const auto size = static_cast<uint32_t>(mDelivered.size());
-    if (output->copyBytes(output, mDelivered.data(), size) != size)
-        return Fail("The output refused a sample");
+    const auto size = static_cast<uint32_t>(delivered.size());
+    if (output->copyBytes(output, delivered.data(), size) != size)
+        return Fail("The output refused a sample") == 0;
+    if (!reportsSampleInfo) return true;
     SampleInfo info{.flags = SampleInfo::kEndsFrame};
     if (sample.isKey) info.flags |= SampleInfo::kKeyFrame;
     output->auxiliaryInfo(output, 0, AuxiliaryID::Sample, &info, sizeof info);
     return true;
 }
 
-std::optional<SeekAnswer> MovieDemuxer::Seek(Parser parser, SeekKind kind, uint64_t target)
+Demuxer* Create(const Callbacks& callbacks, uint32_t /*reserved*/, const DemuxerSettings* settings)
 {
-    if (!IsReady(parser)) return std::nullopt;
-    Cursor& cursor = mCursors[parser - 1];
-    const std::optional<SeekAnswer> answer = cursor.stream->Find(kind, target);
-    if (answer && kind == SeekKind::Move) cursor.next = answer->keyCodingIndex;
-    return answer;
+    auto* demuxer = new (std::nothrow) Demuxer{.callbacks = callbacks};
+    if (demuxer && settings && settings->fileAccess.Get()) demuxer->access = *settings->fileAccess.Get();
+    return demuxer;
 }
 
-std::vector<SampleEntry> MovieDemuxer::GetSampleTable(Parser parser) const
+void Free(Demuxer* demuxer)
 {
-    return IsReady(parser) ? mCursors[parser - 1].stream->Table() : std::vector<SampleEntry>();
+    delete demuxer;
 }
 
-bool MovieDemuxer::Fail(const char* reason) const
+int32_t OpenFile(Demuxer* demuxer, uint32_t /*reserved*/, const char* utf8Path)
 {
-    if (mCallbacks.reportProblem) mCallbacks.reportProblem(reason);
-    return false;
+    if (!demuxer || (!utf8Path && !demuxer->access)) return Demuxer::kFailed;
+    demuxer->cursors.clear();
+    demuxer->streams.clear();
+    if (demuxer->access)
+        demuxer->file = std::make_unique<ExternalFile>(*demuxer->access);
+    else
+        demuxer->file = std::make_unique<DiskFile>(zebcore::string::UTF8to16(utf8Path));
+
+    auto pictures = ScanPictures(*demuxer->file);
+    auto index = pictures ? ScanMovie(*demuxer->file) : std::nullopt;
+    if (!index) return demuxer->Fail("The file can't be read as a QuickTime or MP4 movie");
+    for (OrderedPictures& track : *pictures)
+        demuxer->streams.push_back(std::make_unique<PictureStream>(std::move(track)));
+    for (SoundTrack& track : index->sound) {
+        if (track.codec.id != AV_CODEC_ID_AAC) continue;
+        if (auto framing = ADTSFraming::FromConfiguration(track.codecData))
+            demuxer->streams.push_back(std::make_unique<AACStream>(std::move(track), std::move(*framing)));
+    }
+    return 0;
 }
 
-} // namespace
-
-std::unique_ptr<MP4Demuxer> MP4Demuxer::Create(const Callbacks& callbacks, const FileAccess* access)
+void CloseFile(Demuxer* demuxer)
 {
-    return std::make_unique<MovieDemuxer>(callbacks, access);
+    if (!demuxer) return;
+    demuxer->cursors.clear();
+    demuxer->streams.clear();
+    demuxer->file.reset();
 }
 
+int32_t GetFileInfo(Demuxer* demuxer, DemuxerFileInfo* info)
+{
+    if (!demuxer || !info || !demuxer->file) return Demuxer::kFailed;
+    *info = {.streamCount = static_cast<int32_t>(demuxer->streams.size())};
+    return 0;
+}
+
+int32_t GetStreamInfo(Demuxer* demuxer, DemuxerStreamInfo* info, int32_t stream)
+{
+    if (!demuxer || !info) return Demuxer::kFailed;
+    if (!demuxer->IsStream(stream)) return demuxer->Fail("There is no such stream");
+    *info = demuxer->streams[stream]->Describe();
+    return 0;
+}
+
+Parser NewParser(Demuxer* demuxer, const ParserSettings* settings)
+{
+    if (!demuxer) return 0;
+    if (!settings || !(*settings)[kDeliversSamples]) return demuxer->Fail("A parser must deliver samples"), 0;
+    demuxer->cursors.emplace_back();
+    return static_cast<Parser>(demuxer->cursors.size());
+}
+
+void FreeParser(Demuxer* demuxer, Parser parser)
+{
+    if (demuxer && demuxer->IsParser(parser)) demuxer->cursors[parser - 1] = {.isFreed = true};
+}
+
+int32_t AddStream(Demuxer* demuxer, Parser parser, const DemuxerStreamSettings* settings)
+{
+    if (!demuxer || !settings) return Demuxer::kFailed;
+    const auto stream = static_cast<int32_t>(settings->streamIndex.Get());
+    bufstream* output = settings->output;
+    if (!demuxer->IsParser(parser) || demuxer->cursors[parser - 1].isFreed || demuxer->IsReady(parser) ||
+        !demuxer->IsStream(stream) || !output)
+        return demuxer->Fail("The parser can't take that stream");
+    demuxer->cursors[parser - 1] = {demuxer->streams[stream].get(), output};
+    return 0;
+}
+
+int32_t Demux(Demuxer* demuxer, Parser parser, uint32_t /*first*/, uint32_t /*second*/)
+{
+    if (!demuxer || !demuxer->IsReady(parser)) return -1;
+    Demuxer::Cursor& cursor = demuxer->cursors[parser - 1];
+    const auto sample = cursor.stream->SampleAt(cursor.next);
+    if (!sample) return 0;
+    if (!demuxer->Deliver(cursor, *sample)) return -1;
+    ++cursor.next;
+    return 1;
+}
+
+int32_t Seek(Demuxer* demuxer, SeekRequest* request)
+{
+    if (!demuxer || !request || request->describes) return Demuxer::kFailed;
+    return Answer(*demuxer, *request);
+}
+
+int32_t SeekInformation(Demuxer* demuxer, SeekRequest* request, void* /*record*/, uint32_t /*flags*/)
+{
+    if (!demuxer || !request || !request->describes) return Demuxer::kFailed;
+    return Answer(*demuxer, *request);
+}
+
+int32_t GetSampleTable(Demuxer* demuxer, Parser parser, uint32_t streamIndex, uint32_t* count,
+                       AudioSampleEntry* table)
+{
+    if (!demuxer || !count || !demuxer->IsReady(parser)) return Demuxer::kFailed;
+    const Demuxer::Cursor& cursor = demuxer->cursors[parser - 1];
+    if (!demuxer->IsStream(static_cast<int32_t>(streamIndex)) ||
+        demuxer->streams[streamIndex].get() != cursor.stream)
+        return demuxer->Fail("The parser doesn't read that stream");
+    const std::vector<AudioSampleEntry> entries = cursor.stream->Table();
+    *count = static_cast<uint32_t>(std::min<size_t>(*count, entries.size()));
+    if (table) std::copy_n(entries.begin(), *count, table);
+    return 0;
+}
+
+void* GetFunction(uint32_t function)
+{
+    return function == kOptionFunction ? reinterpret_cast<void*>(&SetOption) : nullptr;
+}
+
+} // namespace MP4Demux
 } // namespace CodecSDK

@@ -28,8 +28,8 @@ OrderedPictures DescribeTrack(const AVStream& stream)
             .format = {.frameDuration = static_cast<uint64_t>(std::max<int64_t>(duration, 0)),
                        .width = static_cast<uint32_t>(codec.width),
                        .height = static_cast<uint32_t>(codec.height),
-                       .aspectNumerator = static_cast<uint32_t>(stream.sample_aspect_ratio.num),
-                       .aspectDenominator = static_cast<uint32_t>(stream.sample_aspect_ratio.den),
+                       .aspectNumerator = static_cast<uint16_t>(stream.sample_aspect_ratio.num),
+                       .aspectDenominator = static_cast<uint16_t>(stream.sample_aspect_ratio.den),
                        .flags = codec.extradata_size > 0 ? VideoFormat::kHasHeader : 0},
             .codecData = {codec.extradata, codec.extradata + codec.extradata_size},
             .coded = {},
@@ -125,7 +125,7 @@ std::optional<std::vector<OrderedPictures>> ScanPictures(MediaFile& file)
         track.coded = std::move(packets[index]);
         track.PutInDisplayOrder();
         if (track.format.width == 0) DiscoverSize(track, movie.streams[index]->codecpar->codec_id, input);
-        track.format.frameDuration /= std::max<size_t>(track.shown.size(), 1);
+        track.format.frameDuration = track.format.frameDuration / std::max<size_t>(track.shown.size(), 1);
     }
     return tracks;
 }

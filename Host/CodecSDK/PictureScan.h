@@ -3,9 +3,21 @@
 
 #include <CodecSDK/MP4Demuxer.h>
 
+#include <optional>
+#include <vector>
+
 namespace CodecSDK {
 
 class MediaFile;
+
+// Where a frame is in both orders, and the key frame that it is decoded from. A search answers only keyFrame.
+struct SeekAnswer {
+    uint32_t keyFrame = 0;
+    uint32_t keyCodingIndex = 0;
+    uint32_t frame = 0;
+    uint32_t codingIndex = 0;
+    uint64_t fileOffset = 0;
+};
 
 struct CodedPicture {
     uint64_t offset = 0;

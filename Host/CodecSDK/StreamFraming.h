@@ -3,6 +3,10 @@
 
 #include <CodecSDK/MP4Demuxer.h>
 
+#include <optional>
+#include <span>
+#include <vector>
+
 namespace CodecSDK {
 
 // How the samples of a picture track are rewritten, and their header.

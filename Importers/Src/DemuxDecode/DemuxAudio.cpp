@@ -60,7 +60,7 @@ HostResult DemuxAudio::InitAudio(imFileInfoRec8& info)
     ConfigureHandler();
 
     info.hasAudio = true;
-    info.channelCount = samples.channelCount;
+    info.channelCount = samples.channelCount.Get();
     info.sampleRate = static_cast<float>(samples.sampleRate);
     info.sampleType = SampleTypeOf(format);
     info.sampleFrames = format.length;
@@ -101,14 +101,14 @@ HostResult DemuxAudio::ReadAudioSamples(int64_t start, uint32_t frames, std::spa
     std::ranges::fill(raw, 0);
     for (int64_t packet = std::max<int64_t>(FirstPacketAfter(start) - 1, 0);
          packet < demux.GetAudioSampleCount(); ++packet) {
-        const int64_t position = demux.GetAudioSampleValue(packet);
+        const int64_t position = *demux.GetAudioSamplePosition(packet);
         if (position >= end) break;
         if (const HostResult result = DecodeThrough(packet); result != HostResult::Ok) return result;
 
         const bool isLast = packet + 1 == demux.GetAudioSampleCount();
         const int64_t from = std::max(position, start);
         const int64_t to = std::min({end, position + static_cast<int64_t>(mDecoded.size() / BytesPerFrame()),
-                                     isLast ? end : demux.GetAudioSampleValue(packet + 1)});
+                                     isLast ? end : *demux.GetAudioSamplePosition(packet + 1)});
         if (from < to)
             std::copy_n(&mDecoded[(from - position) * BytesPerFrame()], (to - from) * BytesPerFrame(),
                         &raw[(from - start) * BytesPerFrame()]);
@@ -123,7 +123,7 @@ int64_t DemuxAudio::FirstPacketAfter(int64_t position) const
     int64_t first = 0;
     for (int64_t last = mIndex.demux->GetAudioSampleCount(); first < last;) {
         const int64_t middle = std::midpoint(first, last);
-        if (mIndex.demux->GetAudioSampleValue(middle) <= position)
+        if (*mIndex.demux->GetAudioSamplePosition(middle) <= position)
             first = middle + 1;
         else
             last = middle;

@@ -31,6 +31,7 @@ struct VideoStreamInfo {
 struct AudioStreamFormat {
     CodecSDK::StreamType streamType{};
     int64_t length = 0; // in sample frames
+    int64_t start = 0;  // where the first packet is heard, truncated to a sample frame
     int64_t samplesPerPacket = 0;
     CodecSDK::AudioFormat samples{};
 };
@@ -87,9 +88,11 @@ public:
     virtual void SetKeepAllSamples(bool keep) = 0;
     virtual bool KeepAllSamples() const { return false; }
     virtual bool HasEncoderSignature() const = 0;
-    // The sound's packets, and the sample frame at which each is heard; -1 for an index that isn't there.
+    // The sound's packets, and the SDK's own value of each; -1 for an index that isn't there.
     virtual int64_t GetAudioSampleCount() const = 0;
     virtual int64_t GetAudioSampleValue(int64_t index) const = 0;
+    // The sample frame at which the packet is heard, from its time; nothing for an index that isn't there.
+    virtual std::optional<int64_t> GetAudioSamplePosition(int64_t index) const = 0;
     virtual uint32_t GetFrameCount() const = 0;
 
     SampleBufferPtr videoSamples;

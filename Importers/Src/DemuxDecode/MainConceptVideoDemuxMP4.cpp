@@ -10,14 +10,16 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <utility>
 
 namespace tovrin {
 namespace {
 
 using BitstreamUtils::ByteSpan;
-using CodecSDK::SeekKind;
 using CodecSDK::StreamType;
+
+namespace MP4Demux = CodecSDK::MP4Demux;
 
 constexpr uint32_t kRingCapacity = 192 << 20;
 constexpr uint32_t kRingLookAhead = 24 << 20;
@@ -29,6 +31,15 @@ constexpr size_t kShortestPictureBytes = 7;
 constexpr size_t kSoundHeaderBytes = 7;
 constexpr size_t kUnitLengthBytes = 4;
 constexpr uint8_t kLongStartCode[] = {0, 0, 0, 1};
+// Numbers that the SDK gives their meaning: the option that is set through its function 0x1003, the function
+// 0x201 that is looked up as well, and the bytes of the two kinds of parser set-up.
+constexpr uint32_t kOptionFunction = 0x1003;
+constexpr uint32_t kOption = 0x201;
+constexpr uint32_t kOptionOn = 1;
+constexpr uint32_t kLookedUpFunction = 0x201;
+constexpr size_t kPictureParserBytes[] = {5, 6, 8, 9};
+constexpr size_t kSoundParserBytes[] = {5, 9};
+
 constexpr uint8_t kX264Signature[] = {0xdc, 0x45, 0xe9, 0xbd, 0xe6, 0xd9, 0x48, 0xb7,
                                       0x96, 0x2c, 0xd8, 0x20, 0xd9, 0x23, 0xee, 0xef};
 
@@ -42,7 +53,8 @@ std::optional<FourCC> VideoCodecOf(StreamType type)
     }
 }
 
-void ReadHEVCBitDepth(ByteSpan configuration, VideoStreamInfo& coded)
+// The SDK gives the configuration record by its address alone; the fields read lie within its fixed part.
+void ReadHEVCBitDepth(const uint8_t* configuration, VideoStreamInfo& coded)
 {
     constexpr size_t kChromaFormat = 16;
     constexpr size_t kLumaDepth = 17;
@@ -50,11 +62,36 @@ void ReadHEVCBitDepth(ByteSpan configuration, VideoStreamInfo& coded)
     constexpr uint8_t kFormatMask = 3;
     constexpr uint8_t kDepthMask = 7;
 
-    if (configuration.size() <= kChromaDepth) return;
+    if (!configuration) return;
     const int extraBits = configuration[kLumaDepth] & kDepthMask;
     if (extraBits == (configuration[kChromaDepth] & kDepthMask)) coded.bitDepth = kLeastBitDepth + extraBits;
     coded.chromaFormat =
         std::max<uint16_t>(configuration[kChromaFormat] & kFormatMask, BitstreamUtils::kChroma420);
+}
+
+CodecSDK::ParserSettings ParserSettingsWith(std::span<const size_t> setBytes)
+{
+    CodecSDK::ParserSettings settings{};
+    for (const size_t byte : setBytes)
+        settings[byte] = 1;
+    return settings;
+}
+
+// The most frequent step between the packets' positions.
+int64_t UsualStep(const std::vector<int64_t>& positions)
+{
+    std::map<int64_t, size_t> steps;
+    for (size_t i = 1; i < positions.size(); ++i)
+        if (positions[i] > positions[i - 1]) ++steps[positions[i] - positions[i - 1]];
+    const auto usual = std::ranges::max_element(steps, {}, &std::pair<const int64_t, size_t>::second);
+    return usual == steps.end() ? 0 : usual->first;
+}
+
+int64_t FrameOfTime(int64_t ticks, int64_t rate)
+{
+    const int64_t scaled = ticks * rate;
+    const int64_t half = CodecSDK::kDemuxerTicksPerSecond / 2;
+    return (scaled >= 0 ? scaled + half : scaled - half) / CodecSDK::kDemuxerTicksPerSecond;
 }
 
 uint16_t DpbHintOf(const BitstreamUtils::H264SequenceInfo& sequence)
@@ -120,18 +157,37 @@ void MainConceptVideoDemuxMP4::MakeOutput(Track& track)
     };
 }
 
+void MainConceptVideoDemuxMP4::FreeDemuxer::operator()(Demuxer* demuxer) const
+{
+    MP4Demux::Free(demuxer);
+}
+
+MainConceptVideoDemuxMP4::~MainConceptVideoDemuxMP4()
+{
+    if (!mDemuxer) return;
+    for (const Track* track : {&mVideo, &mAudio})
+        if (track->parser > 0) MP4Demux::FreeParser(mDemuxer.get(), track->parser);
+    MP4Demux::CloseFile(mDemuxer.get());
+}
+
 VideoStatus MainConceptVideoDemuxMP4::Open(const MPEGDecodeOptions& options,
                                            const CodecSDK::FileAccess* access)
 {
+    mSettings = {};
+    mFileInfo = {};
     for (Track* track : {&mVideo, &mAudio})
         *track = {.output = std::move(track->output)};
+    if (access) {
+        mFileAccess = *access;
+        mSettings.fileAccess = &mFileAccess;
+    }
     if (!options.enabled) return VideoStatus::Ok;
 
+    if (!OpenFile(access) || !ChooseStreams(options)) return VideoStatus::Failed;
     mHighBitDepthAllowed = options.decodeMode == Importer::DecoderPath::VendorSoftware;
     SetKeepAllSamples(true);
-    if (!OpenFile(access) || !ChooseStreams(options)) return VideoStatus::Failed;
-    if (!AddParser(mVideo) || !AddParser(mAudio) || !ReadPictureFormat()) return VideoStatus::Failed;
-    if (IsMPEG4Visual() && mCoded.header.empty() && options.extraData)
+    if (!AddParsers() || !ReadPictureFormat()) return VideoStatus::Failed;
+    if (IsMPEG4Visual() && mCoded.header.empty() && options.extraData && options.extraDataSize)
         mCoded.header.assign(options.extraData, options.extraData + options.extraDataSize);
 
     mFixFrameDataEnabled = options.fixFrameData;
@@ -141,14 +197,19 @@ VideoStatus MainConceptVideoDemuxMP4::Open(const MPEGDecodeOptions& options,
 
 bool MainConceptVideoDemuxMP4::OpenFile(const CodecSDK::FileAccess* access)
 {
-    mDemuxer = CodecSDK::MP4Demuxer::Create(Halvic::GetMCCallbacks(Halvic::CallbackKind::General), access);
+    mDemuxer.reset(MP4Demux::Create(Halvic::GetMCCallbacks(Halvic::CallbackKind::General), 0,
+                                    access ? &mSettings : nullptr));
     if (!mDemuxer) return false;
+    if (auto* setOption = reinterpret_cast<MP4Demux::OptionFunction*>(MP4Demux::GetFunction(kOptionFunction)))
+        setOption(mDemuxer.get(), kOption, &kOptionOn);
+    std::ignore = MP4Demux::GetFunction(kLookedUpFunction);
+
     if (Quorn::PathUtils::IsNormalizedPath(mPath)) mPath = Quorn::PathUtils::Win::StripUNC(mPath);
-    if (!mDemuxer->Open(zebcore::string::UTF16to8(mPath))) {
+    if (MP4Demux::OpenFile(mDemuxer.get(), 0, zebcore::string::UTF16to8(mPath).c_str()) != 0) {
         IMPORTER_TRACE(kEngineTrace, 6, "Error: demuxer can't open input file ", mPath);
         return false;
     }
-    if (mDemuxer->GetStreamCount() > 0) return true;
+    if (MP4Demux::GetFileInfo(mDemuxer.get(), &mFileInfo) == 0) return true;
     IMPORTER_TRACE(kEngineTrace, 6, "Error: demuxer can't get info from input file.");
     return false;
 }
@@ -156,48 +217,69 @@ bool MainConceptVideoDemuxMP4::OpenFile(const CodecSDK::FileAccess* access)
 // Of each kind the last stream is taken, but the search ends at video that isn't allowed.
 bool MainConceptVideoDemuxMP4::ChooseStreams(const MPEGDecodeOptions& options)
 {
-    for (int32_t index = 0; index < mDemuxer->GetStreamCount(); ++index) {
-        const std::optional<CodecSDK::StreamInfo> info = mDemuxer->DescribeStream(index);
-        if (!info) {
+    for (int32_t index = 0; index < mFileInfo.streamCount; ++index) {
+        CodecSDK::DemuxerStreamInfo info;
+        if (MP4Demux::GetStreamInfo(mDemuxer.get(), &info, index) != 0) {
             IMPORTER_TRACE(kEngineTrace, 5, "Error: DemuxGetStreamInfo failed");
             return false;
         }
-        if (info->type == StreamType::HEVC && !options.allowHEVC) break;
-        if (info->type == StreamType::MPEG4Visual && !options.allowMPEG4Visual) break;
-        const bool isVideo = VideoCodecOf(info->type).has_value();
-        if (!isVideo && !IsAAC(info->type)) continue;
+        if (info.type == StreamType::HEVC && !options.allowHEVC) break;
+        if (info.type == StreamType::MPEG4Visual && !options.allowMPEG4Visual) break;
+        const bool isVideo = VideoCodecOf(info.type).has_value();
+        if (!isVideo && !IsAAC(info.type)) continue;
         Track& track = isVideo ? mVideo : mAudio;
         track.index = index;
-        track.info = *info;
+        track.info = info;
+        if (isVideo) mFrameCount = static_cast<uint32_t>(info.sampleCount.Get());
     }
     if (mVideo.index != kNone) return true;
     IMPORTER_TRACE(kEngineTrace, 6, "HW Decode not possible, falling back to software");
     return false;
 }
 
-bool MainConceptVideoDemuxMP4::AddParser(Track& track)
+bool MainConceptVideoDemuxMP4::AddParsers()
 {
-    if (track.index == kNone) return true;
-    track.parser = mDemuxer->NewParser();
-    if (track.parser <= 0) {
+    const CodecSDK::ParserSettings forPictures = ParserSettingsWith(kPictureParserBytes);
+    const CodecSDK::ParserSettings forSound = ParserSettingsWith(kSoundParserBytes);
+    if (mVideo.index != kNone) mVideo.parser = MP4Demux::NewParser(mDemuxer.get(), &forPictures);
+    if (mAudio.index != kNone) mAudio.parser = MP4Demux::NewParser(mDemuxer.get(), &forSound);
+    if (mVideo.parser <= 0 && mAudio.parser <= 0) {
         IMPORTER_TRACE(kEngineTrace, 5, "Error: mp4DemuxNewParser failed");
-        return &track == &mAudio; // the pictures can do without the sound
+        return false;
     }
-    if (track.output && mDemuxer->AddStream(track.parser, track.index, track.output->writer)) return true;
+    return AddStream(mVideo) && AddStream(mAudio);
+}
+
+bool MainConceptVideoDemuxMP4::AddStream(Track& track)
+{
+    if (track.parser <= 0) return true;
+    track.settings = {.streamIndex = static_cast<uint32_t>(track.index),
+                      .output = track.output ? &track.output->writer : nullptr};
+    if (track.output && MP4Demux::AddStream(mDemuxer.get(), track.parser, &track.settings) == 0) return true;
     IMPORTER_TRACE(kEngineTrace, 5, "Error: mp4DemuxAddStream failed");
     return false;
 }
 
+const CodecSDK::VideoFormat* MainConceptVideoDemuxMP4::PictureFormat() const
+{
+    return static_cast<const CodecSDK::VideoFormat*>(mVideo.info.format.Get());
+}
+
+const CodecSDK::AudioFormat* MainConceptVideoDemuxMP4::SoundFormat() const
+{
+    return static_cast<const CodecSDK::AudioFormat*>(mAudio.info.format.Get());
+}
+
 bool MainConceptVideoDemuxMP4::ReadPictureFormat()
 {
-    const CodecSDK::StreamInfo& stream = mVideo.info;
-    mCoded = {.codec = *VideoCodecOf(stream.type), .header = {stream.header.begin(), stream.header.end()}};
+    const std::span<const uint8_t> header = mVideo.Header();
+    mCoded = {.codec = *VideoCodecOf(mVideo.Type()), .header = {header.begin(), header.end()}};
     if (IsHEVC())
-        ReadHEVCBitDepth(stream.hevcConfiguration, mCoded);
+        ReadHEVCBitDepth(mVideo.info.hevcConfiguration, mCoded);
     else if (IsMPEG4Visual())
         mCoded.bitDepth = kLeastBitDepth;
     else
-        ParseH264BitDepth(stream.header, mCoded);
+        ParseH264BitDepth(header, mCoded);
 
     if (mCoded.bitDepth == 0) {
         IMPORTER_TRACE(kEngineTrace, 5, "Unable to find H.264 bit depth of media");
@@ -212,12 +294,12 @@ bool MainConceptVideoDemuxMP4::ReadPictureFormat()
 
 VideoStatus MainConceptVideoDemuxMP4::GetStreamInfo(VideoStreamInfo& info)
 {
-    if (IsFailure(SeekToStart()) || DemuxStep(Stream::Video) <= 0 || !mVideo.info.video)
+    if (IsFailure(SeekToStart()) || DemuxStep(Stream::Video) <= 0 || !PictureFormat())
         return VideoStatus::Failed;
     mHasEncoderSignature =
         videoSamples && !std::ranges::search(videoSamples->Bytes(), kX264Signature).empty();
 
-    const CodecSDK::VideoFormat& format = *mVideo.info.video;
+    const CodecSDK::VideoFormat& format = *PictureFormat();
     info = mCoded;
     info.frameDuration = format.frameDuration;
     info.aspectNumerator = format.aspectNumerator;
@@ -227,46 +309,68 @@ VideoStatus MainConceptVideoDemuxMP4::GetStreamInfo(VideoStreamInfo& info)
         IMPORTER_TRACE(kEngineTrace, 6, "Cropping Info Found for this file - Updating Width to ", info.width,
                        " Height to ", info.height);
     } else {
-        info.width = format.width;
-        info.height = format.height;
+        info.width = static_cast<uint16_t>(format.width.Get());
+        info.height = static_cast<uint16_t>(format.height.Get());
     }
     const bool isUsable = mHighBitDepthAllowed || (format.flags & CodecSDK::VideoFormat::kHasHeader);
     return isUsable ? VideoStatus::Ok : VideoStatus::Unavailable;
 }
 
+// The packets are found by their times, which the table gives; its other value is the SDK's own.
 VideoStatus MainConceptVideoDemuxMP4::GetAudioFormat(AudioStreamFormat& format)
 {
     if (mAudio.parser <= 0) return VideoStatus::Ok;
-    mAudioSampleTable = mDemuxer->GetSampleTable(mAudio.parser);
-    if (!mAudio.info.audio) {
+    auto count = static_cast<uint32_t>(std::min<uint64_t>(mAudio.info.sampleCount, UINT32_MAX));
+    mAudioSampleTable.assign(count, {});
+    if (MP4Demux::GetSampleTable(mDemuxer.get(), mAudio.parser, static_cast<uint32_t>(mAudio.index), &count,
+                                 mAudioSampleTable.data()) != 0)
+        count = 0;
+    mAudioSampleTable.resize(count);
+    if (!SoundFormat()) {
         IMPORTER_TRACE(kEngineTrace, 5, "Error: audioFormat failed");
         return VideoStatus::Unavailable;
     }
-    const int64_t rate = mAudio.info.audio->sampleRate;
-    const int64_t packetTicks = mAudioSampleTable.empty() ? 0 : mAudioSampleTable.front().duration;
-    format = {.streamType = mAudio.info.type,
+    const int64_t rate = SoundFormat()->sampleRate;
+    std::vector<int64_t> positions(mAudioSampleTable.size());
+    for (size_t packet = 0; packet < positions.size(); ++packet)
+        positions[packet] = FrameOfTime(mAudioSampleTable[packet].timeStamp, rate);
+    const int64_t firstTime = mAudioSampleTable.empty() ? 0 : mAudioSampleTable.front().timeStamp.Get();
+    format = {.streamType = mAudio.Type(),
               .length = std::llround(static_cast<double>(rate) * mAudio.info.duration),
-              .samplesPerPacket = rate * packetTicks / CodecSDK::kDemuxerTicksPerSecond,
-              .samples = *mAudio.info.audio};
+              .start = rate * firstTime / CodecSDK::kDemuxerTicksPerSecond,
+              .samplesPerPacket = UsualStep(positions),
+              .samples = *SoundFormat()};
     return VideoStatus::Ok;
 }
 
 int64_t MainConceptVideoDemuxMP4::GetAudioSampleValue(int64_t index) const
 {
-    return index >= 0 && index < std::ssize(mAudioSampleTable) ? mAudioSampleTable[index].position : -1;
+    return index >= 0 && index < GetAudioSampleCount() ? mAudioSampleTable[index].value.Get() : -1;
+}
+
+std::optional<int64_t> MainConceptVideoDemuxMP4::GetAudioSamplePosition(int64_t index) const
+{
+    if (index < 0 || index >= GetAudioSampleCount() || !SoundFormat()) return std::nullopt;
+    return FrameOfTime(mAudioSampleTable[index].timeStamp, SoundFormat()->sampleRate);
 }
 
 // ---- Seeking
 
-std::optional<CodecSDK::SeekAnswer> MainConceptVideoDemuxMP4::Ask(const Track& track, SeekKind kind,
-                                                                  uint64_t target)
+std::optional<CodecSDK::SeekRequest> MainConceptVideoDemuxMP4::Ask(const Track& track, uint64_t target,
+                                                                   Question question)
 {
-    return mDemuxer ? mDemuxer->Seek(track.parser, kind, target) : std::nullopt;
+    if (!mDemuxer || track.parser <= 0) return std::nullopt;
+    CodecSDK::SeekRequest request{.parser = static_cast<uint32_t>(track.parser),
+                                  .streamIndex = static_cast<uint32_t>(track.index),
+                                  .target = target};
+    request.findsNextKeyFrame = question == Question::NextKeyFrame;
+    request.findsPreviousKeyFrame = question == Question::PreviousKeyFrame;
+    return MP4Demux::Seek(mDemuxer.get(), &request) == 0 ? std::optional(request) : std::nullopt;
 }
 
 bool MainConceptVideoDemuxMP4::Seek(int64_t packet)
 {
-    if (Ask(mAudio, SeekKind::Move, std::max<int64_t>(packet, 0))) return true;
+    if (Ask(mAudio, std::max<int64_t>(packet, 0), Question::Move)) return true;
     IMPORTER_TRACE(kEngineTrace, 6, "mp4DemuxSeek error");
     return false;
 }
@@ -274,13 +378,15 @@ bool MainConceptVideoDemuxMP4::Seek(int64_t packet)
 CodingIndex MainConceptVideoDemuxMP4::SeekToFrame(DisplayIndex target)
 {
     videoSamples.reset();
-    const auto answer = Ask(mVideo, SeekKind::Move, target.Get());
+    if (target.Get() == 0) return IsFailure(SeekToStart()) ? CodingIndex() : CodingIndex(0);
+    if (target.Get() >= GetFrameCount()) return {};
+    const auto answer = Ask(mVideo, target.Get(), Question::Move);
     return answer ? CodingIndex(answer->keyCodingIndex) : CodingIndex();
 }
 
 VideoStatus MainConceptVideoDemuxMP4::SeekToStart()
 {
-    return Ask(mVideo, SeekKind::Move, 0) ? VideoStatus::Ok : VideoStatus::Failed;
+    return Ask(mVideo, 0, Question::Move) ? VideoStatus::Ok : VideoStatus::Failed;
 }
 
 FrameGroup MainConceptVideoDemuxMP4::FindPreviousReferenceFrame(DisplayIndex target)
@@ -301,32 +407,42 @@ FrameGroup MainConceptVideoDemuxMP4::FindPreviousReferenceFrame(DisplayIndex tar
 
 std::optional<DisplayIndex> MainConceptVideoDemuxMP4::FindKeyFrame(DisplayIndex frame, Direction direction)
 {
-    const SeekKind kind = direction == Direction::Forward ? SeekKind::FindNextKey : SeekKind::FindPreviousKey;
-    const auto answer = Ask(mVideo, kind, frame.Get());
+    const auto answer =
+        Ask(mVideo, frame.Get(),
+            direction == Direction::Forward ? Question::NextKeyFrame : Question::PreviousKeyFrame);
     return answer ? std::optional(DisplayIndex(answer->keyFrame)) : std::nullopt;
 }
 
 std::optional<SampleLocation> MainConceptVideoDemuxMP4::SeekInfo(DisplayIndex target)
 {
-    const auto answer = Ask(mVideo, SeekKind::Describe, target.Get());
-    if (!answer) {
+    if (!mDemuxer || mVideo.parser <= 0) return std::nullopt;
+    CodecSDK::SeekRequest request{.parser = static_cast<uint32_t>(mVideo.parser),
+                                  .streamIndex = static_cast<uint32_t>(mVideo.index),
+                                  .target = target.Get(),
+                                  .describes = 1};
+    SeekInformationRecord record;
+    if (MP4Demux::SeekInformation(mDemuxer.get(), &request, &record, 0) != 0) {
         IMPORTER_TRACE(kEngineTrace, 5, "seekInfo failed. Target: ", target, " in file ", mPath);
         return std::nullopt;
     }
-    if (answer->frame != target.Get()) {
+    if (request.frame != target.Get()) {
         IMPORTER_TRACE(kEngineTrace, 5, "seekInfo target mismatch. Target: ", target, " Found ",
-                       answer->frame, " in file ", mPath);
+                       request.frame.Get(), " in file ", mPath);
         return std::nullopt;
     }
-    return SampleLocation{CodingIndex(answer->codingIndex), target, answer->fileOffset,
-                          CodingIndex(answer->keyCodingIndex), DisplayIndex(answer->keyFrame)};
+    record = {request.codingIndex, request.frame, request.fileOffset, request.keyCodingIndex,
+              request.keyFrame};
+    return SampleLocation{CodingIndex(record.codingIndex), target, record.fileOffset,
+                          CodingIndex(record.keyCodingIndex), DisplayIndex(record.keyFrame)};
 }
 
 // ---- Reading
 
 int32_t MainConceptVideoDemuxMP4::DemuxStep(Stream stream)
 {
-    return mDemuxer ? mDemuxer->Step((stream == Stream::Video ? mVideo : mAudio).parser) : -1;
+    return mDemuxer
+               ? MP4Demux::Demux(mDemuxer.get(), (stream == Stream::Video ? mVideo : mAudio).parser, 0, 0)
+               : -1;
 }
 
 VideoStatus MainConceptVideoDemuxMP4::ReadFrame(ReadMode mode)

@@ -9,6 +9,9 @@ namespace tovrin {
 class MainConceptVideoDemuxMP4 final : public MainConceptVideoDemux {
 public:
     explicit MainConceptVideoDemuxMP4(std::u16string path);
+    ~MainConceptVideoDemuxMP4() override;
+    MainConceptVideoDemuxMP4(const MainConceptVideoDemuxMP4&) = delete;
+    MainConceptVideoDemuxMP4& operator=(const MainConceptVideoDemuxMP4&) = delete;
 
     VideoStatus Open(const MPEGDecodeOptions& options, const CodecSDK::FileAccess* access) override;
     int32_t DemuxStep(Stream stream) override;
@@ -25,30 +28,56 @@ public:
     void FixFrameData(std::span<uint8_t> sample) override;
     std::optional<SampleLocation> SeekInfo(DisplayIndex target) override;
     std::optional<DisplayIndex> FindKeyFrame(DisplayIndex frame, Direction direction) override;
-    bool IsHEVC() const override { return mVideo.info.type == CodecSDK::StreamType::HEVC; }
-    bool IsMPEG4Visual() const override { return mVideo.info.type == CodecSDK::StreamType::MPEG4Visual; }
+    bool IsHEVC() const override { return mVideo.Type() == CodecSDK::StreamType::HEVC; }
+    bool IsMPEG4Visual() const override { return mVideo.Type() == CodecSDK::StreamType::MPEG4Visual; }
     void SetKeepAllSamples(bool keep) override { mKeepAllSamples = keep; }
     bool KeepAllSamples() const override { return mKeepAllSamples; }
     bool HasEncoderSignature() const override { return mHasEncoderSignature; }
-    int64_t GetAudioSampleCount() const override { return static_cast<int64_t>(mAudio.info.sampleCount); }
+    int64_t GetAudioSampleCount() const override { return std::ssize(mAudioSampleTable); }
     int64_t GetAudioSampleValue(int64_t index) const override;
-    uint32_t GetFrameCount() const override { return static_cast<uint32_t>(mVideo.info.sampleCount); }
+    std::optional<int64_t> GetAudioSamplePosition(int64_t index) const override;
+    uint32_t GetFrameCount() const override { return mFrameCount; }
 
 private:
     static constexpr int32_t kNone = -1;
 
+    using Parser = CodecSDK::MP4Demux::Parser;
+    using Demuxer = CodecSDK::MP4Demux::Demuxer;
+
     struct Track {
         int32_t index = kNone;
-        CodecSDK::MP4Demuxer::Parser parser = kNone;
-        CodecSDK::StreamInfo info{};
+        Parser parser = kNone;
+        CodecSDK::DemuxerStreamSettings settings{};
+        CodecSDK::DemuxerStreamInfo info{};
         std::unique_ptr<BufstreamFifoAdapter> output{};
+
+        CodecSDK::StreamType Type() const { return info.type; }
+        std::span<const uint8_t> Header() const { return {info.header.Get(), info.headerSize.Get()}; }
+    };
+    // What the SDK's description of a frame comes to.
+    struct SeekInformationRecord {
+        Packed<uint32_t> codingIndex;
+        Packed<uint32_t> frame;
+        Packed<uint64_t> fileOffset;
+        Packed<uint32_t> keyCodingIndex;
+        Packed<uint32_t> keyFrame;
+    };
+    static_assert(sizeof(SeekInformationRecord) == 24);
+
+    struct FreeDemuxer {
+        void operator()(Demuxer* demuxer) const;
     };
 
     bool OpenFile(const CodecSDK::FileAccess* access);
     bool ChooseStreams(const MPEGDecodeOptions& options);
-    bool AddParser(Track& track);
+    bool AddParsers();
+    bool AddStream(Track& track);
     bool ReadPictureFormat();
-    std::optional<CodecSDK::SeekAnswer> Ask(const Track& track, CodecSDK::SeekKind kind, uint64_t target);
+    const CodecSDK::VideoFormat* PictureFormat() const;
+    const CodecSDK::AudioFormat* SoundFormat() const;
+    enum class Question { Move, NextKeyFrame, PreviousKeyFrame };
+    // The SDK's answer in the request.
+    std::optional<CodecSDK::SeekRequest> Ask(const Track& track, uint64_t target, Question question);
 
     template <auto kReceive>
     void MakeOutput(Track& track);
@@ -58,11 +87,15 @@ private:
                                 uint32_t size);
 
     std::u16string mPath;
+    CodecSDK::FileAccess mFileAccess{}; // the copy that the SDK reads through
+    CodecSDK::DemuxerSettings mSettings{};
+    CodecSDK::DemuxerFileInfo mFileInfo{};
     Track mVideo;
     Track mAudio;
-    std::unique_ptr<CodecSDK::MP4Demuxer> mDemuxer; // after the outputs, which must outlive it
-    VideoStreamInfo mCoded;                         // as the parameter sets have it
-    std::vector<CodecSDK::SampleEntry> mAudioSampleTable;
+    std::unique_ptr<Demuxer, FreeDemuxer> mDemuxer; // after the outputs, which must outlive it
+    uint32_t mFrameCount = 0;
+    VideoStreamInfo mCoded; // as the parameter sets have it
+    std::vector<CodecSDK::AudioSampleEntry> mAudioSampleTable;
     bool mHighBitDepthAllowed = false;
     bool mHasEncoderSignature = false;
 

@@ -61,6 +61,28 @@ TEST_F(Demux, DescribesTheStreamThatItReadsAndFindsItsGroups)
     }
 }
 
+TEST_F(Demux, FindsThePacketsOfTheSoundByTheirTimes)
+{
+    for (const char* rate : {"48000", "44100"}) {
+        const auto movie = GeneratedClip(std::string("demux-sound-") + rate + ".mp4",
+                                         kPattern + ToneInput(2, 0.5) + kX264 + "-c:a aac -ar " + rate);
+        const auto demux = OpenDemux(movie);
+        AudioStreamFormat format;
+        ASSERT_EQ(demux->GetAudioFormat(format), VideoStatus::Ok);
+        EXPECT_EQ(std::pair(format.start, format.samplesPerPacket), std::pair(int64_t{0}, int64_t{1024}));
+
+        // The priming packet only prepares the decoder, and is heard where the next one is.
+        const int64_t count = demux->GetAudioSampleCount();
+        ASSERT_GT(count, 2) << rate;
+        for (int64_t packet = 0; packet < count; ++packet)
+            ASSERT_EQ(demux->GetAudioSamplePosition(packet), std::max<int64_t>(packet - 1, 0) * 1024)
+                << rate << " " << packet;
+        EXPECT_EQ(demux->GetAudioSamplePosition(count), std::nullopt);
+        EXPECT_EQ(demux->GetAudioSampleValue(count), -1);
+        EXPECT_EQ(demux->GetAudioSampleValue(-1), -1);
+    }
+}
+
 TEST_F(Demux, DropsPicturesThatNothingRefersToWhenAsked)
 {
     const auto demux = OpenDemux(H264Clip());
