@@ -1,3 +1,4 @@
+#include "HostConfiguration.h"
 #include "HostSuites.h"
 #include "SuiteTables.h"
 
@@ -22,7 +23,7 @@ OpenReaders& TheReaders()
     return readers;
 }
 
-Status OpenReader(const HostString* path, AsyncFileHandle* file)
+Status OpenReader(const HostString* path, uint32_t /*flags*/, AsyncFileHandle* file)
 {
     *file = AsyncFileHandle::None;
     auto reader = std::make_unique<Quorn::AsyncFileReader>();
@@ -45,9 +46,15 @@ Status QueueRead(AsyncFileHandle file, uint64_t offset, uint32_t size, void* des
                  AsyncFileReaderSuite::Completion* completion, void* context)
 {
     OpenReaders& readers = TheReaders();
-    const std::scoped_lock lock(readers.mutex);
+    std::unique_lock lock(readers.mutex);
     const auto found = readers.byHandle.find(file);
-    if (found == readers.byHandle.end() || !destination || !completion) return Status::Failed;
+    if (found == readers.byHandle.end() || !destination) {
+        lock.unlock();
+        // Strict: the refusal is completed as well, before it is answered.
+        if (GetConfiguration().Strict() && completion) completion(context, Status::Failed, 0, size);
+        return Status::Failed;
+    }
+    if (!completion) return Status::Failed;
 
     return found->second->QueueReadRequest(
         offset, {static_cast<uint8_t*>(destination), size}, [=](const Quorn::Transfer& transfer) {

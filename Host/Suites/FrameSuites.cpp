@@ -1,6 +1,9 @@
+#include "HostConfiguration.h"
 #include "HostFrameCache.h"
 #include "HostFrames.h"
 #include "SuiteTables.h"
+
+#include <Ostrel/PixelFormats.h>
 
 namespace Host {
 
@@ -32,9 +35,19 @@ Status DisposeFrame(Qpix frame)
     return Status::Ok;
 }
 
+// Strict: a bottom-up frame is shown from its top row, with a negative stride, as a real host may show it.
+bool ShowsTopRowFirst(const Plenar& frame)
+{
+    return GetConfiguration().Strict() && frame.RowBytes() > 0 && frame.Format().height > 1 &&
+           Ost::SDKToKlsPixelFormat(frame.Format().pixelFormat).IsBottomUp();
+}
+
 Status GetPixels(Qpix reference, BufferAccess, uint8_t** pixels)
 {
-    return Inspect(reference, [&](const Plenar& frame) { *pixels = frame.Pixels().data(); });
+    return Inspect(reference, [&](const Plenar& frame) {
+        const ptrdiff_t topRow = ShowsTopRowFirst(frame) ? ptrdiff_t{frame.Format().height - 1} : 0;
+        *pixels = frame.Pixels().data() + topRow * frame.RowBytes();
+    });
 }
 
 Status GetBounds(Qpix reference, HostRect* bounds)
@@ -46,7 +59,9 @@ Status GetBounds(Qpix reference, HostRect* bounds)
 
 Status GetRowBytes(Qpix reference, int32_t* rowBytes)
 {
-    return Inspect(reference, [&](const Plenar& frame) { *rowBytes = frame.RowBytes(); });
+    return Inspect(reference, [&](const Plenar& frame) {
+        *rowBytes = ShowsTopRowFirst(frame) ? -frame.RowBytes() : frame.RowBytes();
+    });
 }
 
 Status GetPixelAspect(Qpix reference, uint32_t* numerator, uint32_t* denominator)

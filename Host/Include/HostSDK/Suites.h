@@ -11,8 +11,7 @@
 
 enum class BufferAccess : int32_t { Read = 0, Write = 1, ReadWrite = 2 };
 
-// The pixel address is that of the row lowest in memory, and row bytes are never negative. Whether that
-// row is the picture's top or bottom one is a property of the pixel format.
+// A negative row stride puts the pixel address at the top row of a picture that lies bottom-up in memory.
 struct QpixSuite {
     static constexpr char kName[] = "Vexmira Qpix Suite";
     static constexpr int32_t kVersion = 1;
@@ -30,7 +29,7 @@ struct Qpix2Suite {
     static constexpr char kName[] = "Vexmira Qpix 2 Suite";
     static constexpr int32_t kVersion = 3;
 
-    Status (*getBufferSize)(Qpix frame, size_t* size); // from the pixel address on, without any slack
+    Status (*getBufferSize)(Qpix frame, size_t* size); // the whole frame, without any slack
 };
 
 // Memory is recycled, so a new buffer holds stale bytes. Every buffer is followed by slack that a decoder
@@ -109,10 +108,12 @@ struct AsyncFileReaderSuite {
     // A read that meets the end of the file is Ok, with fewer bytes.
     using Completion = void(void* context, Status status, uint32_t bytesRead, uint32_t bytesRequested);
 
-    Status (*open)(const HostString* path, AsyncFileHandle* file);
+    // The importer passes 0 as the flags.
+    Status (*open)(const HostString* path, uint32_t flags, AsyncFileHandle* file);
     // Reads already queued still complete. A closed handle is refused from then on and never reused.
     Status (*close)(AsyncFileHandle file);
-    // The completion runs once, on one of the host's threads, if and only if the answer is Ok.
+    // The completion runs once, on one of the host's threads, for a read that is accepted. A refused read
+    // may be completed too, with a failure, even before the refusal is answered.
     Status (*queueRead)(AsyncFileHandle file, uint64_t offset, uint32_t size, void* destination,
                         Completion* completion, void* context);
 };

@@ -21,7 +21,8 @@ public:
     AsyncFile(const AsyncFile&) = delete;
     AsyncFile& operator=(const AsyncFile&) = delete;
 
-    // The completion runs once, on one of the host's threads, if and only if the answer is Ok.
+    // The completion runs once, on one of the host's threads, if and only if the answer is Ok, whatever the
+    // host does with a read that it refuses. So a refusal leaves the context to the caller.
     Status QueueRead(uint64_t offset, std::span<uint8_t> destination,
                      AsyncFileReaderSuite::Completion* completion, void* context) const;
 

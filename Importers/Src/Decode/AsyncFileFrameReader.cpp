@@ -11,6 +11,7 @@
 #include <zebcore/FileUtils.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace Importer {
@@ -213,11 +214,19 @@ bool AsyncFileFrameReader::JoinRead(const ItemKey& key, const RequestPtr& reques
     return true;
 }
 
-// The last block of a file is short, and the file may have grown since it was read.
+// The last block of a file is short, and the file may grow after it was read. A cached block therefore
+// ends with a count of the bytes that arrived, as nothing else in the cache tells it.
+constexpr size_t kBlockTrailerBytes = sizeof(uint64_t);
+
 bool AsyncFileFrameReader::UseCachedBlock(uint64_t start, Request& request)
 {
-    Frame block = FrameCache::FindRaw(mPoolID, start / mBlockSize);
-    const std::span<uint8_t> bytes = block.Bytes(BufferAccess::Read);
+    Frame block =
+        FrameCache::FindRaw(mPoolID, start / mBlockSize, size_t{mBlockSize} + kBlockTrailerBytes);
+    std::span<uint8_t> bytes = block.Bytes();
+    if (bytes.size() < size_t{mBlockSize} + kBlockTrailerBytes) return false;
+    uint64_t arrived = 0;
+    std::memcpy(&arrived, bytes.data() + mBlockSize, sizeof arrived);
+    bytes = bytes.first(std::min<uint64_t>(arrived, mBlockSize));
     if (bytes.size() < std::min<uint64_t>(mBlockSize, request.End() - start)) return false;
     request.sources.push_back(GetAsyncItem(start, bytes, std::make_shared<Frame>(std::move(block))));
     return true;
@@ -226,7 +235,8 @@ bool AsyncFileFrameReader::UseCachedBlock(uint64_t start, Request& request)
 HostResult AsyncFileFrameReader::ReadIntoRawBuffer(const ItemKey& key, const RequestPtr& request)
 {
     const auto [start, length] = key;
-    Frame buffer = Frame::CreateRaw(length, mSectorSize);
+    const size_t trailer = mBlockSize != 0 ? kBlockTrailerBytes : 0;
+    Frame buffer = Frame::CreateRaw(length + trailer, mSectorSize);
     if (!buffer) return HostResult::OutOfMemory;
     const std::span<uint8_t> bytes = buffer.Bytes().first(length);
     return StartRead(GetAsyncItem(start, bytes, std::make_shared<Frame>(std::move(buffer))), request);
@@ -315,17 +325,12 @@ void AsyncFileFrameReader::NotifyDependents(const ItemKey& key, AsyncItem& item,
         Deliver(*request);
 }
 
-// A cached buffer's size is all that tells how much of its block there is, so a short one is copied.
 void AsyncFileFrameReader::CacheBlock(const AsyncItem& block) const
 {
     if (block.bytes.empty()) return;
-    const auto index = static_cast<uint32_t>(block.start / mBlockSize);
-    if (block.bytes.size() == mBlockSize) {
-        FrameCache::AddRaw(mPoolID, index, *block.buffer);
-    } else if (const Frame shortBlock = Frame::CreateRaw(block.bytes.size(), mSectorSize)) {
-        Lmb_CopyMemory(block.bytes, shortBlock.Bytes());
-        FrameCache::AddRaw(mPoolID, index, shortBlock);
-    }
+    const uint64_t arrived = block.bytes.size();
+    std::memcpy(block.buffer->Bytes().data() + mBlockSize, &arrived, sizeof arrived);
+    FrameCache::AddRaw(mPoolID, static_cast<uint32_t>(block.start / mBlockSize), *block.buffer);
 }
 
 void AsyncFileFrameReader::Deliver(Request& request) const

@@ -39,7 +39,7 @@ bool ConvertHdrToRec709(const Importer::Frame& frame, HdrTransfer transfer)
     namespace Description = Importer::PixelDescription;
     const auto* source = std::ranges::find(kHdrSources, transfer, &HdrSource::transfer);
     if (source == kHdrSources.end()) return true;
-    const Lmb::Picture picture = frame.Picture();
+    const Lmb::Picture picture = frame.Picture(BufferAccess::Write);
     if (!picture.pixels) return false;
     if (picture.format == Pixels::kBGRXFloat || picture.format == Pixels::kBGRAFloat) {
         ConvertFloatRows(picture, *source, nullptr);

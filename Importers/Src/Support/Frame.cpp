@@ -4,6 +4,8 @@
 
 #include <Plenar/Plenar.h>
 
+#include <algorithm>
+
 namespace Importer {
 
 namespace {
@@ -63,25 +65,51 @@ Frame Frame::CreateDiskAligned(const FrameFormat& format, Aspect aspect, uint32_
 
 Frame Frame::CreateRaw(size_t size, size_t alignment)
 {
-    return CreateWith(&QpixCreator2Suite::createRawBuffer, kCreationAccess, size, alignment);
+    Frame buffer = CreateWith(&QpixCreator2Suite::createRawBuffer, kCreationAccess, size, alignment);
+    if (buffer) buffer.mRawSize = size;
+    return buffer;
+}
+
+Frame Frame::OfRaw(Qpix reference, size_t size)
+{
+    Frame buffer(reference);
+    if (buffer) buffer.mRawSize = size;
+    return buffer;
+}
+
+// A negative stride starts at the top row, so the lowest row is the last one that it reaches.
+Frame::Rows Frame::Layout(BufferAccess access, int32_t height) const
+{
+    Rows rows;
+    Query(Get(), &QpixSuite::getPixels, access, &rows.lowest);
+    Query(Get(), &QpixSuite::getRowBytes, &rows.rowBytes);
+    if (rows.lowest && rows.rowBytes < 0) {
+        rows.lowest += ptrdiff_t{std::max(height, 1) - 1} * rows.rowBytes;
+        rows.rowBytes = -rows.rowBytes;
+    }
+    return rows;
 }
 
 std::span<uint8_t> Frame::Bytes(BufferAccess access) const
 {
-    uint8_t* pixels = nullptr;
-    Query(Get(), &QpixSuite::getPixels, access, &pixels);
+    if (mRawSize) {
+        uint8_t* pixels = nullptr;
+        Query(Get(), &QpixSuite::getPixels, access, &pixels);
+        return pixels ? std::span(pixels, *mRawSize) : std::span<uint8_t>{};
+    }
 
+    const Rows rows = Layout(access, Format().height);
     size_t size = 0;
     const auto* sizes = CachedSuite<Qpix2Suite>();
-    if (!pixels || !sizes || sizes->getBufferSize(Get(), &size) != Status::Ok) return {};
-    return {pixels, size};
+    if (!rows.lowest || !sizes || sizes->getBufferSize(Get(), &size) != Status::Ok) return {};
+    return {rows.lowest, size};
 }
 
 int32_t Frame::RowBytes() const
 {
     int32_t rowBytes = 0;
     Query(Get(), &QpixSuite::getRowBytes, &rowBytes);
-    return rowBytes;
+    return rowBytes < 0 ? -rowBytes : rowBytes;
 }
 
 FrameFormat Frame::Format() const
@@ -100,10 +128,11 @@ Frame::Aspect Frame::PixelAspect() const
     return aspect;
 }
 
-Lmb::Picture Frame::Picture() const
+Lmb::Picture Frame::Picture(BufferAccess access) const
 {
     const FrameFormat format = Format();
-    return {Bytes().data(), RowBytes(), format.width, format.height, format.pixelFormat};
+    const Rows rows = Layout(access, format.height);
+    return {rows.lowest, rows.rowBytes, format.width, format.height, format.pixelFormat};
 }
 
 void Frame::Dispose::operator()(Qpix frame) const

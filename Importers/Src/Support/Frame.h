@@ -6,6 +6,7 @@
 #include <zebmediatypes/PixelAspectRatio.h>
 
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace Importer {
@@ -17,6 +18,9 @@ public:
 
     Frame() = default;
     explicit Frame(Qpix reference) : mQpix(reference) {}
+    // A raw buffer of a known size, such as one found in the frame cache. No host is asked for the size of
+    // a raw buffer: the one who made it knows.
+    static Frame OfRaw(Qpix reference, size_t size);
 
     // Each is empty when the host makes no frame or lacks a suite that is needed to use one, so the pixels of
     // a frame made here can always be had.
@@ -33,19 +37,28 @@ public:
     // Hands the reference over, usually to the host.
     [[nodiscard]] Qpix Release() { return mQpix.release(); }
 
-    // These answer zeros for an empty frame, or when a suite is missing.
+    // These answer zeros for an empty frame, or when a suite is missing. The host may report a frame's
+    // rows with a negative stride from its top row; the bytes and the picture start at the row lowest in
+    // memory all the same, and the row bytes are positive.
     std::span<uint8_t> Bytes(BufferAccess access = BufferAccess::ReadWrite) const;
     int32_t RowBytes() const;
     FrameFormat Format() const;
     Aspect PixelAspect() const;
-    Lmb::Picture Picture() const;
+    Lmb::Picture Picture(BufferAccess access = BufferAccess::ReadWrite) const;
 
 private:
     struct Dispose {
         void operator()(Qpix frame) const;
     };
 
+    struct Rows {
+        uint8_t* lowest = nullptr;
+        int32_t rowBytes = 0;
+    };
+    Rows Layout(BufferAccess access, int32_t height) const;
+
     std::unique_ptr<QpixObject, Dispose> mQpix;
+    std::optional<size_t> mRawSize;
 };
 
 // Whether the host supplies the suites through which frames are read and disposed of.

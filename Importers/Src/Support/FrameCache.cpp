@@ -63,9 +63,9 @@ bool FrameCache::AddRaw(PoolID pool, uint32_t key, const Frame& buffer)
     return AddWith(buffer, &QpixCacheSuite::addRaw, pool, buffer.Get(), key);
 }
 
-Frame FrameCache::FindRaw(PoolID pool, uint32_t key)
+Frame FrameCache::FindRaw(PoolID pool, uint32_t key, size_t size)
 {
-    return FindWith(&QpixCacheSuite::findRaw, pool, key);
+    return Frame::OfRaw(FindWith(&QpixCacheSuite::findRaw, pool, key).Release(), size);
 }
 
 bool FrameCache::AddNamed(const GuidText& name, const Frame& buffer)

@@ -26,9 +26,9 @@ Frame Find(const FrameKey& key, std::span<const FrameFormat> formats);
 bool AddPlain(PoolID pool, int32_t index, const Frame& frame);
 Frame FindPlain(PoolID pool, int32_t index, std::span<const FrameFormat> formats);
 
-// Bytes as they were read from the file.
+// Bytes as they were read from the file. The size is the one that the buffer was made with.
 bool AddRaw(PoolID pool, uint32_t key, const Frame& buffer);
-Frame FindRaw(PoolID pool, uint32_t key);
+Frame FindRaw(PoolID pool, uint32_t key, size_t size);
 
 bool AddNamed(const GuidText& name, const Frame& buffer);
 Frame FindNamed(const GuidText& name);

@@ -86,7 +86,7 @@ TEST(FileReaderSuite, TellsShortAndFailedReadsApartAndRefusesAClosedHandle)
     HostString path;
     GetSuite<StringSuite>().fromUTF8((scratch / "file").c_str(), &path);
     AsyncFileHandle file{};
-    ASSERT_EQ(suite.open(&path, &file), Status::Ok);
+    ASSERT_EQ(suite.open(&path, 0, &file), Status::Ok);
     Host::TakeString(path);
 
     using Outcome = std::tuple<Status, uint32_t, uint32_t>;

@@ -45,11 +45,12 @@ TEST_P(AdaptiveReaderTest, CachesASampleOnlyWhenTheFileHoldsAllOfIt)
 {
     ASSERT_EQ(mReader.Open(), Status::Ok);
     EXPECT_EQ(ReadSample(4500, 500, 1), Status::Ok);
-    EXPECT_THAT(FrameCache::FindRaw(kReaderPool, 1).Bytes().subspan(4500 % mReader.GetSectorSize(), 500),
+    const SectorRange range(4500, 500, mReader.GetSectorSize());
+    EXPECT_THAT(FrameCache::FindRaw(kReaderPool, 1, range.length).Bytes().subspan(range.lead, 500),
                 testing::ElementsAreArray(std::span(mContents).last(500)));
 
     EXPECT_TRUE(Failed(ReadSample(4500, 501, 2)));
-    EXPECT_FALSE(FrameCache::FindRaw(kReaderPool, 2));
+    EXPECT_FALSE(FrameCache::FindRaw(kReaderPool, 2, 1));
 }
 
 TEST_P(AdaptiveReaderTest, ReadsIntoPlainMemoryOnlyWhileOpen)

@@ -1,6 +1,7 @@
 #include "Activity.h"
 #include "BuiltClips.h"
 #include "Ffmpeg.h"
+#include "HostConfiguration.h"
 #include "HostFrames.h"
 #include "HostReports.h"
 #include "HostSuites.h"
@@ -23,6 +24,13 @@ class GeneratedFrames : public ImporterTest, public testing::WithParamInterface<
 
 TEST_P(GeneratedFrames, AreThoseThatFfmpegReadsInAnyOrder)
 {
+    ExpectFramesInAnyOrder(GetParam());
+}
+
+// The strict host shows bottom-up frames from their top row, with negative strides.
+TEST_P(GeneratedFrames, AreTheSameWhenTheHostShowsRowsTopDown)
+{
+    Host::GetConfiguration().profile = Host::Profile::Strict;
     ExpectFramesInAnyOrder(GetParam());
 }
 

@@ -24,7 +24,8 @@ Status SampleRead::Start(Completion completion)
 {
     const auto range = Range();
     if (range &&
-        Adopt(Importer::FrameCache::FindRaw(mLocation.file->GetPoolID(), mLocation.cacheKey), *range))
+        Adopt(Importer::FrameCache::FindRaw(mLocation.file->GetPoolID(), mLocation.cacheKey, range->length),
+              *range))
         return Status::NothingToRead;
     return StartFromFile(std::move(completion));
 }

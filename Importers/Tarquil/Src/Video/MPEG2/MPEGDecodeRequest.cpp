@@ -123,7 +123,7 @@ Status MPEGDecodeRequest::ReadPictures(const GOPPlan& plan)
 void MPEGDecodeRequest::AssembleGroup()
 {
     for (Picture& picture : std::exchange(mGroup, {})) {
-        picture.headers = ReadPictureHeaders(picture.buffer->Bytes(BufferAccess::Read));
+        picture.headers = ReadPictureHeaders(picture.buffer->Bytes());
         MPEG_TRACE(8, "Storage Frame : ", picture.storageFrame, ", frame type: ", picture.headers.type);
         if (CanJoinGroup(picture)) {
             mGroup.push_back(std::move(picture));
@@ -185,8 +185,7 @@ Status MPEGDecodeRequest::DecodeGOP()
     std::vector<MPEG2Decoder::CodedPicture> coded;
     coded.reserve(mGroup.size());
     for (const Picture& picture : mGroup)
-        coded.push_back(
-            {picture.buffer->Bytes(BufferAccess::Read), picture.storageFrame, picture.IsReference()});
+        coded.push_back({picture.buffer->Bytes(), picture.storageFrame, picture.IsReference()});
 
     const std::scoped_lock lock(mState->decoderLock);
     if (!mState->decoder) mState->decoder = GetOrCreateMPEG2Decoder(mRequested.pool);
@@ -241,7 +240,7 @@ Status MPEGDecodeRequest::AbandonDecoder()
 
 Status MPEGDecodeRequest::CacheCompressedFrame()
 {
-    Frame frame = mRequested.MakeCompressedFrame(mGroup.front().buffer->Bytes(BufferAccess::Read));
+    Frame frame = mRequested.MakeCompressedFrame(mGroup.front().buffer->Bytes());
     if (!frame) {
         MPEG_TRACE(5, "Cannot get MPEGDecodeRequest::CacheCompressedFrame");
         return Status::Failed;
@@ -261,7 +260,7 @@ void MPEGDecodeRequest::DumpGOPToFile() const
     Quorn::File file;
     if (file.Create(zebcore::string::UTF8to16(path), Quorn::kWriteNewFile) != Status::Ok) return;
     for (const Picture& picture : mGroup)
-        file.Write(picture.buffer->Bytes(BufferAccess::Read));
+        file.Write(picture.buffer->Bytes());
 }
 
 } // namespace Tarquil

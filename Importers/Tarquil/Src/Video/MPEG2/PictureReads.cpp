@@ -34,7 +34,7 @@ PictureReads::PictureReads(const Importer::AsyncFile& file, PoolID pool)
 
 PictureReads::Buffer PictureReads::Fetch(int64_t storageFrame, const QT::SampleRecord& sample)
 {
-    if (Frame cached = Importer::FrameCache::FindRaw(mPool, storageFrame)) {
+    if (Frame cached = Importer::FrameCache::FindRaw(mPool, storageFrame, sample.size)) {
         IMPORTER_TRACE("MPEGDecodeRequest", 9, "cache hit for storage frame ", storageFrame);
         return std::make_shared<Frame>(std::move(cached));
     }

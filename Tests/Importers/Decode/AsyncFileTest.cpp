@@ -1,0 +1,59 @@
+#include "AsyncFile.h"
+#include "HostConfiguration.h"
+#include "HostSuites.h"
+#include "ImporterTest.h"
+#include "SuiteCache.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace Importer;
+using namespace Testing;
+
+class AsyncFileTest : public ImporterTest, public testing::WithParamInterface<Host::Profile> {
+protected:
+    AsyncFileTest()
+    {
+        Host::GetConfiguration().profile = GetParam();
+        SetBasicSuite(Host::GetHostParams()->GetBasicSuite());
+        WriteText(mScratch / "media", "0123456789");
+    }
+
+    std::shared_ptr<AsyncFile> OpenMedia() const
+    {
+        return AsyncFile::Open(CachedSuite<AsyncFileReaderSuite>(), CachedSuite<StringSuite>(),
+                               (mScratch / "media").u16string());
+    }
+
+    struct Completions {
+        std::atomic<int> count = 0;
+        static void Count(void* context, Status, uint32_t, uint32_t)
+        {
+            ++static_cast<Completions*>(context)->count;
+        }
+    };
+};
+
+// The strict host completes a refused read as well, before it answers; the context is still the caller's.
+TEST_P(AsyncFileTest, ARefusedReadNeverCompletesAndABlockingOneFails)
+{
+    const auto file = OpenMedia();
+    ASSERT_TRUE(file);
+    Completions completions;
+    EXPECT_NE(file->QueueRead(0, {}, Completions::Count, &completions), Status::Ok);
+    EXPECT_EQ(completions.count, 0);
+
+    EXPECT_NE(file->Read(0, {}, std::make_shared<int>()), HostResult::Ok);
+    std::array<uint8_t, 4> bytes{};
+    EXPECT_EQ(file->Read(6, bytes, std::make_shared<int>()), HostResult::Ok);
+    EXPECT_THAT(bytes, testing::ElementsAre('6', '7', '8', '9'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, AsyncFileTest,
+                         testing::Values(Host::Profile::Friendly, Host::Profile::Strict),
+                         [](const auto& info) {
+                             return info.param == Host::Profile::Strict ? "Strict" : "Friendly";
+                         });
+
+} // namespace
