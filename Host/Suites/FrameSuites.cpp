@@ -3,7 +3,7 @@
 #include "HostFrames.h"
 #include "SuiteTables.h"
 
-#include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
 
 namespace Host {
 
@@ -39,7 +39,7 @@ Status DisposeFrame(Qpix frame)
 bool ShowsTopRowFirst(const Plenar& frame)
 {
     return GetConfiguration().Strict() && frame.RowBytes() > 0 && frame.Format().height > 1 &&
-           Ost::SDKToKlsPixelFormat(frame.Format().pixelFormat).IsBottomUp();
+           HostPixels::Describe(frame.Format().pixelFormat).IsBottomUp();
 }
 
 Status GetPixels(Qpix reference, BufferAccess, uint8_t** pixels)
@@ -123,18 +123,10 @@ Status CreateDiskAlignedFrame(Qpix* frame, FrameFormat format, uint32_t numerato
 
 // ---- The cache
 
-// The quality is left out: it says nothing that the pixel format doesn't.
-CacheVariant ToCacheVariant(const FrameVariant* variant)
-{
-    if (!variant) return {};
-    const auto* settings = static_cast<const uint8_t*>(variant->settings);
-    return CacheVariant::Of({settings, settings ? variant->settingsSize : 0}, variant->colorSpace);
-}
-
-Status Store(const CacheKey& key, Qpix frame, const FrameVariant* variant = nullptr)
+Status Store(const CacheKey& key, Qpix frame, CacheVariant variant = {})
 {
     if (!frame) return Status::Failed;
-    GetFrameCache().Add(key, Pln::GetPlenarFromQpix(frame), ToCacheVariant(variant));
+    GetFrameCache().Add(key, Pln::GetPlenarFromQpix(frame), std::move(variant));
     return Status::Ok;
 }
 
@@ -143,30 +135,46 @@ Status Fetch(const CacheKey& key, Qpix* buffer)
     return HandOut(GetFrameCache().Find(key), buffer, Status::NotFound);
 }
 
-Status AddFrameWithKey(PoolID pool, uint32_t clipID, Qpix frame, int32_t index, const FrameVariant* variant)
+CacheVariant VariantOf(uint32_t kind, const void* settings, uint32_t settingsSize, const Guid* colorSpace)
 {
-    return Store(CacheKey::OfFrame(pool, clipID, index), frame, variant);
+    const auto* bytes = static_cast<const uint8_t*>(settings);
+    return CacheVariant::Of({bytes, bytes ? settingsSize : 0}, colorSpace ? *colorSpace : Guid{}, kind);
 }
 
-Status AddFrame(PoolID pool, uint32_t clipID, Qpix frame, int32_t index)
+Status AddFrameWithKey(PoolID pool, uint32_t clipID, Qpix frame, int32_t index, uint32_t kind,
+                       const void* settings, uint32_t settingsSize, const Guid* colorSpace)
 {
-    return AddFrameWithKey(pool, clipID, frame, index, nullptr);
+    return Store(CacheKey::OfFrame(pool, clipID, index), frame,
+                 VariantOf(kind, settings, settingsSize, colorSpace));
 }
 
-Status FindFrameWithKey(PoolID pool, uint32_t clipID, int32_t index, const FrameFormat* formats,
-                        uint32_t formatCount, const FrameVariant* variant, Qpix* frame)
+// A frame added without a key is found by any look-up that asks for no settings.
+Status AddFrame(PoolID pool, uint32_t clipID, Qpix frame, int32_t index, int32_t, int32_t)
 {
-    const CacheVariant wanted = ToCacheVariant(variant);
+    return Store(CacheKey::OfFrame(pool, clipID, index), frame);
+}
+
+Status FindIn(const CacheKey& key, std::span<const FrameFormat> formats, const CacheVariant& wanted,
+              Qpix* frame)
+{
     PlenarPtr found;
-    for (uint32_t choice = 0; choice < formatCount && !found; ++choice)
-        found = GetFrameCache().Find(CacheKey::OfFrame(pool, clipID, index), formats[choice], wanted);
+    for (size_t choice = 0; choice < formats.size() && !found; ++choice)
+        found = GetFrameCache().Find(key, formats[choice], wanted);
     return HandOut(found, frame, Status::NotFound);
 }
 
-Status FindFrame(PoolID pool, uint32_t clipID, int32_t index, const FrameFormat* formats,
-                 uint32_t formatCount, Qpix* frame)
+Status FindFrameWithKey(PoolID pool, uint32_t clipID, int32_t index, uint32_t formatCount,
+                        const FrameFormat* formats, Qpix* frame, uint32_t kind, const void* settings,
+                        uint32_t settingsSize, const Guid* colorSpace)
 {
-    return FindFrameWithKey(pool, clipID, index, formats, formatCount, nullptr, frame);
+    return FindIn(CacheKey::OfFrame(pool, clipID, index), {formats, formats ? formatCount : 0},
+                  VariantOf(kind, settings, settingsSize, colorSpace), frame);
+}
+
+Status FindFrame(PoolID pool, uint32_t clipID, int32_t index, uint32_t formatCount,
+                 const FrameFormat* formats, Qpix* frame, int32_t, int32_t)
+{
+    return FindIn(CacheKey::OfFrame(pool, clipID, index), {formats, formats ? formatCount : 0}, {}, frame);
 }
 
 Status ReserveMemory(PoolID pool, size_t bytes)

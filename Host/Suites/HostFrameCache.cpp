@@ -1,9 +1,13 @@
 #include "HostFrameCache.h"
 
 #include "Activity.h"
+#include "HostConfiguration.h"
 #include "HostFrames.h"
 
+#include <PixelFormatTable.h>
+
 #include <algorithm>
+#include <array>
 
 namespace Host {
 
@@ -18,15 +22,34 @@ bool Satisfies(const FrameFormat& found, const FrameFormat& wanted)
 
 } // namespace
 
-CacheVariant CacheVariant::Of(std::span<const uint8_t> settings, const zebcore::utility::Guid& colorSpace)
+CacheVariant CacheVariant::Of(std::span<const uint8_t> settings, const zebcore::utility::Guid& colorSpace,
+                              uint32_t kind)
 {
     return {{settings.begin(), settings.end()},
-            colorSpace.IsEmpty() ? Ost::ColorSpaces::OR709VmxSDKColorSpaceID() : colorSpace};
+            colorSpace.IsEmpty() ? Ost::ColorSpaces::OR709VmxSDKColorSpaceID() : colorSpace,
+            kind};
 }
 
-bool CacheVariant::Matches(const CacheVariant& other) const
+bool CacheVariant::Matches(const CacheVariant& wanted) const
 {
-    return settings == other.settings && (!colorSpace || !other.colorSpace || colorSpace == other.colorSpace);
+    const bool isPicture = kind != CacheKinds::kCompressed;
+    const bool isKindWanted = !GetConfiguration().Strict() || wanted.kind == CacheKinds::kAny ||
+                              (wanted.kind == CacheKinds::kPictures ? isPicture : wanted.kind == kind);
+    return settings == wanted.settings && isKindWanted &&
+           (!colorSpace || !wanted.colorSpace || colorSpace == wanted.colorSpace);
+}
+
+uint32_t CacheKindFor(HostPixelFormat format)
+{
+    // The formats in which the host's decoders deliver frames that stay on the GPU.
+    static constexpr std::array kGPUFormats{
+        "@v26"_pixels, "@y40"_pixels, "@y41"_pixels, "@y42"_pixels, "@y46"_pixels, "@y47"_pixels,
+        "@y48"_pixels, "@y49"_pixels, "@y50"_pixels, "@y51"_pixels, "@y52"_pixels, "@y61"_pixels,
+        "@y62"_pixels, "@y63"_pixels, "@y71"_pixels, "@y72"_pixels, "@y73"_pixels, "@v42"_pixels,
+        "@v52"_pixels, "@v62"_pixels, "@v72"_pixels, "@PRB"_pixels, "@PRb"_pixels};
+    const bool isCompressed = HostPixels::Describe(format).IsPassThrough() &&
+                              std::ranges::find(kGPUFormats, format) == kGPUFormats.end();
+    return isCompressed ? CacheKinds::kCompressed : CacheKinds::kPictures;
 }
 
 class FrameCache::Change {

@@ -37,15 +37,30 @@ struct CacheKey {
     std::string name;
 };
 
+// The kinds that frames are filed under. The importer files pictures as any kind and the bytes of samples
+// as compressed ones, and looks frames up as any kind; the host's own look-ups ask for one or the other.
+namespace CacheKinds {
+inline constexpr uint32_t kAny = 0xFFFFFFFF;
+inline constexpr uint32_t kCompressed = 4;
+inline constexpr uint32_t kPictures = 0; // anything but compressed bytes
+} // namespace CacheKinds
+
 struct CacheVariant {
     // All zeros is taken for Rec. 709.
-    static CacheVariant Of(std::span<const uint8_t> settings, const zebcore::utility::Guid& colorSpace);
+    static CacheVariant Of(std::span<const uint8_t> settings, const zebcore::utility::Guid& colorSpace,
+                           uint32_t kind = CacheKinds::kAny);
 
-    bool Matches(const CacheVariant& other) const;
+    // Strict: the kind that a look-up asks for must be the kind that the frame was filed under.
+    bool Matches(const CacheVariant& wanted) const;
 
     std::vector<uint8_t> settings;
     std::optional<zebcore::utility::Guid> colorSpace; // none goes with any
+    uint32_t kind = CacheKinds::kAny;
 };
+
+// What the host asks for when it wants a frame of this format: the bytes of a sample for a pass-through
+// format that isn't a GPU one, pictures otherwise.
+uint32_t CacheKindFor(HostPixelFormat format);
 
 class FrameCache {
 public:

@@ -34,9 +34,10 @@ HostResult AsyncClip::Initiate(const FrameRequest& request) const
 
 Pln::PlenarPtr AsyncClip::Find(const FrameRequest& request) const
 {
-    return Host::GetFrameCache().Find(Host::CacheKey::OfFrame(mClip.Pool(), kVideoStream, request.index),
-                                      mClip.FormatOf(request),
-                                      Host::CacheVariant::Of(mClip.Settings(), request.colorSpace));
+    return Host::GetFrameCache().Find(
+        Host::CacheKey::OfFrame(mClip.Pool(), kVideoStream, request.index), mClip.FormatOf(request),
+        Host::CacheVariant::Of(mClip.Settings(), request.colorSpace,
+                               Host::CacheKindFor(mClip.FormatOf(request).pixelFormat)));
 }
 
 Pln::PlenarPtr AsyncClip::Await(const FrameRequest& request) const

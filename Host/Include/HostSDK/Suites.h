@@ -56,38 +56,32 @@ struct QpixCreator2Suite {
 };
 ASSERT_SLOT(QpixCreator2Suite, createCustomFrameWithColorSpace, 5);
 
-enum class CachedQuality : int32_t { Any = -1, Compressed = 4 };
-
-// What a frame was made with, beyond its clip, index and format.
-struct FrameVariant {
-    CachedQuality quality = CachedQuality::Any;
-    const void* settings = nullptr;
-    size_t settingsSize = 0;
-    zebcore::utility::Guid colorSpace; // all zeros and the Rec. 709 identifier are the same
-};
-
 // Adding takes a reference of the cache's own; finding hands out a new one, or answers Status::NotFound.
-// A look-up takes the first of the formats that is there. A frame added without a variant is found by a
-// look-up whose variant has no settings.
+// A look-up takes the first of the formats that is there. The keyed operations also file a frame under a
+// kind, the bytes of its settings and its colour space (all zeros and the Rec. 709 identifier are the
+// same); the kinds are the caller's. Every caller passes 0 for the arguments named `zero`.
 struct QpixCacheSuite {
     static constexpr char kName[] = "Vexmira Qpix Cache Suite";
     static constexpr int32_t kVersion = 8;
 
-    Status (*addFrame)(PoolID pool, uint32_t clipID, Qpix frame, int32_t index);
-    Status (*findFrame)(PoolID pool, uint32_t clipID, int32_t index, const FrameFormat* formats,
-                        uint32_t formatCount, Qpix* frame);
+    Status (*addFrame)(PoolID pool, uint32_t clipID, Qpix frame, int32_t index, int32_t zero, int32_t zero2);
+    Status (*findFrame)(PoolID pool, uint32_t clipID, int32_t index, uint32_t formatCount,
+                        const FrameFormat* formats, Qpix* frame, int32_t zero, int32_t zero2);
     Status (*addRaw)(PoolID pool, Qpix buffer, uint32_t key);
     Status (*findRaw)(PoolID pool, uint32_t key, Qpix* buffer);
     Status (*addNamed)(const char* name, Qpix buffer);
     Status (*findNamed)(const char* name, Qpix* buffer);
     const void* unused[8];
-    Status (*addFrameWithKey)(PoolID pool, uint32_t clipID, Qpix frame, int32_t index,
-                              const FrameVariant* variant);
-    Status (*findFrameWithKey)(PoolID pool, uint32_t clipID, int32_t index, const FrameFormat* formats,
-                               uint32_t formatCount, const FrameVariant* variant, Qpix* frame);
+    Status (*addFrameWithKey)(PoolID pool, uint32_t clipID, Qpix frame, int32_t index, uint32_t kind,
+                              const void* settings, uint32_t settingsSize,
+                              const zebcore::utility::Guid* colorSpace);
+    Status (*findFrameWithKey)(PoolID pool, uint32_t clipID, int32_t index, uint32_t formatCount,
+                               const FrameFormat* formats, Qpix* frame, uint32_t kind, const void* settings,
+                               uint32_t settingsSize, const zebcore::utility::Guid* colorSpace);
 };
 ASSERT_SLOT(QpixCacheSuite, findNamed, 5);
 ASSERT_SLOT(QpixCacheSuite, addFrameWithKey, 14);
+ASSERT_SLOT(QpixCacheSuite, findFrameWithKey, 15);
 
 struct MemoryManagerSuite {
     static constexpr char kName[] = "Vexmira Memory Manager Suite";

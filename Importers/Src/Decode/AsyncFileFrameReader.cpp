@@ -220,8 +220,7 @@ constexpr size_t kBlockTrailerBytes = sizeof(uint64_t);
 
 bool AsyncFileFrameReader::UseCachedBlock(uint64_t start, Request& request)
 {
-    Frame block =
-        FrameCache::FindRaw(mPoolID, start / mBlockSize, size_t{mBlockSize} + kBlockTrailerBytes);
+    Frame block = FrameCache::FindRaw(mPoolID, start / mBlockSize, size_t{mBlockSize} + kBlockTrailerBytes);
     std::span<uint8_t> bytes = block.Bytes();
     if (bytes.size() < size_t{mBlockSize} + kBlockTrailerBytes) return false;
     uint64_t arrived = 0;

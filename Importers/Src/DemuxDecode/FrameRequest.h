@@ -23,7 +23,7 @@ struct CachePlace {
     PoolID pool = 0;
     uint32_t clipID = kVideoStream;
     std::vector<uint8_t> keyData{};
-    CachedQuality quality = CachedQuality::Any;
+    uint32_t cacheValue = Importer::kAnyKind; // the kind that keyed adds and look-ups pass
     zebcore::utility::Guid identity{};
 
     Importer::Frame FindFrameInCache(uint32_t frameNumber, const FrameFormat& format) const
@@ -38,7 +38,7 @@ struct CachePlace {
 private:
     Importer::FrameKey KeyOf(uint32_t frameNumber) const
     {
-        return {pool, static_cast<int32_t>(frameNumber), identity, keyData, clipID, quality};
+        return {pool, static_cast<int32_t>(frameNumber), identity, keyData, clipID, cacheValue};
     }
 };
 

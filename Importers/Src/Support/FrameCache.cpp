@@ -1,9 +1,6 @@
 #include "FrameCache.h"
 
-#include "PixelDescription.h"
 #include "SuiteCache.h"
-
-#include <Ostrel/PixelFormats.h>
 
 namespace Importer {
 
@@ -15,47 +12,46 @@ bool AddWith(const Frame& frame, auto QpixCacheSuite::* function, auto... argume
     return cache && frame && (cache->*function)(arguments...) == Status::Ok;
 }
 
-Frame FindWith(auto QpixCacheSuite::* function, auto... arguments)
+// The look-up is given the suite and the slot for the frame.
+Frame FindWith(const auto& lookUp)
 {
     const auto* cache = CachedSuite<QpixCacheSuite>();
     Qpix frame = nullptr;
-    if (!cache || !CanUseFrames() || (cache->*function)(arguments..., &frame) != Status::Ok) return {};
+    if (!cache || !CanUseFrames() || lookUp(*cache, &frame) != Status::Ok || !frame) return {};
     return Frame(frame);
-}
-
-FrameVariant VariantOf(const FrameKey& key, HostPixelFormat format)
-{
-    const bool isCompressed = PixelDescription::IsPassThrough(Ost::SDKToKlsPixelFormat(format));
-    const CachedQuality usual = isCompressed ? CachedQuality::Compressed : CachedQuality::Any;
-    return {key.quality.value_or(usual), key.settings.data(), key.settings.size(), key.colorSpace};
 }
 
 } // namespace
 
 bool FrameCache::Add(const FrameKey& key, const Frame& frame)
 {
-    const FrameVariant variant = VariantOf(key, frame.Format().pixelFormat);
     return AddWith(frame, &QpixCacheSuite::addFrameWithKey, key.pool, key.clipID, frame.Get(), key.index,
-                   &variant);
+                   key.kind, key.settings.data(), static_cast<uint32_t>(key.settings.size()),
+                   &key.colorSpace);
 }
 
 Frame FrameCache::Find(const FrameKey& key, std::span<const FrameFormat> formats)
 {
     if (formats.empty()) return {};
-    const FrameVariant variant = VariantOf(key, formats.front().pixelFormat);
-    return FindWith(&QpixCacheSuite::findFrameWithKey, key.pool, key.clipID, key.index, formats.data(),
-                    static_cast<uint32_t>(formats.size()), &variant);
+    return FindWith([&](const QpixCacheSuite& cache, Qpix* frame) {
+        return cache.findFrameWithKey(key.pool, key.clipID, key.index, static_cast<uint32_t>(formats.size()),
+                                      formats.data(), frame, key.kind, key.settings.data(),
+                                      static_cast<uint32_t>(key.settings.size()), &key.colorSpace);
+    });
 }
 
-bool FrameCache::AddPlain(PoolID pool, int32_t index, const Frame& frame)
+bool FrameCache::AddPlain(PoolID pool, int32_t index, const Frame& frame, uint32_t clipID)
 {
-    return AddWith(frame, &QpixCacheSuite::addFrame, pool, kVideoStream, frame.Get(), index);
+    return AddWith(frame, &QpixCacheSuite::addFrame, pool, clipID, frame.Get(), index, 0, 0);
 }
 
-Frame FrameCache::FindPlain(PoolID pool, int32_t index, std::span<const FrameFormat> formats)
+Frame FrameCache::FindPlain(PoolID pool, int32_t index, std::span<const FrameFormat> formats, uint32_t clipID)
 {
-    return FindWith(&QpixCacheSuite::findFrame, pool, kVideoStream, index, formats.data(),
-                    static_cast<uint32_t>(formats.size()));
+    if (formats.empty()) return {};
+    return FindWith([&](const QpixCacheSuite& cache, Qpix* frame) {
+        return cache.findFrame(pool, clipID, index, static_cast<uint32_t>(formats.size()), formats.data(),
+                               frame, 0, 0);
+    });
 }
 
 bool FrameCache::AddRaw(PoolID pool, uint32_t key, const Frame& buffer)
@@ -65,7 +61,9 @@ bool FrameCache::AddRaw(PoolID pool, uint32_t key, const Frame& buffer)
 
 Frame FrameCache::FindRaw(PoolID pool, uint32_t key, size_t size)
 {
-    return Frame::OfRaw(FindWith(&QpixCacheSuite::findRaw, pool, key).Release(), size);
+    Frame found =
+        FindWith([&](const QpixCacheSuite& cache, Qpix* buffer) { return cache.findRaw(pool, key, buffer); });
+    return Frame::OfRaw(found.Release(), size);
 }
 
 bool FrameCache::AddNamed(const GuidText& name, const Frame& buffer)
@@ -75,7 +73,8 @@ bool FrameCache::AddNamed(const GuidText& name, const Frame& buffer)
 
 Frame FrameCache::FindNamed(const GuidText& name)
 {
-    return FindWith(&QpixCacheSuite::findNamed, name.data());
+    return FindWith(
+        [&](const QpixCacheSuite& cache, Qpix* buffer) { return cache.findNamed(name.data(), buffer); });
 }
 
 void ReportFrameFailure(PoolID pool, int64_t frameTime, const FrameFormat& format,

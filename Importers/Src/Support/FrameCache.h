@@ -8,13 +8,17 @@
 
 namespace Importer {
 
+// The kinds that keyed adds and look-ups pass. A look-up of any kind finds frames of every kind.
+inline constexpr uint32_t kAnyKind = 0xFFFFFFFF;
+inline constexpr uint32_t kCompressedKind = 4; // the bytes of a sample, copied into a pass-through frame
+
 struct FrameKey {
     PoolID pool = 0;
     int32_t index = 0;
     zebcore::utility::Guid colorSpace{};
     std::span<const uint8_t> settings{};
     uint32_t clipID = kVideoStream;
-    std::optional<CachedQuality> quality{}; // by default, what goes with the frame's format
+    uint32_t kind = kAnyKind;
 };
 
 namespace FrameCache {
@@ -22,9 +26,10 @@ namespace FrameCache {
 bool Add(const FrameKey& key, const Frame& frame);
 Frame Find(const FrameKey& key, std::span<const FrameFormat> formats);
 
-// Frames that are the same in every colour space and have no settings.
-bool AddPlain(PoolID pool, int32_t index, const Frame& frame);
-Frame FindPlain(PoolID pool, int32_t index, std::span<const FrameFormat> formats);
+// Frames that are the same in every colour space and have no settings, of any kind.
+bool AddPlain(PoolID pool, int32_t index, const Frame& frame, uint32_t clipID = kVideoStream);
+Frame FindPlain(PoolID pool, int32_t index, std::span<const FrameFormat> formats,
+                uint32_t clipID = kVideoStream);
 
 // Bytes as they were read from the file. The size is the one that the buffer was made with.
 bool AddRaw(PoolID pool, uint32_t key, const Frame& buffer);

@@ -3,7 +3,9 @@
 #include "HostFrames.h"
 #include "HostSuites.h"
 
-#include <gtest/gtest.h>
+#include "HostConfiguration.h"
+
+#include <gmock/gmock.h>
 
 #include <thread>
 
@@ -112,22 +114,42 @@ TEST_F(BudgetOfThreeFrames, ThreadsShareItWithoutLosingCount)
     EXPECT_LE(mCache.UsedBytes(), mCache.Budget());
 }
 
+// What a keyed add or look-up passes beyond the frame's place.
+struct Keyed {
+    uint32_t kind = Host::CacheKinds::kAny;
+    std::string settings;
+    Guid colorSpace{};
+};
+
 class CacheSuite : public testing::Test {
 protected:
-    ~CacheSuite() override { Host::GetFrameCache().Flush(); }
+    ~CacheSuite() override
+    {
+        Host::GetFrameCache().Flush();
+        Host::GetConfiguration() = {};
+    }
 
-    Pln::PlenarPtr Add(int index, const FrameFormat& format, const FrameVariant* variant = nullptr)
+    // Without a key, through the plain add.
+    Pln::PlenarPtr Add(int index, const FrameFormat& format, const std::optional<Keyed>& keyed = {})
     {
         const Qpix frame = Pln::NewQpixWithPlenar(format, {});
-        EXPECT_EQ(mSuite.addFrameWithKey(1, kVideoStream, frame, index, variant), Status::Ok);
+        const Status status =
+            keyed ? mSuite.addFrameWithKey(1, kVideoStream, frame, index, keyed->kind, keyed->settings.data(),
+                                           keyed->settings.size(), &keyed->colorSpace)
+                  : mSuite.addFrame(1, kVideoStream, frame, index, 0, 0);
+        EXPECT_EQ(status, Status::Ok);
         return Client::AdoptFrame(frame);
     }
 
-    Pln::PlenarPtr Find(int index, std::vector<FrameFormat> formats, const FrameVariant* variant = nullptr)
+    Pln::PlenarPtr Find(int index, std::vector<FrameFormat> formats, const std::optional<Keyed>& keyed = {})
     {
         Qpix frame = nullptr;
+        const auto count = static_cast<uint32_t>(formats.size());
         const Status status =
-            mSuite.findFrameWithKey(1, kVideoStream, index, formats.data(), formats.size(), variant, &frame);
+            keyed
+                ? mSuite.findFrameWithKey(1, kVideoStream, index, count, formats.data(), &frame, keyed->kind,
+                                          keyed->settings.data(), keyed->settings.size(), &keyed->colorSpace)
+                : mSuite.findFrame(1, kVideoStream, index, count, formats.data(), &frame, 0, 0);
         EXPECT_EQ(status, frame ? Status::Ok : Status::NotFound);
         return Client::AdoptFrame(frame);
     }
@@ -141,7 +163,7 @@ TEST_F(CacheSuite, FindsTheFirstOfTheFormatsThatIsThere)
     const auto half = Add(0, kHalf);
     const auto other = Add(0, {64, 32, Pixels::kBGRA8});
     EXPECT_EQ(Find(0, {{16, 8, kFull.pixelFormat}, kHalf, kFull}), half);
-    EXPECT_EQ(Find(0, {kFull}), full);
+    EXPECT_EQ(Find(0, {kFull}, Keyed{}), full);
     EXPECT_EQ(Find(0, {{0, 0, Pixels::kBGRA8}}), other);
     EXPECT_EQ(Find(0, {{0, 0, Pixels::kV210_709}}), nullptr);
     EXPECT_EQ(Find(1, {kFull}), nullptr);
@@ -149,23 +171,50 @@ TEST_F(CacheSuite, FindsTheFirstOfTheFormatsThatIsThere)
 
 TEST_F(CacheSuite, KeepsSettingsAndColourSpacesApart)
 {
-    const FrameVariant unset;
-    const FrameVariant rec709{.colorSpace = Ost::ColorSpaces::OR709VmxSDKColorSpaceID()};
-    const FrameVariant wide{.colorSpace = Guid({9})};
-    const FrameVariant warm{.settings = "warm", .settingsSize = 4};
-    const FrameVariant cold{.settings = "cold", .settingsSize = 4};
+    const Keyed unset;
+    const Keyed rec709{.colorSpace = Ost::ColorSpaces::OR709VmxSDKColorSpaceID()};
+    const Keyed wide{.colorSpace = Guid({9})};
+    const Keyed warm{.settings = "warm"};
+    const Keyed cold{.settings = "cold"};
 
     const auto plain = Add(0, kFull);
-    EXPECT_EQ(Find(0, {kFull}, &wide), plain);
-    EXPECT_EQ(Find(0, {kFull}, &warm), nullptr);
+    EXPECT_EQ(Find(0, {kFull}, wide), plain);
+    EXPECT_EQ(Find(0, {kFull}, warm), nullptr);
 
-    const auto keyed = Add(1, kFull, &unset);
-    const auto developed = Add(1, kFull, &warm);
+    const auto keyed = Add(1, kFull, unset);
+    const auto developed = Add(1, kFull, warm);
     EXPECT_EQ(Find(1, {kFull}), keyed);
-    EXPECT_EQ(Find(1, {kFull}, &rec709), keyed);
-    EXPECT_EQ(Find(1, {kFull}, &wide), nullptr);
-    EXPECT_EQ(Find(1, {kFull}, &warm), developed);
-    EXPECT_EQ(Find(1, {kFull}, &cold), nullptr);
+    EXPECT_EQ(Find(1, {kFull}, rec709), keyed);
+    EXPECT_EQ(Find(1, {kFull}, wide), nullptr);
+    EXPECT_EQ(Find(1, {kFull}, warm), developed);
+    EXPECT_EQ(Find(1, {kFull}, cold), nullptr);
+}
+
+// The host's own look-ups ask for pictures, or for the bytes of a sample; the importer's ask for any kind.
+TEST_F(CacheSuite, TheStrictHostFindsAFrameOnlyAsTheKindItWasFiledUnder)
+{
+    using namespace Host::CacheKinds;
+    const auto kindsFound = [&](int index) {
+        std::vector<uint32_t> kinds;
+        for (const uint32_t kind : {kAny, kPictures, kCompressed})
+            if (Find(index, {kFull}, Keyed{.kind = kind})) kinds.push_back(kind);
+        return kinds;
+    };
+    Add(0, kFull);
+    Add(1, kFull, Keyed{.kind = kAny});
+    Add(2, kFull, Keyed{.kind = kCompressed});
+    Host::GetConfiguration().profile = Host::Profile::Friendly;
+    EXPECT_THAT(kindsFound(2), testing::ElementsAre(kAny, kPictures, kCompressed));
+
+    Host::GetConfiguration().profile = Host::Profile::Strict;
+    EXPECT_THAT(kindsFound(0), testing::ElementsAre(kAny, kPictures));
+    EXPECT_THAT(kindsFound(1), testing::ElementsAre(kAny, kPictures));
+    EXPECT_THAT(kindsFound(2), testing::ElementsAre(kAny, kCompressed));
+    EXPECT_TRUE(Find(2, {kFull}));
+
+    EXPECT_EQ(Host::CacheKindFor("@pch"_pixels), kCompressed);
+    EXPECT_EQ(Host::CacheKindFor("@y46"_pixels), kPictures);
+    EXPECT_EQ(Host::CacheKindFor(Pixels::kBGRA8), kPictures);
 }
 
 TEST_F(CacheSuite, KeepsPoolsRawBuffersAndNamesApart)
@@ -173,7 +222,7 @@ TEST_F(CacheSuite, KeepsPoolsRawBuffersAndNamesApart)
     const auto frame = Add(0, kFull);
     Qpix found = nullptr;
     EXPECT_EQ(mSuite.findRaw(1, 0, &found), Status::NotFound);
-    EXPECT_EQ(mSuite.findFrame(2, kVideoStream, 0, &kFull, 1, &found), Status::NotFound);
+    EXPECT_EQ(mSuite.findFrame(2, kVideoStream, 0, 1, &kFull, &found, 0, 0), Status::NotFound);
 
     const Qpix buffer = Pln::NewQpixWithRawFrame(100, 1);
     mSuite.addRaw(1, buffer, 0);

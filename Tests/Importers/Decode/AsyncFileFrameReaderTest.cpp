@@ -161,7 +161,7 @@ TEST_F(AsyncFileFrameReaderTest, ReadsASampleOfManyBlocksAndReusesItsItems)
     EXPECT_EQ(answers[3].result, HostResult::Ok);
     EXPECT_TRUE(answers[3].bytes == Contents(100, 3 * block));
     EXPECT_EQ(reader.IdleItemCount(), 4U);
-    EXPECT_TRUE(FrameCache::FindRaw(kBlockReaderPool, 3));
+    EXPECT_TRUE(FrameCache::FindRaw(kBlockReaderPool, 3, block));
 }
 
 TEST_F(AsyncFileFrameReaderTest, ASecondRequestForAFrameInFlightIsAnsweredAsItsDependent)

@@ -145,6 +145,31 @@ TEST(WhenAvailable, DropsTheFunctionAndSaysSoWithoutTheInstaller)
     EXPECT_FALSE(ran);
 }
 
+// A decoder's GPU frame has a pass-through format too, but it is a picture to the host.
+TEST(Frames, AreFiledAsTheKindThatTheirCallerNames)
+{
+    SetBasicSuite(Host::GetHostParams()->GetBasicSuite());
+    Host::GetConfiguration().profile = Host::Profile::Strict;
+    const FrameFormat gpu{16, 8, "@y46"_pixels};
+    const FrameFormat copy{16, 8, "@pch"_pixels};
+    EXPECT_TRUE(FrameCache::Add({.pool = 1, .index = 0}, Frame::CreateCustom(gpu, {1, 1}, 64)));
+    EXPECT_TRUE(FrameCache::Add({.pool = 1, .index = 1, .kind = kCompressedKind},
+                                Frame::CreateCustom(copy, {1, 1}, 64)));
+
+    const auto isFoundByTheHost = [](int32_t index, const FrameFormat& format) {
+        const auto variant = Host::CacheVariant::Of({}, {}, Host::CacheKindFor(format.pixelFormat));
+        return Host::GetFrameCache().Find(Host::CacheKey::OfFrame(1, kVideoStream, index), format, variant) !=
+               nullptr;
+    };
+    EXPECT_TRUE(isFoundByTheHost(0, gpu));
+    EXPECT_TRUE(isFoundByTheHost(1, copy));
+    EXPECT_TRUE(FrameCache::Find({.pool = 1, .index = 1}, {&copy, 1}));
+
+    Host::GetFrameCache().Flush();
+    Host::GetConfiguration() = {};
+    ReleaseAllSuites();
+}
+
 TEST(UsageReports, NameOnlyWhatHasAName)
 {
     using enum Host::UsageReport::Kind;

@@ -153,7 +153,7 @@ Status QTAnimDecodeRequest::CacheCompressedFrame()
     if (!data) return Status::Failed;
     Frame frame = mRequested.MakeCompressedFrame(data->Bytes());
     if (!frame) return Status::NoFrameBuffer;
-    CacheFrames(mTargetSample, std::move(frame));
+    CacheFrames(mTargetSample, std::move(frame), Importer::kCompressedKind);
     return Status::Ok;
 }
 
@@ -166,11 +166,11 @@ IndexRange QTAnimDecodeRequest::FramesToCache(int32_t sample) const
 }
 
 // The requested frame goes in last, so that it is the last to be pushed out.
-void QTAnimDecodeRequest::CacheFrames(int32_t sample, Frame frame)
+void QTAnimDecodeRequest::CacheFrames(int32_t sample, Frame frame, uint32_t kind)
 {
     const auto cacheAs = [&](int32_t index) {
         ANIM_TRACE(8, "DoCPUProcessing() : Caching Frame Number ", index);
-        Importer::FrameCache::Add(mRequested.KeyOf(index), frame);
+        Importer::FrameCache::Add(mRequested.KeyOf(index, kind), frame);
     };
     const IndexRange frames = FramesToCache(sample);
     for (int32_t index = frames.first; index < frames.end; ++index)

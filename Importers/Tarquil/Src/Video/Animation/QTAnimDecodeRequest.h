@@ -31,7 +31,7 @@ private:
     Status DecodeSample(int32_t sample);
     Status CacheCompressedFrame();
     IndexRange FramesToCache(int32_t sample) const;
-    void CacheFrames(int32_t sample, Importer::Frame frame);
+    void CacheFrames(int32_t sample, Importer::Frame frame, uint32_t kind = Importer::kAnyKind);
     Status ReportDecodeFailure() const;
 
     const std::shared_ptr<QTAnimDecoderState> mState;

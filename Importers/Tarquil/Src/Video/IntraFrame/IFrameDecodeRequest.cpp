@@ -81,9 +81,9 @@ DecodeResult IFrameDecodeRequest::DecodeIntoFrame(DecodeMode mode)
 {
     DecodeResult result;
     if (WantsPlaceholder())
-        result = Deliver(MakePlaceholder(), true);
+        result = Deliver(MakePlaceholder(), true, Importer::kAnyKind);
     else if (mRead.Sample().owner && IsCopiedFormat(mParams.format.pixelFormat))
-        result = Deliver(CopySample(), mode == DecodeMode::Asynchronous);
+        result = Deliver(CopySample(), mode == DecodeMode::Asynchronous, Importer::kCompressedKind);
     else if (mRead.Sample().owner)
         result = Decode(mode);
     ReleaseBuffers();
@@ -117,13 +117,14 @@ DecodeResult IFrameDecodeRequest::Decode(DecodeMode mode)
     return mParams.decoderState->DecodeFrame(job, mode, &mTicket);
 }
 
-DecodeResult IFrameDecodeRequest::Deliver(Frame frame, bool intoCache) const
+DecodeResult IFrameDecodeRequest::Deliver(Frame frame, bool intoCache, uint32_t kind) const
 {
     if (!frame) return {};
     if (intoCache) {
         const auto settings = mParams.settings ? mParams.settings->Bytes() : std::span<uint8_t>{};
-        Importer::FrameCache::Add(
-            {mParams.decoderState->GetPoolID(), mParams.frame, mParams.colorSpace, settings}, frame);
+        Importer::FrameCache::Add({mParams.decoderState->GetPoolID(), mParams.frame, mParams.colorSpace,
+                                   settings, kVideoStream, kind},
+                                  frame);
     }
     return {true, std::move(frame)};
 }
@@ -149,7 +150,9 @@ Frame IFrameDecodeRequest::CopySample() const
 Frame IFrameDecodeRequest::MakePlaceholder() const
 {
     Frame frame = Frame::Create(mParams.format, mParams.aspect);
-    if (!frame || !Importer::PixelDescription::Renderer::Fill(frame.Picture(BufferAccess::Write), kPlaceholderColor)) return {};
+    if (!frame ||
+        !Importer::PixelDescription::Renderer::Fill(frame.Picture(BufferAccess::Write), kPlaceholderColor))
+        return {};
     return frame;
 }
 

@@ -51,7 +51,7 @@ protected:
 private:
     bool WantsPlaceholder() const;
     Brasque::DecodeResult Decode(Brasque::DecodeMode mode);
-    Brasque::DecodeResult Deliver(Importer::Frame frame, bool intoCache) const;
+    Brasque::DecodeResult Deliver(Importer::Frame frame, bool intoCache, uint32_t kind) const;
     Importer::Frame CopySample() const;
     Importer::Frame MakePlaceholder() const;
 

@@ -249,7 +249,7 @@ Status MPEGDecodeRequest::CacheCompressedFrame()
         {mRequested.index, mRate}, mRate,
         GetTimeDisplayForFrameRate(mRate, false, true, Importer::kTimecodeDisplayType, false));
     StampGOPTimecode(frame.Bytes(), timecode.GetHMSF());
-    FrameCache::Add(mRequested.KeyOf(mRequested.index), frame);
+    FrameCache::Add(mRequested.KeyOf(mRequested.index, Importer::kCompressedKind), frame);
     SetResult(std::move(frame));
     return Status::Ok;
 }

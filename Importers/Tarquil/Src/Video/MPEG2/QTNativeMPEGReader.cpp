@@ -162,7 +162,8 @@ HostResult QTNativeMPEGReader::InitiateAsyncIO(const imSourceVideoRec& request)
     const std::optional<RequestedFrame> requested = Describe(request);
     if (!requested) return HostResult::OtherError;
     if (requested->format.pixelFormat == Pixels::kMPEG2StreamInfo) {
-        Importer::FrameCache::Add(requested->KeyOf(requested->index), ExportRawMPEGFrames(*requested));
+        Importer::FrameCache::Add(requested->KeyOf(requested->index, Importer::kCompressedKind),
+                                  ExportRawMPEGFrames(*requested));
         return HostResult::Ok;
     }
     if (requested->FindInCache()) return HostResult::Ok;

@@ -19,7 +19,10 @@ struct RequestedFrame {
     zebmediatypes::PixelAspectRatio aspect;
     zebcore::utility::Guid colorSpace{};
 
-    Importer::FrameKey KeyOf(int32_t frame) const { return {pool, frame, colorSpace}; }
+    Importer::FrameKey KeyOf(int32_t frame, uint32_t kind = Importer::kAnyKind) const
+    {
+        return {pool, frame, colorSpace, {}, kVideoStream, kind};
+    }
     // In its own format, or else in the first of the others that is there.
     Importer::Frame FindInCache(std::span<const FrameFormat> otherFormats = {}) const;
     // A frame of a pass-through format that holds a copy of the bytes; empty when the host makes none.
