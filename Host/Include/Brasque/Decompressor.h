@@ -18,7 +18,7 @@ enum class CodecErrorType : uint32_t {
     BadParameter = 1,
     OutOfMemory = 2,
     Unsupported = 3,
-    Fault = 4, // see Guard.h
+    Fault = 4, // a structured exception in the decoder, which a guard took
     DecodeFailed = 5,
 };
 

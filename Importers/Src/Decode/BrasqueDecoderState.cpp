@@ -1,13 +1,13 @@
 #include "BrasqueDecoderState.h"
 
 #include "Diagnostics.h"
+#include "FaultGuard.h"
 #include "FrameCache.h"
 #include "PixelDescription.h"
 #include "SuiteCache.h"
 
 #include <Brasque/CodecSettings.h>
 #include <Brasque/DNx.h>
-#include <Brasque/Guard.h>
 #include <Lumbra/Convert.h>
 #include <Ostrel/ColorSpaces.h>
 #include <Ostrel/Environment.h>
@@ -27,6 +27,9 @@ namespace tracerecorder = zebcore::debug::tracerecorder;
 
 constexpr auto kSetUpSink = tracerecorder::RegisterBlockProvider("importer.brasque.initdecompressor");
 constexpr char kSourceName[] = "BrasqueDecoderState";
+// The lines under which the host files a fault in a decompressor, whichever line calls it here.
+constexpr int32_t kSynchronousGuardLine = 92;
+constexpr int32_t kAsynchronousGuardLine = 127;
 constexpr int32_t kDefaultDNxThreads = 4;
 
 // For these the decompressor makes the frame itself, in the GPU's memory.
@@ -89,10 +92,10 @@ try {
     return false;
 }
 
-CodecErrorType CallGuarded(const zebcore::debug::SourceSite& site, const auto& call)
+CodecErrorType CallGuarded(const Importer::GuardSite& site, const auto& call)
 {
     CodecErrorType result = CodecErrorType::Fault;
-    return RunGuarded(site, [&] { result = call(); }) ? result : CodecErrorType::Fault;
+    return Importer::RunGuarded(site, [&] { result = call(); }) ? result : CodecErrorType::Fault;
 }
 
 // Gives the decompressor back when it goes, at the latest.
@@ -293,7 +296,7 @@ private:
 
     CodecErrorType DecompressPixelsGuarded(Qpix& frame)
     {
-        return CallGuarded({kSourceName, __LINE__, "Brasque::DecompressPixelsGuarded"}, [&] {
+        return CallGuarded({kSourceName, kSynchronousGuardLine, "Brasque::DecompressPixelsGuarded"}, [&] {
             return mBorrower.Decompressor()->DecompressPixels(mJob.sample, mJob.format, frame, mInfo);
         });
     }
@@ -302,10 +305,11 @@ private:
     {
         // The completion may let go of the job's sample while the call still refers to it.
         const CompressedSample sample = mJob.sample;
-        return CallGuarded({kSourceName, __LINE__, "Brasque::DecompressPixelsGuardedAsync"}, [&] {
-            return mBorrower.Decompressor()->DecompressPixelsAsync(completion, sample, mJob.format,
-                                                                   mFrame.Get(), mInfo);
-        });
+        return CallGuarded({kSourceName, kAsynchronousGuardLine, "Brasque::DecompressPixelsGuardedAsync"},
+                           [&] {
+                               return mBorrower.Decompressor()->DecompressPixelsAsync(
+                                   completion, sample, mJob.format, mFrame.Get(), mInfo);
+                           });
     }
 
     void OnDecodeComplete(CodecErrorType result, Qpix frame)

@@ -2,9 +2,9 @@
 
 #include "Diagnostics.h"
 #include "EngineSuites.h"
+#include "FaultGuard.h"
 
 #include <Brasque/CodecSettings.h>
-#include <Brasque/Guard.h>
 #include <zebmediatypes/PixelFormat.h>
 
 #include <algorithm>
@@ -131,7 +131,7 @@ VideoStatus DecoderSession::Prepare(const Importer::Frame& frame, bool fullResol
 VideoStatus DecoderSession::ReInitDecompressor()
 {
     VideoStatus status = VideoStatus::Failed;
-    std::ignore = Brasque::RunGuarded(
+    std::ignore = Importer::RunGuarded(
         {kGuardedSource, __LINE__, "tovrin::MainConceptVideoDemuxDecode::ReInitDecompressor"},
         [&] { status = MakeAndBegin(); });
     if (status != VideoStatus::Ok) mDecompressor.reset();

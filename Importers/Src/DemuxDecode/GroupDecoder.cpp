@@ -2,8 +2,7 @@
 
 #include "Diagnostics.h"
 #include "EngineSuites.h"
-
-#include <Brasque/Guard.h>
+#include "FaultGuard.h"
 
 #include <utility>
 
@@ -142,7 +141,7 @@ CodecErrorType GroupDecoder::HandOver(CodedFrame& frame)
 
     // A guard of its own, or a fault would leave the frame pending for ever.
     CodecErrorType error = CodecErrorType::Fault;
-    std::ignore = Brasque::RunGuarded({kGuardedSource, __LINE__, "tovrin::GroupDecoder::HandOver"}, [&] {
+    std::ignore = Importer::RunGuarded({kGuardedSource, __LINE__, "tovrin::GroupDecoder::HandOver"}, [&] {
         error = mSession.Decompressor()->DecompressPixelsAsync(completion, sample, mSession.Format().frame,
                                                                buffer, {});
     });

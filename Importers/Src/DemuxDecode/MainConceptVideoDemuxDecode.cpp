@@ -1,9 +1,8 @@
 #include "MainConceptVideoDemuxDecode.h"
 
 #include "Diagnostics.h"
+#include "FaultGuard.h"
 #include "GroupDecoder.h"
-
-#include <Brasque/Guard.h>
 
 namespace tovrin {
 namespace {
@@ -83,8 +82,8 @@ VideoStatus MainConceptVideoDemuxDecode::DecodeFrame(const FrameRequest& request
     if (!mIndex.demux) return VideoStatus::Unavailable;
     VideoStatus status = VideoStatus::Failed;
     const bool survived =
-        Brasque::RunGuarded({kGuardedSource, __LINE__, "tovrin::MainConceptVideoDemuxDecode::DecodeFrame"},
-                            [&] { status = LoggingExceptions([&] { return Serve(request, frame); }); });
+        Importer::RunGuarded({kGuardedSource, __LINE__, "tovrin::MainConceptVideoDemuxDecode::DecodeFrame"},
+                             [&] { status = LoggingExceptions([&] { return Serve(request, frame); }); });
     if (!survived) mSession.ForceReInit();
     return status;
 }

@@ -2,18 +2,16 @@
 
 #include "CodedClip.h"
 
-#include <Brasque/Guard.h>
+#include <Windows/StructuredExceptions.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
-using namespace Brasque;
+using namespace Windows;
 using namespace Testing;
 
 namespace {
-
-const zebcore::debug::SourceSite kSite{"GuardTest", 1, "Work"};
 
 const uint8_t* Unmapped()
 {
@@ -25,35 +23,66 @@ void Fault()
     std::ignore = +*static_cast<const volatile uint8_t*>(Unmapped());
 }
 
+class Filters {
+public:
+    std::function<int32_t(ExceptionCode)> Answering(int32_t answer)
+    {
+        return [this, answer](ExceptionCode code) {
+            seen.push_back(code);
+            return answer;
+        };
+    }
+
+    std::vector<ExceptionCode> seen;
+};
+
 } // namespace
 
-TEST(Guard, TheInnermostGuardTakesEachFailure)
+TEST(Guard, TheInnermostGuardWhoseFilterAcceptsTakesEachFailure)
 {
-    EXPECT_TRUE(RunGuarded(kSite, [] {
-        EXPECT_FALSE(RunGuarded(kSite, Fault));
-        EXPECT_FALSE(RunGuarded(kSite, [] { throw 1; }));
-        EXPECT_FALSE(RunGuarded(kSite, [] { __builtin_trap(); }));
-    }));
-    EXPECT_FALSE(RunGuarded(kSite, [] {
-        EXPECT_TRUE(RunGuarded(kSite, [] {}));
-        Fault();
-    }));
+    Filters filters;
+    const auto accept = filters.Answering(kExceptionExecuteHandler);
+    const auto decline = filters.Answering(kExceptionContinueSearch);
+    EXPECT_TRUE(TryExcept(
+        [&] {
+            EXPECT_FALSE(TryExcept(Fault, accept));
+            EXPECT_FALSE(TryExcept([] { throw 1; }, accept));
+            EXPECT_FALSE(TryExcept([] { __builtin_trap(); }, accept));
+        },
+        accept));
+    EXPECT_EQ(filters.seen, (std::vector{kAccessViolation, kCppException, kIllegalInstruction}));
+
+    filters.seen.clear();
+    EXPECT_FALSE(TryExcept(
+        [&] {
+            EXPECT_TRUE(TryExcept([] {}, accept));
+            std::ignore = TryExcept(Fault, decline);
+            ADD_FAILURE() << "the declined fault came back";
+        },
+        accept));
+    EXPECT_THROW(std::ignore = TryExcept([] { throw 1; }, decline), int);
+    EXPECT_EQ(filters.seen, (std::vector{kAccessViolation, kAccessViolation, kCppException}));
 }
 
-TEST(GuardDeathTest, AFaultOutsideAGuardStillEndsTheProgram)
+TEST(GuardDeathTest, AFaultOutsideAGuardOrDeclinedByAllStillEndsTheProgram)
 {
-    EXPECT_FALSE(RunGuarded(kSite, Fault));
+    Filters filters;
+    EXPECT_FALSE(TryExcept(Fault, filters.Answering(kExceptionExecuteHandler)));
     EXPECT_EXIT(Fault(), testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(std::ignore = TryExcept(Fault, filters.Answering(kExceptionContinueSearch)),
+                testing::KilledBySignal(SIGSEGV), "");
 }
 
 TEST(Guard, ADecompressorWorksAgainAfterAFault)
 {
+    Filters filters;
     const CodedClip clip("guard", "64x48", "-c:v prores_ks -pix_fmt yuv422p10le", "null", 1);
     const auto decompressor = clip.Begin("apcn"_fourcc);
     const FrameFormat format{64, 48, Pixels::kV210_601};
     Qpix none = nullptr;
-    EXPECT_FALSE(RunGuarded(
-        kSite, [&] { decompressor->DecompressPixels({{Unmapped(), 1000}, true}, format, none, {}); }));
+    EXPECT_FALSE(
+        TryExcept([&] { decompressor->DecompressPixels({{Unmapped(), 1000}, true}, format, none, {}); },
+                  filters.Answering(kExceptionExecuteHandler)));
     EXPECT_EQ(Decode(*decompressor, clip.samples[0], format).value().bytes, clip.Expected("-c:v v210")[0]);
 }
 

@@ -1,6 +1,7 @@
 #include "ByteFields.h"
 #include "CapturedDiagnostics.h"
 #include "Diagnostics.h"
+#include "FaultGuard.h"
 #include "FrameCache.h"
 #include "HostConfiguration.h"
 #include "HostFrameCache.h"
@@ -65,6 +66,18 @@ TEST(Tracing, FollowsTheLevelAndBuildsNoTextWhileOff)
     EXPECT_THAT(captured.Lines("Test"), ElementsAre(testing::StartsWith("a ?z é 1")));
     EXPECT_EQ(evaluations, 1);
 }
+
+#ifndef TARQUIL_SANITIZED
+TEST(FaultGuard, TheHostReportsWhatEndedTheWorkUnderTheGuardsSite)
+{
+    const Testing::CapturedDiagnostics captured;
+    EXPECT_TRUE(RunGuarded({"Decoder", 1, "Works"}, [] {}));
+    EXPECT_FALSE(RunGuarded({"Decoder", 92, "Throws"}, [] { throw std::runtime_error("refused"); }));
+    EXPECT_FALSE(RunGuarded({"Decoder", 127, "Faults"}, [] { __builtin_trap(); }));
+    EXPECT_THAT(captured.Assertions(), ElementsAre(testing::StartsWith("Decoder:92 Throws: "),
+                                                   testing::StartsWith("Decoder:127 Faults: ")));
+}
+#endif
 
 TEST(Text, FieldsEndInANulAndHoldWholeCharacters)
 {

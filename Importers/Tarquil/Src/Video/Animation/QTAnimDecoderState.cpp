@@ -1,10 +1,10 @@
 #include "QTAnimDecoderState.h"
 
+#include "FaultGuard.h"
 #include "SampleTiming.h"
 
 #include <Brasque/CodecFactory.h>
 #include <Brasque/CodecSettings.h>
-#include <Brasque/Guard.h>
 
 #include <algorithm>
 #include <ranges>
@@ -151,7 +151,7 @@ bool QTAnimDecoderState::Decode(int32_t sample, const RecycledMemory& data, cons
     const Brasque::CompressedSample compressed{data.Bytes(), true};
     const Qpix destination = frame.Get();
     CodecErrorType result = CodecErrorType::Fault;
-    const bool survived = Brasque::RunGuarded({__FILE_NAME__, __LINE__, __func__}, [&] {
+    const bool survived = Importer::RunGuarded({__FILE_NAME__, __LINE__, __func__}, [&] {
         // What a key frame leaves undrawn must not depend on what was shown before it.
         if (sample == GetKeyframeForSample(sample)) decompressor->Flush();
         result = decompressor->DecompressRun({&compressed, 1}, format, {&destination, 1});

@@ -1,12 +1,12 @@
 #include "ProResRawEnvironment.h"
 
 #include "Diagnostics.h"
+#include "FaultGuard.h"
 #include "Frame.h"
 #include "RawFormats.h"
 #include "SuiteCache.h"
 
 #include <Brasque/CodecFactory.h>
-#include <Brasque/Guard.h>
 #include <Ferrox/Device.h>
 #include <Ostrel/Environment.h>
 #include <Windows/Installations.h>
@@ -99,8 +99,8 @@ bool DecodeProResRawTestFrameBody()
 bool DecodeProResRawTestFrame()
 {
     bool isDecoded = false;
-    return Brasque::RunGuarded({"ProResRawEnvironment", __LINE__, "DecodeProResRawTestFrame"},
-                               [&] { isDecoded = DecodeProResRawTestFrameBody(); }) &&
+    return Importer::RunGuarded({"ProResRawEnvironment", __LINE__, "DecodeProResRawTestFrame"},
+                                [&] { isDecoded = DecodeProResRawTestFrameBody(); }) &&
            isDecoded;
 }
 

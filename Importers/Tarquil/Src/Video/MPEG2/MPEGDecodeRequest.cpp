@@ -1,10 +1,10 @@
 #include "MPEGDecodeRequest.h"
 
 #include "Diagnostics.h"
+#include "FaultGuard.h"
 #include "PixelDescription.h"
 #include "SuiteCache.h"
 
-#include <Brasque/Guard.h>
 #include <Ostrel/PixelFormats.h>
 #include <Quorn/File.h>
 #include <zebcore/Profiling.h>
@@ -217,8 +217,8 @@ Status MPEGDecodeRequest::DecodeNextPicture(MPEG2Decoder& decoder, size_t index)
     if (!frame) return Status::NoFrameBuffer;
     const Lmb::Picture destination = frame.Picture();
     bool isWritten = false;
-    if (!Brasque::RunGuarded({__FILE_NAME__, __LINE__, __func__},
-                             [&] { isWritten = decoder.GetPicture(index, destination); }))
+    if (!Importer::RunGuarded({__FILE_NAME__, __LINE__, __func__},
+                              [&] { isWritten = decoder.GetPicture(index, destination); }))
         return AbandonDecoder();
     if (!isWritten) return RefusePicture();
 

@@ -1,12 +1,12 @@
-#include <Brasque/Guard.h>
+#include <Windows/StructuredExceptions.h>
 
 #include <csetjmp>
 #include <csignal>
-#include <cstring>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 
-namespace Brasque {
+namespace Windows {
 namespace {
 
 #ifdef TARQUIL_SANITIZED
@@ -66,24 +66,42 @@ int RunUntilFault(const std::function<void()>& work)
     return signal;
 }
 
+ExceptionCode CodeOfSignal(int signal)
+{
+    switch (signal) {
+    case SIGFPE: return kIntegerDivideByZero;
+    case SIGILL: return kIllegalInstruction;
+    default: return kAccessViolation;
+    }
+}
+
+// A fault that the filter didn't accept goes to the guard outside, or else to whoever had the signal before.
+[[noreturn]] void PassOn(int signal)
+{
+    if (gInnermostGuard) siglongjmp(*gInnermostGuard, signal);
+    sigaction(signal, &gEarlierActions[signal], nullptr);
+    raise(signal);
+    std::abort();
+}
+
 } // namespace
 
-bool RunGuarded(const zebcore::debug::SourceSite& site, const std::function<void()>& work)
+bool TryExcept(const std::function<void()>& work, const std::function<int32_t(ExceptionCode)>& filter)
 {
     if (!kGuardsCatch) {
         work();
         return true;
     }
+    int signal = 0;
     try {
-        const int signal = RunUntilFault(work);
-        if (signal == 0) return true;
-        zebcore::debug::DoSimpleAssert(site, "no processor fault", strsignal(signal));
-    } catch (const std::exception& error) {
-        zebcore::debug::DoSimpleAssert(site, "no exception", error.what());
+        signal = RunUntilFault(work);
     } catch (...) {
-        zebcore::debug::DoSimpleAssert(site, "no exception");
+        if (filter(kCppException) == kExceptionExecuteHandler) return false;
+        throw;
     }
-    return false;
+    if (signal == 0) return true;
+    if (filter(CodeOfSignal(signal)) == kExceptionExecuteHandler) return false;
+    PassOn(signal);
 }
 
-} // namespace Brasque
+} // namespace Windows
