@@ -1,10 +1,12 @@
 #include <CodecSDK/FileImporter.h>
 
 #include "HostConfiguration.h"
+#include "ImporterCounters.h"
 #include "IndexFile.h"
 #include "SoundReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,8 @@ struct OpenMovie {
     std::optional<SoundReader> reader;
     int64_t position = 0;
 };
+
+std::atomic<int> gSoundSeeks{0};
 
 // The caller sees only the record.
 struct ImporterState : mpegInInfo {
@@ -195,6 +199,7 @@ Result Wake(mpegInInfo& info)
 
 Result SeekAudio(mpegInInfo& info, int64_t sampleFrame)
 {
+    ++gSoundSeeks;
     OpenMovie* movie = StateOf(info).movie.get();
     if (!movie || !movie->track || sampleFrame < 0) return Result::Failed;
     movie->position = std::min(sampleFrame, movie->track->length);
@@ -213,3 +218,8 @@ int32_t ReadAudio(mpegInInfo& info, uint8_t* destination, uint32_t frameCount)
 }
 
 } // namespace CodecSDK::FileImporter
+
+int Host::SoundSeekCount()
+{
+    return CodecSDK::FileImporter::gSoundSeeks;
+}

@@ -1,4 +1,5 @@
 #include "HostConfiguration.h"
+#include "ImporterCounters.h"
 #include "ImporterTest.h"
 #include "MPEGEngine.h"
 #include "MainConceptAudioReader.h"
@@ -164,6 +165,39 @@ TEST_F(MPEGEngine, TheReaderJudgesWhatTheSDKReports)
         EXPECT_EQ(MainConceptAudioReader(instance, nullptr).Open(&file, &info), reported.result);
         EXPECT_EQ(info.hasAudio ? info.channelCount.Get() : 0, reported.reportedChannels);
     }
+}
+
+TEST_F(MPEGEngine, AReaderSeeksOnlyWhenItsPlaceIsLost)
+{
+    // Several windows long, whatever the size of the samples.
+    const auto movie = GeneratedClip("five-seconds.m4a", ToneInput(2, 5) + "-c:a " + kPlainAAC);
+    const auto instance = std::make_shared<MPEGInstance>(movie.u16string(), Purpose::Audio);
+    ASSERT_EQ(instance->Open({}), HostResult::Ok);
+    MainConceptAudioReader reader(instance, std::make_shared<zebcore::threads::RecursiveMutex>());
+    const FileAccessRec file;
+    imFileInfoRec8 info;
+    ASSERT_EQ(reader.Open(&file, &info), HostResult::Ok);
+
+    // Consecutive windows of a shared instance are read on from the first seek.
+    Client::AudioChannels sound(2, std::vector<float>(info.sampleFrames));
+    float* const channels[] = {sound[0].data(), sound[1].data()};
+    const auto read = [&](int64_t start, uint32_t frames) {
+        const int before = Host::SoundSeekCount();
+        EXPECT_EQ(reader.GetAudio({.position = start, .frameCount = frames, .buffers = channels}),
+                  HostResult::Ok);
+        return Host::SoundSeekCount() - before;
+    };
+    EXPECT_EQ(read(0, static_cast<uint32_t>(info.sampleFrames)), 1);
+    EXPECT_TRUE(sound == Excerpt(DecodedSound(movie, 0, 2), 0, info.sampleFrames));
+
+    // After a sleep, or when the owner says so, the next window begins with one.
+    const int64_t window =
+        AudioHandler::kRawBytesPerChannel / (instance->GetCurrentInfo()->bitsPerSample / CHAR_BIT);
+    reader.Sleep();
+    EXPECT_EQ(read(0, 10), 1);
+    EXPECT_EQ(read(window, 10), 0);
+    instance->needsReposition = true;
+    EXPECT_EQ(read(2 * window, 10), 1);
 }
 
 TEST_F(MPEGEngine, FragmentsAreIndexedToTheEnd)
