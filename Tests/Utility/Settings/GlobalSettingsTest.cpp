@@ -65,7 +65,9 @@ TEST_F(GlobalSettings, FindsTheFirstLUTOfANameThroughACycleOfLinks)
 
     CQelGlobalSettings settings;
     settings.GetUserSettings().SetString("ColorTransforms.LUTPath1", ".");
-    settings.GetUserSettings().SetString("ColorTransforms.LUTPath2", QelPath(mHome / "own"));
+    CQelString spelledWithSlashes = QelPath(mHome / "own");
+    spelledWithSlashes.ReplaceChar('\\', '/');
+    settings.GetUserSettings().SetString("ColorTransforms.LUTPath2", spelledWithSlashes);
     EXPECT_EQ(settings.FindLUT("Warm.CUBE", ""), own);
     EXPECT_EQ(settings.FindLUT("cold.cube", ""), common);
     EXPECT_EQ(settings.FindLUT("notes.txt", ""), roaming);
@@ -93,7 +95,8 @@ TEST_F(GlobalSettings, FindsScriptsAndBurnInPresets)
 
 TEST_F(GlobalSettings, TriesTheLongerStereoNamesFirst)
 {
-    Put(mUser / "settings/StereoNaming.dulsk", "_L _R\r\n\r\nalone\r\nleft\t right eye \n_Left _Right");
+    Put(mUser / "settings/StereoNaming.dulsk",
+        "_L _R\r\n\r\nalone\r\nleft\t right eye \n_Left _Right\n indented rule");
     const CQelGlobalSettings settings;
     std::vector<CQelString> rules;
     for (const auto& [first, second] : settings.GetStereoNamings())

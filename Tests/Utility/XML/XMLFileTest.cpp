@@ -44,7 +44,8 @@ TEST(XMLFile, ReadsAFile)
 TEST(XMLFile, NamesEachFaultAndItsPosition)
 {
     const std::pair<const char*, const char*> rows[] = {
-        {"<a><b>", "Unexpected end of file while looking for </b>\nLine: 1 Column: 6"},
+        {"<a><b>", "Unexpected end of file while looking for '<'\nLine: 1 Column: 6"},
+        {"<a>x</a><b> \t", "Unexpected end of file while looking for '<'\nLine: 1 Column: 13"},
         {"</b>", "Unexpected end tag at root level: </b>\nLine: 1 Column: 4"},
         {"<a>\n\n</b>", "Unexpected end tag at root level: </b>\nLine: 3 Column: 4"},
         {"<!-- a > b -->", "Expected <\nLine: 1 Column: 9"},

@@ -61,10 +61,11 @@ void AddFolderList(CQelGlobalSettings::TextList& list, CQelString folders)
 }
 
 // What a relative folder holds would depend on the working folder.
-bool IsSearchable(CQelString folder)
+// Normalised, so that the paths found in it are spelled in one way; nothing when it is not absolute.
+std::optional<CQelString> SearchableFolder(CQelString folder)
 {
     folder.NormalizePath();
-    return IsAbsolutePath(folder);
+    return IsAbsolutePath(folder) ? std::optional(std::move(folder)) : std::nullopt;
 }
 
 } // namespace
@@ -147,9 +148,10 @@ void CQelGlobalSettings::LoadStereoNamings()
         !text.LoadFromFile(mFolders.application + kStereoNamingFile))
         return;
     for (CQelString line; text.ExtractToken("\n", line);) {
-        CQelString first;
-        line.ExtractToken(QelCharacters::kBlanks, first);
-        SStereoNaming rule{first.Trimmed(), line.Trimmed()};
+        // The first name ends at the first blank, so a line that starts with one has none.
+        const uint32_t end =
+            std::min<size_t>(line.View().find_first_of(QelCharacters::kBlanks), line.GetLength());
+        SStereoNaming rule{line.Mid(0, end).Trimmed(), line.Mid(end).Trimmed()};
         if (!rule.first.IsEmpty() && !rule.second.IsEmpty()) AddStereoNaming(std::move(rule));
     }
 }
@@ -177,10 +179,9 @@ void CQelGlobalSettings::RescanLUTs()
     const CQelMutexLock lock(mLUTLock);
     mLUTPathOfName.RemoveAll();
     for (const char* key : kLUTPathKeys)
-        if (const CQelString folder = mUserSettings->GetString(key); IsSearchable(folder))
-            ScanLUTFolder(folder);
-    for (const CQelString& folder : mSearchFolders.luts)
-        if (IsSearchable(folder)) ScanLUTFolder(folder);
+        if (const auto folder = SearchableFolder(mUserSettings->GetString(key))) ScanLUTFolder(*folder);
+    for (const CQelString& listed : mSearchFolders.luts)
+        if (const auto folder = SearchableFolder(listed)) ScanLUTFolder(*folder);
 }
 
 void CQelGlobalSettings::ScanLUTFolder(const CQelString& folder)
@@ -241,9 +242,10 @@ CQelString CQelGlobalSettings::FindScript(const CQelString& path) const
 const CQelGlobalSettings::TextList& CQelGlobalSettings::GetBurnInPresets()
 {
     if (!mBurnInPresets.IsEmpty()) return mBurnInPresets;
-    for (const CQelString& folder : mSearchFolders.burnIns) {
-        if (!IsSearchable(folder)) continue;
-        for (CQelFileFind search(JoinPath(folder, "*.burnin")); search.FindNext();)
+    for (const CQelString& listed : mSearchFolders.burnIns) {
+        const auto folder = SearchableFolder(listed);
+        if (!folder) continue;
+        for (CQelFileFind search(JoinPath(*folder, "*.burnin")); search.FindNext();)
             if (!search.IsFolder()) mBurnInPresets.Add(search.GetPath());
     }
     return mBurnInPresets;

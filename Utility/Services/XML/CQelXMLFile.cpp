@@ -129,7 +129,6 @@ void CQelXMLFile::ReadValue()
 {
     mValue.Clear();
     SkipBlanks();
-    CheckEndOfFile();
     if (Peek() == '"')
         ReadQuotedValue();
     else
