@@ -1,76 +1,38 @@
 #include "MPEG2Stream.h"
 
-#include <algorithm>
-#include <utility>
+#include "HostConfiguration.h"
+
+#include <mutex>
+#include <set>
 
 namespace {
 
-using CodedPicture = MPEG2Decoder::CodedPicture;
-
-// libavcodec refuses a B picture with one reference unless its group says that it is closed. Then the
-// reference goes through twice, and so stands on both sides.
-const AVFrame* DecodeOpeningPicture(bufstream& stream, const CodedPicture& reference,
-                                    const CodedPicture& picture)
+// Whether the pool has had its first stream refused.
+bool RefusesFirstStream(int32_t pool)
 {
-    if (const AVFrame* frame = stream.Decode(picture)) return frame;
-    return stream.Decode(reference) && stream.Decode(reference) ? stream.Decode(picture) : nullptr;
+    static std::mutex mutex;
+    static std::set<int32_t> refused;
+    const std::scoped_lock lock(mutex);
+    return refused.insert(pool).second;
 }
 
 } // namespace
 
-DecoderStreamPtr MPEG2Decoder::CreateDecoder()
+DecoderStreamPtr MPEG2Decoder::CreateDecoder(const Parameters& parameters)
 {
-    return std::make_shared<bufstream>();
+    // A real SDK may be out of licences or of memory. This one refuses each pool's first stream.
+    if (Host::GetConfiguration().Strict() && RefusesFirstStream(parameters.poolID)) return nullptr;
+    return std::make_shared<bufstream>(parameters);
 }
 
-MPEG2Decoder::MPEG2Decoder(DecoderStreamPtr stream) : MainConceptDecoder(std::move(stream))
+MPEG2Decoder::MPEG2Decoder(DecoderStreamPtr stream, const Parameters& parameters)
+    : MainConceptDecoder(std::move(stream), parameters)
+{}
+
+void MPEG2Decoder::SetChromaFormat(int32_t chromaFormat)
 {
-    mStream->ForgetReferences();
+    mStream->SetChromaFormat(chromaFormat);
 }
 
-void MPEG2Decoder::SetCompressedGroup(std::span<const CodedPicture> group)
-{
-    mGroup = group;
-    mNext = PicturesAlreadyDecoded();
-}
-
-size_t MPEG2Decoder::PicturesAlreadyDecoded() const
-{
-    if (!mStream->Latest()) return 0;
-    const auto latest = std::ranges::find(mGroup, mStream->Latest()->identity, &CodedPicture::identity);
-    if (latest == mGroup.end()) return 0;
-
-    const auto next = std::next(latest);
-    if (next != mGroup.end() && !next->isReference) {
-        // A B picture also needs the reference before the latest, or else that there be no other.
-        const int64_t needed = (latest == mGroup.begin() ? latest : std::prev(latest))->identity;
-        const auto& held = mStream->Earlier() ? mStream->Earlier() : mStream->Latest();
-        if (held->identity != needed) return 0;
-    }
-    return next - mGroup.begin();
-}
-
-bool MPEG2Decoder::IsStillToDecode(size_t index) const
-{
-    return index >= mNext;
-}
-
-bool MPEG2Decoder::GetPicture(size_t index, const Lmb::Picture& destination)
-{
-    if (index >= mGroup.size()) return false;
-    const AVFrame* frame = index < mNext ? mStream->FindReference(mGroup[index].identity) : nullptr;
-    if (!frame && index < mNext) mNext = 0;
-    if (mNext == 0) mStream->ForgetReferences();
-
-    for (; mNext <= index; ++mNext) {
-        const CodedPicture& picture = mGroup[mNext];
-        const bool opensGroup = mNext == 1 && !picture.isReference;
-        frame =
-            opensGroup ? DecodeOpeningPicture(*mStream, mGroup.front(), picture) : mStream->Decode(picture);
-        if (!frame) {
-            mGroup = mGroup.first(std::exchange(mNext, 0));
-            return false;
-        }
-    }
-    return mStream->Write(*frame, destination);
-}
+// Pictures that can't be decoded are never replaced here, so there is nothing to switch off.
+void MPEG2Decoder::SetUseFrameSpoofing(bool /*useSpoofing*/) {}

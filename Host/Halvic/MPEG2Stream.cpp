@@ -1,21 +1,33 @@
 #include "MPEG2Stream.h"
 
+#include "HostConfiguration.h"
 #include <Ostrel/PixelFormats.h>
 #include <PixelFormatTable.h>
 #include <zebcore/Threads.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
 
 constexpr int kMacroblockRows = 16;
-constexpr int kMacroblockColumns = 16;
+constexpr int kFieldMacroblockRows = 2 * kMacroblockRows;
 constexpr int kRowsPerBand = 128;
 // A sequence header may claim any size, and the decoder would allocate it.
-constexpr int64_t kMostPixels = int64_t{4096} * 4096;
-// By area. A description that claims more than this is not of these pictures.
-constexpr int64_t kMostEnlargement = 4;
+constexpr int kLongestSide = 4096;
+constexpr int64_t kMostPixels = int64_t{kLongestSide} * kLongestSide;
+
+constexpr uint8_t kPictureStart = 0x00;
+constexpr uint8_t kSequenceStart = 0xB3;
+constexpr uint8_t kExtensionStart = 0xB5;
+constexpr uint8_t kGroupStart = 0xB8;
+constexpr uint8_t kSequenceExtension = 1;
+constexpr uint8_t kPictureCodingExtension = 8;
+constexpr int kFramePicture = 3;
+constexpr int32_t kBPicture = 3;
+// A plan goes back at most five steps, and may take a second reference on the way.
+constexpr size_t kMostDecodedReferences = 8;
 
 // libavcodec isn't instrumented, so a sanitizer can't see how its threads wait for each other.
 #ifdef TARQUIL_SANITIZED
@@ -34,14 +46,264 @@ std::optional<Libav::Decoder> OpenDecoder()
     });
 }
 
-void Crop(Lmb::DecodedPicture& picture, const Lmb::Picture& destination)
+struct StartCode {
+    size_t offset; // of the byte after the code's value
+    uint8_t value;
+};
+
+std::optional<StartCode> NextStartCode(std::span<const uint8_t> bytes, size_t from)
 {
-    const int spareColumns = picture.width - destination.width;
-    const int spareRows = picture.height - destination.height;
-    const bool isAsWide = spareColumns >= 0 && spareColumns < kMacroblockColumns;
-    if (isAsWide) picture.width = destination.width;
-    if (spareRows > 0 && (isAsWide || spareRows < kMacroblockRows)) picture.height = destination.height;
+    for (size_t at = from + 2; at + 1 < bytes.size(); ++at) {
+        const auto* one = static_cast<const uint8_t*>(std::memchr(&bytes[at], 1, bytes.size() - 1 - at));
+        if (!one) return std::nullopt;
+        at = one - bytes.data();
+        if (at >= from + 2 && bytes[at - 1] == 0 && bytes[at - 2] == 0)
+            return StartCode{at + 2, bytes[at + 1]};
+    }
+    return std::nullopt;
 }
+
+// The bytes after a start code, if there are as many.
+std::optional<std::span<const uint8_t>> Payload(std::span<const uint8_t> bytes, const StartCode& code,
+                                                size_t count)
+{
+    if (code.offset + count > bytes.size()) return std::nullopt;
+    return bytes.subspan(code.offset, count);
+}
+
+// Whether the sequence extension that follows the header says that the pictures are frames.
+bool IsProgressive(std::span<const uint8_t> bytes, size_t from)
+{
+    for (auto code = NextStartCode(bytes, from); code; code = NextStartCode(bytes, code->offset)) {
+        if (code->value == kPictureStart || code->value == kGroupStart) return false;
+        const auto payload = Payload(bytes, *code, 2);
+        if (code->value == kExtensionStart && payload && (*payload)[0] >> 4 == kSequenceExtension)
+            return ((*payload)[1] >> 3 & 1) != 0;
+    }
+    return false;
+}
+
+int RoundUp(int value, int multiple)
+{
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+} // namespace
+
+bool bufstream::CodedPicture::IsReference() const
+{
+    return type != kBPicture;
+}
+
+bool bufstream::Reference::Is(const CodedPicture& picture) const
+{
+    return std::ranges::equal(coded, picture.bytes);
+}
+
+void bufstream::Flush()
+{
+    mAddress = nullptr;
+    mSize = 0;
+    mSequenceHeader = SIZE_MAX;
+    mPictures.clear();
+    mCursor = 0;
+    mNext = 0;
+}
+
+bool bufstream::FindSequenceHeader()
+{
+    const auto buffer = Buffer();
+    auto code = NextStartCode(buffer, 0);
+    while (code && code->value != kSequenceStart)
+        code = NextStartCode(buffer, code->offset);
+    if (!code || !mAddress) return false;
+    mSequenceHeader = code->offset - 4;
+    SplitPictures(mSequenceHeader);
+    mCursor = 0;
+    mNext = PicturesAlreadyDecoded();
+    return true;
+}
+
+std::optional<bufstream::Sequence> bufstream::ReadSequence(size_t header) const
+{
+    const auto buffer = Buffer();
+    const auto code = NextStartCode(buffer, header);
+    const auto sizes = code ? Payload(buffer, *code, 3) : std::nullopt;
+    if (!sizes || code->value != kSequenceStart) return std::nullopt;
+    const int width = (*sizes)[0] << 4 | (*sizes)[1] >> 4;
+    const int height = ((*sizes)[1] & 0x0F) << 8 | (*sizes)[2];
+    if (width == 0 || height == 0 || width > kLongestSide || height > kLongestSide) return std::nullopt;
+    const int macroblockRows = IsProgressive(buffer, code->offset) ? kMacroblockRows : kFieldMacroblockRows;
+    return Sequence{width, height, RoundUp(height, macroblockRows)};
+}
+
+bool bufstream::ProcessSequenceHeader()
+{
+    mSequence = ReadSequence(mSequenceHeader);
+    return mSequence.has_value();
+}
+
+int32_t bufstream::Height() const
+{
+    const Sequence* sequence = mSequence ? &*mSequence : nullptr;
+    if (mCursor < mPictures.size() && mPictures[mCursor].sequence) sequence = &*mPictures[mCursor].sequence;
+    if (!sequence) return 0;
+    // A real decoder may write every row that it decodes, which is a whole number of macroblocks.
+    return Host::GetConfiguration().Strict() ? sequence->codedHeight : sequence->height;
+}
+
+// A picture ends where the headers of the next begin, and a first field goes on into its second.
+void bufstream::SplitPictures(size_t from)
+{
+    mPictures.clear();
+    const auto buffer = Buffer();
+    size_t start = from;
+    std::optional<size_t> nextStart; // the headers after a whole picture belong to the next
+    std::optional<size_t> sequence;
+    CodedPicture picture;
+    bool hasPicture = false;
+    bool isWhole = true;
+    bool isSecondField = false;
+    bool awaitsCodingExtension = false;
+
+    for (auto code = NextStartCode(buffer, from); code; code = NextStartCode(buffer, code->offset)) {
+        const size_t at = code->offset - 4;
+        if (code->value == kPictureStart) {
+            if (hasPicture && isWhole) {
+                const size_t end = nextStart.value_or(at);
+                picture.bytes = buffer.subspan(start, end - start);
+                mPictures.push_back(std::exchange(picture, {}));
+                start = end;
+                hasPicture = false;
+            }
+            isSecondField = hasPicture;
+            if (!hasPicture) {
+                const auto header = Payload(buffer, *code, 2);
+                if (!header) break;
+                const uint32_t word = (*header)[0] << 8 | (*header)[1];
+                picture.temporalReference = static_cast<int32_t>(word >> 6);
+                picture.type = static_cast<int32_t>(word >> 3 & 7);
+                if (sequence && *sequence >= start) picture.sequence = ReadSequence(*sequence);
+                hasPicture = true;
+            }
+            isWhole = true; // unless its coding extension says that it is a first field
+            awaitsCodingExtension = true;
+            nextStart.reset();
+        } else if (code->value == kExtensionStart) {
+            const auto extension = Payload(buffer, *code, 3);
+            if (awaitsCodingExtension && extension && (*extension)[0] >> 4 == kPictureCodingExtension) {
+                if (((*extension)[2] & 3) != kFramePicture && !isSecondField) isWhole = false;
+                awaitsCodingExtension = false;
+            }
+        } else if (code->value == kSequenceStart || code->value == kGroupStart) {
+            if (hasPicture && isWhole && !nextStart) nextStart = at;
+            if (code->value == kSequenceStart) sequence = at;
+        } else {
+            awaitsCodingExtension = false;
+        }
+    }
+    if (hasPicture) {
+        picture.bytes = buffer.subspan(start);
+        mPictures.push_back(picture);
+    }
+}
+
+// Where the stream may go on from what it holds: after the latest reference that it decoded, when that is in
+// the buffer with what the next picture needs.
+size_t bufstream::PicturesAlreadyDecoded() const
+{
+    if (!mLatest) return 0;
+    const auto latest =
+        std::ranges::find_if(mPictures, [this](const auto& each) { return mLatest->Is(each); });
+    if (latest == mPictures.end()) return 0;
+
+    const auto earlierReference = std::find_if(std::make_reverse_iterator(latest), mPictures.rend(),
+                                               [](const CodedPicture& each) { return each.IsReference(); });
+    const bool hasEarlier = earlierReference != mPictures.rend();
+    if (hasEarlier && !(mEarlier && mEarlier->Is(*earlierReference))) return 0;
+    const auto next = std::next(latest);
+    // A B picture with only one reference before it takes that one for both.
+    if (next != mPictures.end() && !next->IsReference() && !hasEarlier && mEarlier) return 0;
+    return next - mPictures.begin();
+}
+
+const AVFrame* bufstream::Decode(const CodedPicture& picture)
+{
+    if (!mDecoder) mDecoder = OpenDecoder();
+    const auto buffer = Buffer();
+    const size_t after = buffer.size() - (picture.bytes.data() - buffer.data()) - picture.bytes.size();
+    const auto padding =
+        after >= AV_INPUT_BUFFER_PADDING_SIZE ? Libav::Padding::Present : Libav::Padding::Absent;
+    const bool isTaken = mDecoder && mDecoder->Send(picture.bytes, padding);
+    const AVFrame* frame = isTaken ? mDecoder->Receive() : nullptr;
+    if (!frame || picture.IsReference() == (frame->pict_type == AV_PICTURE_TYPE_B)) {
+        // A flush would leave it waiting for the second field of a picture that has none.
+        mDecoder.reset();
+        ForgetReferences();
+        return nullptr;
+    }
+    if (picture.IsReference()) {
+        mEarlier = std::exchange(mLatest, Reference{{picture.bytes.begin(), picture.bytes.end()},
+                                                    Libav::Own(Libav::av_frame_clone(frame))});
+        if (mDecoded.size() == kMostDecodedReferences) mDecoded.pop_front();
+        mDecoded.push_back({mLatest->coded, Libav::Own(Libav::av_frame_clone(frame))});
+    }
+    return frame;
+}
+
+// libavcodec refuses a B picture with one reference unless its group says that it is closed. Then the
+// reference goes through twice, and so stands on both sides.
+const AVFrame* bufstream::DecodeOpeningPicture(const CodedPicture& reference, const CodedPicture& picture)
+{
+    if (const AVFrame* frame = Decode(picture)) return frame;
+    return Decode(reference) && Decode(reference) ? Decode(picture) : nullptr;
+}
+
+void bufstream::ForgetReferences()
+{
+    mEarlier.reset();
+    mLatest.reset();
+    if (mDecoder) mDecoder->Flush();
+}
+
+const AVFrame* bufstream::FindReference(const CodedPicture& picture) const
+{
+    const auto found =
+        std::ranges::find_if(mDecoded, [&](const Reference& each) { return each.Is(picture); });
+    return found == mDecoded.end() ? nullptr : found->frame.get();
+}
+
+const AVFrame* bufstream::DecodeUpTo(size_t index)
+{
+    const AVFrame* frame = index < mNext ? FindReference(mPictures[index]) : nullptr;
+    if (!frame && index < mNext) mNext = 0;
+    if (mNext == 0) ForgetReferences();
+    for (; mNext <= index; ++mNext) {
+        const CodedPicture& picture = mPictures[mNext];
+        const bool opensGroup = mNext == 1 && !picture.IsReference();
+        frame = opensGroup ? DecodeOpeningPicture(mPictures.front(), picture) : Decode(picture);
+        if (!frame) {
+            // Nothing after it can be decoded either, and what went before may have been decoded on it.
+            mDecoded.clear();
+            mPictures.resize(std::exchange(mNext, 0));
+            return nullptr;
+        }
+    }
+    return frame;
+}
+
+bool bufstream::NextPicture(int32_t& temporalReference, int32_t& pictureType)
+{
+    if (mCursor >= mPictures.size()) return false;
+    const size_t index = mCursor++;
+    temporalReference = mPictures[index].temporalReference;
+    pictureType = mPictures[index].type;
+    if (mPictures[index].sequence) mSequence = mPictures[index].sequence;
+    const AVFrame* frame = DecodeUpTo(index);
+    return frame && Write(*frame);
+}
+
+namespace {
 
 bool NeedsOnlyPacking(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination)
 {
@@ -68,45 +330,61 @@ bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destina
     return isWhole;
 }
 
+bool HasChromaOf(const HostPixels::Format& format, int32_t chromaFormat)
+{
+    constexpr int32_t kChroma420 = 1;
+    constexpr int32_t kChroma422 = 2;
+    using HostPixels::ChromaSubsampling;
+    return chromaFormat == (format.subsampling == ChromaSubsampling::k422 ? kChroma422 : kChroma420);
+}
+
 } // namespace
 
-const AVFrame* bufstream::Decode(const MPEG2Decoder::CodedPicture& picture)
+// The picture goes into the destination at its own size, as far as the rows are wide enough.
+bool bufstream::Write(const AVFrame& frame)
 {
-    if (!mDecoder) mDecoder = OpenDecoder();
-    const bool isTaken = mDecoder && mDecoder->Send(picture.bytes, Libav::Padding::Present);
-    const AVFrame* frame = isTaken ? mDecoder->Receive() : nullptr;
-    if (!frame || picture.isReference == (frame->pict_type == AV_PICTURE_TYPE_B)) {
-        // A flush would leave it waiting for the second field of a picture that has none.
-        mDecoder.reset();
-        ForgetReferences();
-        return nullptr;
-    }
-    if (picture.isReference)
-        mEarlier =
-            std::exchange(mLatest, Reference{picture.identity, Libav::Own(Libav::av_frame_clone(frame))});
-    return frame;
-}
+    const HostPixels::Format format =
+        HostPixels::DescribeRendererFormat(static_cast<uint32_t>(mParameters.rendererCode));
+    const HostPixelFormat code = format.code;
+    if (!mSequence || !format.IsUncompressed() || !HasChromaOf(format, mParameters.chromaFormat) ||
+        !mPlanes[0])
+        return false;
 
-void bufstream::ForgetReferences()
-{
-    mEarlier.reset();
-    mLatest.reset();
-    if (mDecoder) mDecoder->Flush();
-}
+    // The rows say how wide the destination is. A narrower picture can't fill it.
+    constexpr int kPair = 2;
+    const int rowWidth = static_cast<int>(std::abs(mRowBytes[0]) * kPair / format.RowBytes(kPair));
+    Lmb::DecodedPicture picture(frame, code);
+    if (picture.width < rowWidth) return false;
+    const int width = rowWidth;
+    picture.width = width;
+    picture.height = frame.height == mSequence->height ? Height() : frame.height;
+    if (width <= 0 || picture.height <= 0) return false;
 
-const AVFrame* bufstream::FindReference(int64_t identity) const
-{
-    if (mLatest && mLatest->identity == identity) return mLatest->frame.get();
-    return mEarlier && mEarlier->identity == identity ? mEarlier->frame.get() : nullptr;
-}
-
-bool bufstream::Write(const AVFrame& frame, const Lmb::Picture& destination)
-{
-    const int64_t codedPixels = int64_t{frame.width} * frame.height;
-    if (int64_t{destination.width} * destination.height > kMostEnlargement * codedPixels) return false;
-
-    Lmb::DecodedPicture picture(frame, destination.format);
-    Crop(picture, destination);
+    const Lmb::Picture destination{mPlanes[0], mRowBytes[0], width, picture.height, code};
+    const auto planes = format.Planes(mRowBytes[0], picture.height);
+    bool liesAsLaidOut = true;
+    for (int plane = 1; plane < MainConceptDecoder::kMaxPlanes && planes[plane].rows > 0; ++plane)
+        liesAsLaidOut = liesAsLaidOut && mPlanes[plane] == mPlanes[0] + planes[plane].offset &&
+                        mRowBytes[plane] == planes[plane].rowBytes;
+    if (!liesAsLaidOut) return WriteThroughCopy(picture, code, width);
     return NeedsOnlyPacking(picture, destination) ? PackInBands(picture, destination)
                                                   : mConverter.Convert(picture, destination);
+}
+
+// For planes that lie apart: each is copied from a picture of the usual layout.
+bool bufstream::WriteThroughCopy(Lmb::DecodedPicture& picture, HostPixelFormat code, int width)
+{
+    const HostPixels::Format format = HostPixels::Describe(code);
+    const ptrdiff_t rowBytes = format.RowBytes(width);
+    mStaging.resize(format.BufferSize(width, picture.height));
+    if (!mConverter.Convert(picture, {mStaging.data(), rowBytes, width, picture.height, code})) return false;
+    const auto planes = format.Planes(rowBytes, picture.height);
+    for (int plane = 0; plane < MainConceptDecoder::kMaxPlanes && planes[plane].rows > 0; ++plane) {
+        if (!mPlanes[plane] || mRowBytes[plane] < planes[plane].rowBytes) return false;
+        for (int row = 0; row < planes[plane].rows; ++row)
+            std::memcpy(mPlanes[plane] + row * mRowBytes[plane],
+                        &mStaging[planes[plane].offset + row * planes[plane].rowBytes],
+                        planes[plane].rowBytes);
+    }
+    return true;
 }

@@ -1,4 +1,5 @@
-// libavcodec's MPEG-2 decoder, made to hand out pictures in coded order, and what it holds as references.
+// libavcodec's MPEG-2 decoder, made to hand out pictures in coded order, with the buffer of coded pictures
+// that it works through and what it holds as references from one buffer to the next.
 #pragma once
 
 #include "DecodedPicture.h"
@@ -7,30 +8,86 @@
 #include <Halvic/MPEG2Decoder.h>
 
 #include <atomic>
+#include <deque>
+#include <span>
+#include <vector>
 
 struct bufstream {
 public:
-    struct Reference {
-        int64_t identity;
-        Libav::Handle<AVFrame> frame;
-    };
+    using Parameters = MainConceptDecoder::Parameters;
 
-    // Null for a damaged picture, which also makes it forget its references. Valid until the next call.
-    const AVFrame* Decode(const MPEG2Decoder::CodedPicture& picture);
-    void ForgetReferences();
+    explicit bufstream(const Parameters& parameters) : mParameters(parameters) {}
 
-    const std::optional<Reference>& Latest() const { return mLatest; }
-    const std::optional<Reference>& Earlier() const { return mEarlier; }
-    // Null unless the picture is one of the two references.
-    const AVFrame* FindReference(int64_t identity) const;
+    void SetUp(const Parameters& parameters) { mParameters = parameters; }
+    void SetChromaFormat(int32_t chromaFormat) { mParameters.chromaFormat = chromaFormat; }
 
-    bool Write(const AVFrame& frame, const Lmb::Picture& destination);
+    void Flush();
+    void SetAddress(const uint8_t* address) { mAddress = address; }
+    void SetSize(uint64_t size) { mSize = size; }
+    bool FindSequenceHeader();
+    bool ProcessSequenceHeader();
+    int32_t Height() const;
+    void SetDestination(const MainConceptDecoder::Planes& planes,
+                        const MainConceptDecoder::PlaneRowBytes& rows)
+    {
+        mPlanes = planes;
+        mRowBytes = rows;
+    }
+    bool NextPicture(int32_t& temporalReference, int32_t& pictureType);
 
     std::atomic<bool> isInUse = false;
 
 private:
+    struct Sequence {
+        int width = 0;
+        int height = 0;
+        int codedHeight = 0; // a whole number of macroblocks, or of pairs of them for fields
+    };
+
+    // A frame picture or a pair of field pictures, with the headers before it.
+    struct CodedPicture {
+        std::span<const uint8_t> bytes;
+        int32_t temporalReference = 0;
+        int32_t type = 0;
+        std::optional<Sequence> sequence; // of a header before it
+
+        bool IsReference() const;
+    };
+
+    struct Reference {
+        std::vector<uint8_t> coded;
+        Libav::Handle<AVFrame> frame;
+
+        bool Is(const CodedPicture& picture) const;
+    };
+
+    std::span<const uint8_t> Buffer() const { return {mAddress, static_cast<size_t>(mSize)}; }
+    std::optional<Sequence> ReadSequence(size_t header) const;
+    void SplitPictures(size_t from);
+    size_t PicturesAlreadyDecoded() const;
+    const AVFrame* Decode(const CodedPicture& picture);
+    const AVFrame* DecodeOpeningPicture(const CodedPicture& reference, const CodedPicture& picture);
+    const AVFrame* DecodeUpTo(size_t index);
+    void ForgetReferences();
+    const AVFrame* FindReference(const CodedPicture& picture) const;
+    bool Write(const AVFrame& frame);
+    bool WriteThroughCopy(Lmb::DecodedPicture& picture, HostPixelFormat format, int width);
+
+    Parameters mParameters;
+    const uint8_t* mAddress = nullptr;
+    uint64_t mSize = 0;
+    size_t mSequenceHeader = SIZE_MAX;
+    std::optional<Sequence> mSequence;
+    std::vector<CodedPicture> mPictures; // of the buffer, from its first sequence header on
+    size_t mCursor = 0;                  // the next picture asked for
+    size_t mNext = 0;                    // the decoder stands before this picture
+    MainConceptDecoder::Planes mPlanes{};
+    MainConceptDecoder::PlaneRowBytes mRowBytes{};
+
     std::optional<Libav::Decoder> mDecoder; // opened by the first picture
-    std::optional<Reference> mEarlier;
+    std::optional<Reference> mEarlier;      // what the decoder stands on
     std::optional<Reference> mLatest;
+    std::deque<Reference> mDecoded; // the latest references, to be written again without decoding
     Lmb::DecodedPictureConverter mConverter;
+    std::vector<uint8_t> mStaging; // for planes that don't lie as the format would lay them
 };

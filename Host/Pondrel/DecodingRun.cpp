@@ -37,8 +37,9 @@ std::pair<size_t, size_t> NeededRange(std::span<const MediaSample> media, const 
 // earlier.
 class ReferenceLinker {
 public:
-    ReferenceLinker(size_t pictureCount, bool trustsSyncSamples)
-        : mRecords(pictureCount), mTrustsSyncSamples(trustsSyncSamples)
+    ReferenceLinker(size_t pictureCount, bool trustsSyncSamples,
+                    const DecodingRun::GroupHeaderReader& readGroupHeader)
+        : mRecords(pictureCount), mTrustsSyncSamples(trustsSyncSamples), mReadGroupHeader(readGroupHeader)
     {}
 
     // Answers whether the planner can decode the picture.
@@ -52,7 +53,8 @@ public:
         // The decoder numbers pictures from the place of their group's first sample, so none may be left over
         // from before an anchor.
         Require(stored == (mLatest ? mLatest->displayed + 1 : 0));
-        mEarlier = std::exchange(mLatest, Anchor{displayed, 0, sample.record.isSync, sample.isPartialSync});
+        mEarlier = std::exchange(
+            mLatest, Anchor{displayed, 0, sample.record.isSync, sample.isPartialSync, sample.record});
         if (!sample.record.isSync) mLatest->steps = ChainBack(displayed);
         return mLatest->steps <= kMaxDependencySteps;
     }
@@ -66,6 +68,7 @@ private:
         int steps = 0; // Back to its I picture.
         bool isIntra = false;
         bool opensOpenGroup = false;
+        SampleRecord record;
     };
 
     static constexpr int kUnreachable = kMaxDependencySteps + 1;
@@ -87,12 +90,21 @@ private:
         return StepsThroughEarlier();
     }
 
+    // Whether the B pictures after the latest sync sample need only that. The group header's word goes first,
+    // where there is one. Otherwise: some writers call every I picture a sync sample. Reading the group
+    // before a closed one does no harm, so their word is taken only where that group is out of reach. The B
+    // pictures that open the track have no group before them in any case.
+    bool OpensClosedGroup()
+    {
+        if (!mLatest->isIntra) return false;
+        if (mEarlier && mReadGroupHeader)
+            if (const std::optional<bool> isClosed = mReadGroupHeader(mLatest->record)) return *isClosed;
+        return !mLatest->opensOpenGroup && (mTrustsSyncSamples || StepsThroughEarlier() == kUnreachable);
+    }
+
     bool LinkBidirectional(int64_t displayed)
     {
-        // Some writers call every I picture a sync sample. Reading the group before a closed one does no
-        // harm, so their word is taken only where that group is out of reach.
-        const bool claimsClosedGroup = mLatest->isIntra && !mLatest->opensOpenGroup;
-        if (claimsClosedGroup && (mTrustsSyncSamples || StepsThroughEarlier() == kUnreachable)) {
+        if (OpensClosedGroup()) {
             mRecords[displayed].chainDelta = Delta(displayed, mLatest->displayed);
             return true;
         }
@@ -103,6 +115,7 @@ private:
 
     std::vector<FrameDependencyRecord> mRecords;
     bool mTrustsSyncSamples;
+    const DecodingRun::GroupHeaderReader& mReadGroupHeader;
     std::optional<Anchor> mEarlier;
     std::optional<Anchor> mLatest;
 };
@@ -110,8 +123,11 @@ private:
 } // namespace
 
 DecodingRun::DecodingRun(std::vector<MediaSample> media, const Timeline& timeline,
-                         bool listsPartialSyncSamples)
-    : mSamples(std::move(media)), mTimeline(timeline), mListsPartialSyncSamples(listsPartialSyncSamples)
+                         bool listsPartialSyncSamples, GroupHeaderReader readGroupHeader)
+    : mSamples(std::move(media)),
+      mTimeline(timeline),
+      mListsPartialSyncSamples(listsPartialSyncSamples),
+      mReadGroupHeader(std::move(readGroupHeader))
 {
     const auto [first, end] = NeededRange(mSamples, timeline);
     mSamples.resize(end);
@@ -168,7 +184,7 @@ std::vector<FrameDependencyRecord> DecodingRun::Dependencies() const
         const int64_t frames =
             RescaleTime(mTimeline.end - mTimeline.start, mSamples.front().record.duration, 1);
         Require(HiddenLeadingPictures() + frames <= std::ssize(mSamples));
-        ReferenceLinker linker(mSamples.size(), mListsPartialSyncSamples);
+        ReferenceLinker linker(mSamples.size(), mListsPartialSyncSamples, mReadGroupHeader);
         for (int64_t stored = 0; stored < std::ssize(mSamples); ++stored) {
             const MediaSample& sample = mSamples[stored];
             Require(linker.Add(sample, stored, positions[stored]) || !mTimeline.Shows(sample));

@@ -3,14 +3,22 @@
 
 #include "Timeline.h"
 
+#include <functional>
+
 namespace QT {
 
 class DecodingRun {
 public:
+    // Whether the group that an I picture opens is closed, as its own header says; nothing when it can't
+    // tell.
+    using GroupHeaderReader = std::function<std::optional<bool>(const SampleRecord&)>;
+
     DecodingRun() = default;
 
-    // A writer that lists partial sync samples vouches that its other sync samples open closed groups.
-    DecodingRun(std::vector<MediaSample> media, const Timeline& timeline, bool listsPartialSyncSamples);
+    // A writer that lists partial sync samples vouches that its other sync samples open closed groups. The
+    // pictures' own headers, where they can be read, go before what any table says.
+    DecodingRun(std::vector<MediaSample> media, const Timeline& timeline, bool listsPartialSyncSamples,
+                GroupHeaderReader readGroupHeader = {});
 
     // The table of SampleScope::ForDecoding.
     SampleTable Samples() const;
@@ -27,6 +35,7 @@ private:
     std::vector<MediaSample> mSamples;
     Timeline mTimeline;
     bool mListsPartialSyncSamples = false;
+    GroupHeaderReader mReadGroupHeader;
 };
 
 } // namespace QT

@@ -10,7 +10,7 @@ namespace QT {
 
 // Without O_NONBLOCK, opening a named pipe would wait for a writer.
 MovieFile::MovieFile(const std::u16string& path)
-    : mFile(Host::FileDescriptor::Open(path, O_RDONLY | O_NONBLOCK))
+    : mPath(path), mFile(Host::FileDescriptor::Open(path, O_RDONLY | O_NONBLOCK))
 {
     struct stat status{};
     Require(mFile && fstat(mFile.Get(), &status) == 0 && S_ISREG(status.st_mode), Status::CannotOpen);
@@ -48,7 +48,7 @@ MovieBox MovieFile::ReadPayload(uint64_t offset, uint64_t size) const
     Require(size <= Limits::kMovieBoxSize);
     const std::shared_ptr<uint8_t[]> storage = std::make_unique_for_overwrite<uint8_t[]>(size);
     Require(mFile.ReadAt(offset, storage.get(), size) == size, Status::CannotOpen);
-    return {storage, ByteSpan(storage.get(), size), offset, Size()};
+    return {storage, ByteSpan(storage.get(), size), offset, Size(), mPath};
 }
 
 } // namespace QT

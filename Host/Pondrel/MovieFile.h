@@ -14,6 +14,7 @@ struct MovieBox {
     ByteSpan payload;
     uint64_t payloadOffset = 0;
     uint64_t fileSize = 0;
+    std::u16string path; // of the file that it is in
 
     uint64_t FileOffsetOf(ByteSpan part) const { return payloadOffset + (part.data() - payload.data()); }
 };
@@ -52,6 +53,7 @@ public:
 private:
     MovieBox ReadPayload(uint64_t offset, uint64_t size) const;
 
+    std::u16string mPath;
     Host::FileDescriptor mFile;
     FileVersion mVersion;
 };

@@ -13,6 +13,31 @@ std::vector<Record> InOrder(std::vector<Record> records, SampleOrder order)
     return records;
 }
 
+// The headers before an I picture are short, unless user data comes with them.
+constexpr uint32_t kGroupHeaderReach = 4096;
+
+// The closed_gop flag of the group header before the sample's first picture, if the sample is of MPEG video
+// and has one.
+std::optional<bool> ReadClosedGroupFlag(std::span<const uint8_t> sample)
+{
+    constexpr uint8_t kPicture = 0x00;
+    constexpr uint8_t kSequence = 0xB3;
+    constexpr uint8_t kGroup = 0xB8;
+    constexpr uint8_t kClosedGroup = 0x40;
+    constexpr size_t kTimeCodeBytes = 3;
+    const auto isStartCode = [&](size_t at) {
+        return sample[at] == 0 && sample[at + 1] == 0 && sample[at + 2] == 1;
+    };
+    if (sample.size() < 4 || !isStartCode(0) || (sample[3] != kSequence && sample[3] != kGroup))
+        return std::nullopt;
+    for (size_t at = 0; at + 4 + kTimeCodeBytes < sample.size(); ++at) {
+        if (!isStartCode(at)) continue;
+        if (sample[at + 3] == kPicture) break;
+        if (sample[at + 3] == kGroup) return (sample[at + 4 + kTimeCodeBytes] & kClosedGroup) != 0;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ParsedTrack::ParsedTrack(TrackBox box, uint32_t index, MovieContext movie)
@@ -90,7 +115,19 @@ Result<SampleTable> ParsedTrack::GetSamples(SampleOrder order, SampleScope scope
 
 DecodingRun ParsedTrack::MakeDecodingRun(const Timeline& timeline) const
 {
-    return {mBox.tables.Expand(Allowance()), timeline, mBox.tables.ListsPartialSyncSamples()};
+    DecodingRun::GroupHeaderReader readGroupHeader;
+    if (IsSelfContained() && !mMovie.box.path.empty())
+        readGroupHeader = [file = std::make_shared<std::optional<MovieFile>>(),
+                           path = mMovie.box.path](const SampleRecord& sample) -> std::optional<bool> {
+            if (!*file) *file = Attempt([&] { return std::optional(MovieFile(path)); }).value;
+            std::vector<uint8_t> head(std::min(sample.size, kGroupHeaderReach));
+            const std::optional<size_t> read =
+                *file ? (*file)->ReadAt(sample.fileOffset, head) : std::nullopt;
+            head.resize(read.value_or(0));
+            return ReadClosedGroupFlag(head);
+        };
+    return {mBox.tables.Expand(Allowance()), timeline, mBox.tables.ListsPartialSyncSamples(),
+            std::move(readGroupHeader)};
 }
 
 DecodingRun ParsedTrack::FindDecodingRun() const

@@ -127,6 +127,30 @@ TEST_F(MPEGReader, LeavesAChainOfMoreThanFiveStepsToTheHost)
               HostResult::CodecNotNative);
 }
 
+// As several writers do: every I picture a sync sample, those that open open groups too.
+TEST_F(MPEGReader, DecidesFromTheGroupHeaderAndLeavesWhatItCantReachToTheHost)
+{
+    for (const auto& [groups, isServed] : {std::pair{"-g 12 -bf 1", false}, {"-g 15 -bf 2", true}}) {
+        SCOPED_TRACE(groups);
+        const auto original = GeneratedClip(std::string("AllSync") + groups + ".mov", MPEG2Arguments(groups));
+        std::vector<SampleSpec> samples = StoredSamples(original);
+        int64_t groupStart = 0;
+        for (int64_t stored = 0; stored < std::ssize(samples); ++stored) {
+            const Tarquil::PictureHeaders headers = Tarquil::ReadPictureHeaders(samples[stored].data);
+            samples[stored].isSync = headers.type == Tarquil::PictureType::I;
+            if (samples[stored].isSync) groupStart = stored;
+            samples[stored].compositionOffset =
+                static_cast<int32_t>(groupStart + headers.temporalReference - stored);
+        }
+        const auto movie = WriteMovie(mScratch / (std::string(groups) + ".mov"),
+                                      {.tracks = {TrackOf("m2v1"_fourcc, samples)}});
+        if (isServed)
+            ExpectFramesInAnyOrder(movie, {DecodedByFfmpeg(original, "yuv420p")});
+        else
+            EXPECT_EQ(Open(movie).InfoResult(), HostResult::CodecNotNative);
+    }
+}
+
 TEST_F(MPEGReader, MovesAScrubbingRequestToAFrameThatDecodesAlone)
 {
     const auto alias = [](const Client::Clip& clip, int32_t frame, double rate) {

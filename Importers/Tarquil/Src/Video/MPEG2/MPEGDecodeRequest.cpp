@@ -5,10 +5,12 @@
 #include "PixelDescription.h"
 #include "SuiteCache.h"
 
-#include <Ostrel/PixelFormats.h>
+#include <Lumbra/Convert.h>
+#include <Plenar/Plenar.h>
 #include <Quorn/File.h>
 #include <zebcore/Profiling.h>
 
+#include <algorithm>
 #include <utility>
 
 #define MPEG_TRACE(level, ...) IMPORTER_TRACE("MPEGDecodeRequest", level, __VA_ARGS__)
@@ -19,15 +21,12 @@ namespace {
 
 using Importer::Frame;
 namespace FrameCache = Importer::FrameCache;
+namespace Renderer = Importer::PixelDescription::Renderer;
 
 constexpr int kGroupProfilerVolume = 6;
-
-bool DecoderWrites(HostPixelFormat code)
-{
-    namespace Renderer = Importer::PixelDescription::Renderer;
-    const LmbPixelFormat renderer = Renderer::CodeOf(code);
-    return Renderer::IsPlanar420(renderer) || Renderer::IsPacked422(renderer);
-}
+constexpr size_t kGroupAlignment = 1;
+// Pictures shown before the I picture that opens the track have no earlier group to look back to.
+constexpr int64_t kLastOpeningPicture = 2;
 
 } // namespace
 
@@ -40,7 +39,11 @@ MPEGDecodeRequest::MPEGDecodeRequest(zebcore::threads::ExecutorPtr executor,
       mFile(std::move(file)),
       mRate(rate),
       mMarks(mState->inFlight, requested.format)
-{}
+{
+    // A request that finds the decoder busy leaves the making of one to its own CPU stage.
+    const std::unique_lock lock(mState->decoderLock, std::try_to_lock);
+    if (lock && !IsPassThrough()) FindDecoder();
+}
 
 Status MPEGDecodeRequest::InitiateIO(Completion completion)
 {
@@ -102,10 +105,9 @@ Status MPEGDecodeRequest::ReadGOP()
 
     MPEG_TRACE(7, " ReadFromDisk(): initial frame request: ", mRequested.index,
                ", Initial GOP start frame: ", plan.begin()->first);
-    AssembleGroup();
-    if (mGroup.empty() || mGroup.back().frame != mRequested.index) return RefusePicture();
-    MPEG_TRACE(8, "GOP start frame is now: ", mGroup.front().storageFrame);
-    return Status::Ok;
+    const Status status = AssembleGroup();
+    if (!mGroup.empty()) MPEG_TRACE(8, "GOP start frame is now: ", mGroup.front().storageFrame);
+    return status;
 }
 
 Status MPEGDecodeRequest::ReadPictures(const GOPPlan& plan)
@@ -119,45 +121,50 @@ Status MPEGDecodeRequest::ReadPictures(const GOPPlan& plan)
     return reads.Wait();
 }
 
-// Keeps the pictures that can be decoded. One that can't takes with it all up to the next I picture.
-void MPEGDecodeRequest::AssembleGroup()
+// Joins the pictures that can be decoded into one buffer, from the first I picture that starts a sequence on.
+// The B pictures that an open group begins with need the group before, which the plan leaves out.
+Status MPEGDecodeRequest::AssembleGroup()
 {
+    int intraPictures = 0;
+    int predictedPictures = 0;
+    bool isClosed = false;
+    size_t size = 0;
+    std::vector<Picture> kept;
     for (Picture& picture : std::exchange(mGroup, {})) {
         picture.headers = ReadPictureHeaders(picture.buffer->Bytes());
         MPEG_TRACE(8, "Storage Frame : ", picture.storageFrame, ", frame type: ", picture.headers.type);
-        if (CanJoinGroup(picture)) {
-            mGroup.push_back(std::move(picture));
-        } else {
-            if (!picture.IsReference()) MPEG_TRACE(8, "Dropping B0/B1 frame: ", picture.storageFrame);
-            mGroup.clear();
+        const bool opensGroup = picture.headers.type == PictureType::I && picture.headers.hasSequenceHeader;
+        if (intraPictures == 0 && !opensGroup) continue;
+        if (picture.headers.type == PictureType::I) {
+            if (++intraPictures == 1) isClosed = picture.headers.opensClosedGroup;
+        } else if (picture.headers.type == PictureType::P) {
+            ++predictedPictures;
         }
+        if (!KeepsPicture(picture, intraPictures, predictedPictures, isClosed)) {
+            MPEG_TRACE(8, "Dropping B0/B1 frame: ", picture.storageFrame);
+            continue;
+        }
+        size += picture.buffer->Bytes().size();
+        kept.push_back(std::move(picture));
     }
+    if (kept.empty()) return RefusePicture();
+
+    mGroupBuffer = Frame::CreateRaw(size, kGroupAlignment);
+    const std::span<uint8_t> group = mGroupBuffer.Bytes();
+    if (group.size() < size) return Status::NoFrameBuffer;
+    auto next = group.begin();
+    for (const Picture& picture : kept)
+        next = std::ranges::copy(picture.buffer->Bytes(), next).out;
+    std::fill(next, group.end(), 0);
+    mGroup = std::move(kept);
+    return Status::Ok;
 }
 
-// The plan comes from the movie's tables. Where the pictures themselves tell of another order, decoding them
-// would put a picture under the wrong frame or on the wrong references.
-bool MPEGDecodeRequest::CanJoinGroup(const Picture& picture) const
+bool MPEGDecodeRequest::KeepsPicture(const Picture& picture, int intraPictures, int predictedPictures,
+                                     bool isClosed) const
 {
-    if (mGroup.empty()) return picture.headers.type == PictureType::I && picture.headers.hasSequenceHeader;
-
-    const Picture& previous = mGroup.back();
-    switch (picture.headers.type) {
-    case PictureType::I: return picture.frame > previous.frame;
-    case PictureType::P: {
-        // Some encoders don't count temporal references, so only a gap that is too wide is believed; and not
-        // before the last frame, whose B pictures a trim may have cut off.
-        const int64_t distance = picture.frame - previous.frame;
-        return distance > 0 && (TemporalDistance(previous.headers, picture.headers) <= distance ||
-                                mState->dependencies.IsLast(picture.frame));
-    }
-    case PictureType::B: {
-        // Those that open the whole track have no earlier group to look back to, closed or not.
-        const bool hasReferences =
-            mGroup.size() > 1 || previous.headers.opensClosedGroup || previous.storageFrame == 0;
-        return hasReferences && picture.frame < previous.frame;
-    }
-    default: return false;
-    }
+    return picture.IsReference() || predictedPictures > 0 || intraPictures >= 2 || isClosed ||
+           picture.storageFrame <= kLastOpeningPicture;
 }
 
 // The host that asks for coded pictures counts them in coded order.
@@ -179,61 +186,143 @@ Status MPEGDecodeRequest::DoCPUProcessing()
     return status;
 }
 
+// The decoder writes the format that it was made for, so a request in another format needs another.
+MPEG2Decoder* MPEGDecodeRequest::FindDecoder()
+{
+    const MainConceptDecoder::Parameters parameters =
+        MakeDecoderParameters(mRequested.pool, mRequested.format.pixelFormat);
+    if (mState->decoder && mState->decoderParameters.rendererCode != parameters.rendererCode) {
+        mState->decoder.reset();
+        mState->producedFrames.clear();
+    }
+    if (!mState->decoder) {
+        mState->decoder = GetOrCreateMPEG2Decoder(parameters);
+        mState->decoderParameters = parameters;
+    }
+    return mState->decoder.get();
+}
+
 Status MPEGDecodeRequest::DecodeGOP()
 {
-    if (!DecoderWrites(mRequested.format.pixelFormat)) return Status::Failed;
-    std::vector<MPEG2Decoder::CodedPicture> coded;
-    coded.reserve(mGroup.size());
-    for (const Picture& picture : mGroup)
-        coded.push_back({picture.buffer->Bytes(), picture.storageFrame, picture.IsReference()});
+    const std::span<uint8_t> group = mGroupBuffer.Bytes();
+    const LmbPixelFormat code = Renderer::CodeOf(mRequested.format.pixelFormat);
+    if (group.empty() || !(Renderer::IsPlanar420(code) || Renderer::IsPacked422(code))) return Status::Failed;
 
     const std::scoped_lock lock(mState->decoderLock);
-    if (!mState->decoder) mState->decoder = GetOrCreateMPEG2Decoder(mRequested.pool);
-    if (!mState->decoder) return Status::Failed;
-    mState->decoder->SetCompressedGroup(coded);
+    MPEG2Decoder* decoder = FindDecoder();
+    if (!decoder) return Status::Failed;
+    decoder->FlushCache();
+    decoder->SetCompressedBuffer(group.data());
+    decoder->SetInfo(group.size());
     MPEG_TRACE(7, " Starting decode loop for frame ", mRequested.index,
                ", starting GOP frame: ", mGroup.front().storageFrame);
+    if (!decoder->FindSequenceHeader() || !decoder->ProcessSequenceHeader()) return RefusePicture();
 
-    // The requested picture is the last, so its outcome is the request's.
     Status status = Status::Failed;
-    for (size_t index = 0; index < mGroup.size() && mState->decoder; ++index)
-        status = DecodeNextPicture(*mState->decoder, index);
+    int64_t groupStart = mGroup.front().storageFrame;
+    Frame scratch;
+    for (const Picture& picture : mGroup) {
+        const bool isRequested = picture.frame == mRequested.index;
+        // A picture that went into the cache before isn't put there again unasked: the host may have done
+        // with it.
+        const bool isAwaited = mMarks.Release(picture.storageFrame);
+        const bool isKept = isRequested || isAwaited || !mState->producedFrames.contains(picture.frame);
+        Frame kept;
+        Frame& frame = isKept ? kept : scratch;
+        int32_t temporalReference = 0;
+        int32_t type = 0;
+        bool isWritten = false;
+        if (!Importer::RunGuarded({__FILE_NAME__, __LINE__, __func__}, [&] {
+                isWritten = DecodeNextPicture(*decoder, frame, temporalReference, type, isKept);
+            }))
+            return AbandonDecoder();
+        // Without a frame the decoder hasn't moved on, and the pictures after it would be misnumbered.
+        if (!frame) break;
+        if (!isWritten) {
+            if (isRequested) RefusePicture();
+            continue;
+        }
+        if (PictureType{type} == PictureType::I && picture.storageFrame != groupStart) {
+            groupStart = picture.storageFrame;
+            MPEG_TRACE(8, "I frame encountered at storage frame ", picture.storageFrame,
+                       ", adjusting frameDelta to ", groupStart - mGroup.front().storageFrame);
+        }
+        const int64_t numbered = groupStart + temporalReference - mState->dependencies.StorageOffset();
+        if (!AgreesWithRecords(picture, numbered)) {
+            if (isRequested) RefusePicture();
+            continue;
+        }
+        if (picture.frame < 0 || !isKept) continue;
+        MPEG_TRACE(7, "Adding frame ", picture.frame, " to cache.  Temporal position: ", temporalReference,
+                   ", picture type: ", type);
+        FrameCache::AddPlain(mRequested.pool, static_cast<int32_t>(picture.frame), frame);
+        mState->producedFrames.insert(picture.frame);
+        if (isRequested) SetResult(std::move(frame));
+        status = Status::Ok;
+    }
     return status;
 }
 
-// A reference that the decoder has been through went into the cache then, and isn't written again unasked.
-Status MPEGDecodeRequest::DecodeNextPicture(MPEG2Decoder& decoder, size_t index)
+// The frame that the temporal reference gives must be the one that the movie's tables give, or the picture
+// would go under the wrong frame. Only the last picture of a stream that was cut before its last B pictures
+// is shown sooner than its temporal reference says.
+bool MPEGDecodeRequest::AgreesWithRecords(const Picture& picture, int64_t numbered) const
 {
-    const Picture& picture = mGroup[index];
-    const bool isRequested = picture.frame == mRequested.index;
-    const bool isAwaited = mMarks.Release(picture.storageFrame);
-    if (picture.frame < 0 || !(isRequested || isAwaited || decoder.IsStillToDecode(index))) return Status::Ok;
+    if (numbered == picture.frame) return true;
+    return picture.IsReference() && numbered > picture.frame && mState->dependencies.IsLast(picture.frame);
+}
 
-    if (index > 0 && picture.headers.type == PictureType::I)
-        MPEG_TRACE(8, "I frame encountered at storage frame ", picture.storageFrame,
-                   ", adjusting frameDelta to ", picture.storageFrame - mGroup.front().storageFrame);
+// The decoder may write more rows than the request has, such as all 1,088 that a 1080-line picture is coded
+// in: the frame holds them all, and the request gets its own rows of it.
+// A picture that isn't kept goes into a frame that the next such picture may use again.
+bool MPEGDecodeRequest::DecodeNextPicture(MPEG2Decoder& decoder, Frame& frame, int32_t& temporalReference,
+                                          int32_t& pictureType, bool isKept)
+{
+    const int32_t requestedHeight = mRequested.format.height;
+    const int32_t height = std::max(requestedHeight, decoder.GetHeight());
+    if (isKept || !frame || frame.Format().height != height) frame = CreateOutputFrame(height);
+    if (!frame) return false;
 
-    Frame frame = Frame::Create(mRequested.format, mRequested.aspect);
-    if (!frame) return Status::NoFrameBuffer;
-    const Lmb::Picture destination = frame.Picture();
-    bool isWritten = false;
-    if (!Importer::RunGuarded({__FILE_NAME__, __LINE__, __func__},
-                              [&] { isWritten = decoder.GetPicture(index, destination); }))
-        return AbandonDecoder();
-    if (!isWritten) return RefusePicture();
+    const Lmb::Picture picture = frame.Picture();
+    const LmbPixelFormat code = Renderer::CodeOf(mRequested.format.pixelFormat);
+    uint8_t* planes[kLmbMaxPlanes] = {};
+    ptrdiff_t planeRowBytes[kLmbMaxPlanes] = {};
+    if (Renderer::IsPlanar420(code)) {
+        if (!Lmb_GetPlanarBuffers(picture.pixels, code, picture.width, height, planes, planeRowBytes))
+            return false;
+    } else if (Renderer::IsPacked422(code)) {
+        planes[0] = picture.pixels;
+        planeRowBytes[0] = picture.rowBytes;
+    } else {
+        return false;
+    }
+    MainConceptDecoder::PlaneRowBytes rowBytes{};
+    std::ranges::transform(planeRowBytes, rowBytes.begin(),
+                           [](ptrdiff_t bytes) { return static_cast<int32_t>(bytes); });
+    // A picture with fewer rows than the frame would leave some of it unwritten.
+    const bool fillsFrame = decoder.GetHeight() >= requestedHeight;
+    decoder.SetDestinationBuffer({planes[0], planes[1], planes[2]}, rowBytes);
+    temporalReference = 0;
+    const bool isWritten = decoder.GetNextPicture(temporalReference, pictureType) && fillsFrame;
+    if (height == requestedHeight || !isKept) return isWritten;
 
-    MPEG_TRACE(7, "Adding frame ", picture.frame,
-               " to cache.  Temporal position: ", picture.headers.temporalReference,
-               ", picture type: ", picture.headers.type);
-    FrameCache::AddPlain(mRequested.pool, static_cast<int32_t>(picture.frame), frame);
-    if (isRequested) SetResult(std::move(frame));
-    return Status::Ok;
+    const HostRect rows{0, 0, mRequested.format.width, requestedHeight};
+    const Pln::PlenarPtr part = Pln::CreateVideoSubFrame(Pln::GetPlenarFromQpix(frame.Get()), rows);
+    frame = Frame(Pln::NewQpixFromPlenar(part));
+    return isWritten && frame;
+}
+
+Frame MPEGDecodeRequest::CreateOutputFrame(int32_t height) const
+{
+    const FrameFormat format{mRequested.format.width, height == 0 ? mRequested.format.height : height,
+                             mRequested.format.pixelFormat};
+    return Frame(Pln::NewQpixFromPlenar(Pln::CreatePlenar(format, mRequested.aspect)));
 }
 
 // After a fault its stream is not to be used again, so the next request makes a new one.
 Status MPEGDecodeRequest::AbandonDecoder()
 {
-    MainConceptDecoder::PurgePoolByID(mRequested.pool);
+    MainConceptDecoder::PurgePoolByID(static_cast<int32_t>(mRequested.pool));
     mState->decoder.reset();
     return Status::Failed;
 }

@@ -29,7 +29,7 @@ public:
 private:
     struct Picture {
         int64_t storageFrame = 0;
-        int64_t frame = 0;
+        int64_t frame = 0; // by the dependency records
         PictureReads::Buffer buffer;
         PictureHeaders headers{};
 
@@ -42,12 +42,16 @@ private:
     Status ReadFromDisk() override;
     Status ReadGOP();
     Status ReadPictures(const GOPPlan& plan);
-    void AssembleGroup();
-    bool CanJoinGroup(const Picture& picture) const;
+    Status AssembleGroup();
+    bool KeepsPicture(const Picture& picture, int intraPictures, int predictedPictures, bool isClosed) const;
     Status ReadCompressedFrame();
 
     Status DecodeGOP();
-    Status DecodeNextPicture(MPEG2Decoder& decoder, size_t index);
+    MPEG2Decoder* FindDecoder();
+    bool DecodeNextPicture(MPEG2Decoder& decoder, Importer::Frame& frame, int32_t& temporalReference,
+                           int32_t& pictureType, bool isKept);
+    Importer::Frame CreateOutputFrame(int32_t height) const;
+    bool AgreesWithRecords(const Picture& picture, int64_t numbered) const;
     Status CacheCompressedFrame();
     Status RefusePicture();
     Status AbandonDecoder();
@@ -56,7 +60,8 @@ private:
     const std::shared_ptr<Importer::AsyncFile> mFile;
     const zebmediatypes::FrameRate mRate;
     InFlightPictures::Marks mMarks;
-    std::vector<Picture> mGroup; // in coded order
+    std::vector<Picture> mGroup; // in coded order; after assembly, those in the group buffer
+    Importer::Frame mGroupBuffer;
     bool mFoundUndecodablePicture = false;
 };
 

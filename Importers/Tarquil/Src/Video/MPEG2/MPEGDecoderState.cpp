@@ -2,9 +2,23 @@
 
 #include "SampleTiming.h"
 
+#include "PixelDescription.h"
+
 #include <algorithm>
 
 namespace Tarquil {
+
+namespace {
+
+namespace Renderer = Importer::PixelDescription::Renderer;
+
+// The decoder's settings that have fixed values.
+constexpr int32_t kChromaFormat420 = 1;
+constexpr int32_t kChromaFormat422 = 2;
+constexpr std::array<int32_t, 4> kDecoderSettings{3, 0, 0, 0};
+constexpr std::array<uint8_t, 2> kDecoderFlags{1, 1};
+
+} // namespace
 
 std::optional<QT::SampleRecord> DecoderState::FindSampleRecord(int64_t storageFrame) const
 {
@@ -12,16 +26,33 @@ std::optional<QT::SampleRecord> DecoderState::FindSampleRecord(int64_t storageFr
                             samples);
 }
 
-std::shared_ptr<MPEG2Decoder> GetOrCreateMPEG2Decoder(PoolID pool)
+MainConceptDecoder::Parameters MakeDecoderParameters(PoolID pool, HostPixelFormat format)
+{
+    const LmbPixelFormat code = Renderer::CodeOf(format);
+    return {.poolID = static_cast<int32_t>(pool),
+            .chromaFormat = Renderer::IsPacked422(code) ? kChromaFormat422 : kChromaFormat420,
+            .sdkSettings = kDecoderSettings,
+            .rendererCode = static_cast<int32_t>(code),
+            .sdkFlags = kDecoderFlags};
+}
+
+std::shared_ptr<MPEG2Decoder> GetOrCreateMPEG2Decoder(const MainConceptDecoder::Parameters& parameters)
 try {
     MainConceptDecoderPool& streams = MainConceptDecoder::sDecoderPool;
     const MainConceptDecoderPoolAllocPending pending(streams);
-    DecoderStreamPtr stream = streams.BorrowInstance(pool);
-    if (!stream) {
-        stream = MPEG2Decoder::CreateDecoder();
-        streams.AddInstance(pool, stream);
+    std::shared_ptr<MPEG2Decoder> decoder;
+    if (DecoderStreamPtr stream = streams.BorrowInstance(parameters.poolID))
+        decoder = std::make_shared<MPEG2Decoder>(std::move(stream), parameters);
+    if (!decoder) {
+        // Only a stream that the SDK really made is pooled.
+        DecoderStreamPtr stream = MPEG2Decoder::CreateDecoder(parameters);
+        if (!stream) return nullptr;
+        decoder = std::make_shared<MPEG2Decoder>(stream, parameters);
+        streams.AddInstance(parameters.poolID, std::move(stream));
     }
-    return std::make_shared<MPEG2Decoder>(std::move(stream));
+    decoder->SetChromaFormat(parameters.chromaFormat);
+    decoder->SetUseFrameSpoofing(false);
+    return decoder;
 } catch (const std::bad_alloc&) {
     return nullptr;
 }

@@ -6,6 +6,8 @@
 
 #include <Halvic/MPEG2Decoder.h>
 
+#include <set>
+
 namespace Tarquil {
 
 struct DecoderState {
@@ -22,11 +24,16 @@ struct DecoderState {
 
     InFlightPictures inFlight;
 
-    std::mutex decoderLock;                // held for a whole group
-    std::shared_ptr<MPEG2Decoder> decoder; // made by the first request that decodes
+    std::mutex decoderLock;                // held for a whole group, and while the decoder is made
+    std::shared_ptr<MPEG2Decoder> decoder; // made by the first request, or by the next after a failure
+    MainConceptDecoder::Parameters decoderParameters;
+    std::set<int64_t> producedFrames; // that the decoder's requests have put into the cache
 };
 
-// On one of the clip's pooled streams, or on a new one. Null when memory runs out.
-std::shared_ptr<MPEG2Decoder> GetOrCreateMPEG2Decoder(PoolID pool);
+// How the decoder is to write pictures in the format.
+MainConceptDecoder::Parameters MakeDecoderParameters(PoolID pool, HostPixelFormat format);
+
+// On one of the clip's pooled streams, or on a new one. Null when the SDK makes none, or memory runs out.
+std::shared_ptr<MPEG2Decoder> GetOrCreateMPEG2Decoder(const MainConceptDecoder::Parameters& parameters);
 
 } // namespace Tarquil

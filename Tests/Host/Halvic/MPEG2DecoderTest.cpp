@@ -1,0 +1,152 @@
+// The MPEG-2 decoder driven as the importer drives it: one buffer of coded pictures, and one picture at a
+// time.
+#include "Ffmpeg.h"
+#include "HostConfiguration.h"
+
+#include <Halvic/MPEG2Decoder.h>
+#include <Lumbra/Convert.h>
+#include <Ostrel/PixelFormats.h>
+#include <PixelFormatTable.h>
+#include <Pondrel/IPondrel.h>
+
+#include <gtest/gtest.h>
+
+namespace Testing {
+namespace {
+
+constexpr int kFrames = 24; // two groups, the second open
+constexpr int kWidthHDV = 1440;
+constexpr int kWidthXDCAM = 1920;
+constexpr int kHeight = 1080;
+constexpr int32_t kIntra = 1;
+
+struct Clip {
+    std::string name;
+    std::string arguments;
+    int width;
+    HostPixelFormat format;
+    std::string ffmpegFormat;
+};
+
+struct Header {
+    int32_t temporalReference;
+    int32_t type;
+};
+
+// The picture header of a sample, read here without the decoder.
+Header PictureHeaderOf(std::span<const uint8_t> sample)
+{
+    for (size_t at = 0; at + 6 <= sample.size(); ++at)
+        if (sample[at] == 0 && sample[at + 1] == 0 && sample[at + 2] == 1 && sample[at + 3] == 0)
+            return {sample[at + 4] << 2 | sample[at + 5] >> 6, sample[at + 5] >> 3 & 7};
+    throw std::runtime_error("no picture header");
+}
+
+class MPEG2DecoderTest : public testing::TestWithParam<Clip> {
+protected:
+    void TearDown() override { Host::GetConfiguration() = {}; }
+
+    const std::filesystem::path mMovie =
+        GeneratedClip("halvic-" + GetParam().name + ".mov",
+                      "-f lavfi -i testsrc2=s=" + std::to_string(GetParam().width) + "x" +
+                          std::to_string(kHeight) + ":r=25 -frames:v " + std::to_string(kFrames) +
+                          " -c:v mpeg2video -g 12 -bf 2 -sc_threshold 1000000000 -flags +ildct+ilme " +
+                          GetParam().arguments);
+};
+
+TEST_P(MPEG2DecoderTest, NumbersAndDecodesEveryPictureOfTheBuffer)
+{
+    const Clip& clip = GetParam();
+    const Bytes file = ReadBytes(mMovie);
+    const QT::TrackRef track = QT::MakeParser()->OpenMovie(mMovie.u16string()).value->GetTracks().front();
+    Bytes buffer;
+    std::vector<Header> headers;
+    for (const QT::SampleRecord& sample :
+         track->GetSamples(QT::SampleOrder::Storage, QT::SampleScope::ForDecoding).value) {
+        const std::span bytes(&file[sample.fileOffset], sample.size);
+        headers.push_back(PictureHeaderOf(bytes));
+        buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+    }
+    ASSERT_EQ(headers.size(), kFrames);
+    const Bytes expected =
+        FfmpegOutput(mMovie, "-vsync passthrough -pix_fmt " + clip.ffmpegFormat + " -f rawvideo");
+    const HostPixels::Format format = HostPixels::Describe(clip.format);
+    const size_t frameSize = format.BufferSize(clip.width, kHeight);
+    ASSERT_EQ(expected.size(), frameSize * kFrames);
+
+    for (const bool isStrict : {false, true}) {
+        SCOPED_TRACE(isStrict ? "strict" : "friendly");
+        Host::GetConfiguration().profile = isStrict ? Host::Profile::Strict : Host::Profile::Friendly;
+        const int32_t pool = isStrict ? 2 : 1;
+        const LmbPixelFormat code = Lmb_ZEBPixelFormatToLmbPixelFormat(Ost::SDKToKlsPixelFormat(clip.format));
+        const int32_t chroma = format.subsampling == HostPixels::ChromaSubsampling::k422 ? 2 : 1;
+        const MainConceptDecoder::Parameters parameters{
+            pool, chroma, {3, 0, 0, 0}, static_cast<int32_t>(code), {1, 1}};
+
+        // A strict SDK makes no stream for a clip at the first time of asking.
+        DecoderStreamPtr stream = MPEG2Decoder::CreateDecoder(parameters);
+        EXPECT_EQ(stream == nullptr, isStrict);
+        if (!stream) stream = MPEG2Decoder::CreateDecoder(parameters);
+        ASSERT_TRUE(stream);
+        MPEG2Decoder decoder(stream, parameters);
+        decoder.SetChromaFormat(chroma);
+        decoder.SetUseFrameSpoofing(false);
+
+        decoder.FlushCache();
+        decoder.SetCompressedBuffer(buffer.data());
+        decoder.SetInfo(buffer.size());
+        ASSERT_TRUE(decoder.FindSequenceHeader());
+        ASSERT_TRUE(decoder.ProcessSequenceHeader());
+
+        int64_t groupStart = 0;
+        for (int stored = 0; stored < kFrames; ++stored) {
+            SCOPED_TRACE("stored picture " + std::to_string(stored));
+            const int32_t rows = decoder.GetHeight();
+            EXPECT_EQ(rows, isStrict ? 1088 : kHeight);
+            Bytes picture(format.BufferSize(clip.width, rows) + 64);
+            MainConceptDecoder::Planes planes{picture.data()};
+            MainConceptDecoder::PlaneRowBytes rowBytes{static_cast<int32_t>(format.RowBytes(clip.width))};
+            if (format.IsPlanar()) {
+                uint8_t* buffers[kLmbMaxPlanes] = {};
+                ptrdiff_t bufferRowBytes[kLmbMaxPlanes] = {};
+                ASSERT_TRUE(
+                    Lmb_GetPlanarBuffers(picture.data(), code, clip.width, rows, buffers, bufferRowBytes));
+                for (int plane = 0; plane < MainConceptDecoder::kMaxPlanes; ++plane) {
+                    planes[plane] = buffers[plane];
+                    rowBytes[plane] = static_cast<int32_t>(bufferRowBytes[plane]);
+                }
+            }
+            decoder.SetDestinationBuffer(planes, rowBytes);
+            int32_t temporalReference = -1;
+            int32_t type = -1;
+            ASSERT_TRUE(decoder.GetNextPicture(temporalReference, type));
+            EXPECT_EQ(temporalReference, headers[stored].temporalReference);
+            EXPECT_EQ(type, headers[stored].type);
+
+            if (type == kIntra) groupStart = stored;
+            const int64_t shown = groupStart + temporalReference;
+            ASSERT_LT(shown, kFrames);
+            Bytes top;
+            const auto layout = format.Planes(format.RowBytes(clip.width), rows);
+            for (const auto& plane : layout) {
+                const int planeRows = plane.rows * kHeight / rows;
+                top.insert(top.end(), picture.begin() + plane.offset,
+                           picture.begin() + plane.offset + plane.rowBytes * planeRows);
+            }
+            EXPECT_TRUE(std::ranges::equal(top, std::span(expected).subspan(shown * frameSize, frameSize)));
+        }
+        int32_t temporalReference = 0;
+        int32_t type = 0;
+        EXPECT_FALSE(decoder.GetNextPicture(temporalReference, type)) << "the buffer is over";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, MPEG2DecoderTest,
+                         testing::Values(Clip{"HDV", "-tag:v hdv3", kWidthHDV, Pixels::kMPEG2PlanarFields_709,
+                                              "yuv420p"},
+                                         Clip{"XDCAMHD422", "-pix_fmt yuv422p -tag:v xd5c", kWidthXDCAM,
+                                              Pixels::kYUYV8_709, "yuyv422"}),
+                         [](const auto& test) { return test.param.name; });
+
+} // namespace
+} // namespace Testing
