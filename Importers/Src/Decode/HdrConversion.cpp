@@ -23,7 +23,8 @@ constexpr std::array<HdrSource, 3> kHdrSources{{{HdrTransfer::PQ, Lmb::PQColorSp
 // Leaves B, G, R, A in a picture of float pixels. A picture that went to YUV on the way here comes back with
 // the matrix that it went with: Rec. 709's when the frame was RGB, else Rec. 2020's, which is what HDR YUV
 // is coded with whatever its format's name says.
-void ConvertFloatRows(const Lmb::Picture& picture, const HdrSource& source, const Lmb::ColorSpace* yuvSpace)
+void ConvertFloatRows(const Importer::Picture& picture, const HdrSource& source,
+                      const Lmb::ColorSpace* yuvSpace)
 {
     for (int y = 0; y < picture.height; ++y) {
         const std::span row(reinterpret_cast<Lmb::FloatPixel*>(picture.Row(y)), picture.width);
@@ -39,7 +40,7 @@ bool ConvertHdrToRec709(const Importer::Frame& frame, HdrTransfer transfer)
     namespace Description = Importer::PixelDescription;
     const auto* source = std::ranges::find(kHdrSources, transfer, &HdrSource::transfer);
     if (source == kHdrSources.end()) return true;
-    const Lmb::Picture picture = frame.Picture(BufferAccess::Write);
+    const Importer::Picture picture = frame.Picture(BufferAccess::Write);
     if (!picture.pixels) return false;
     if (picture.format == Pixels::kBGRXFloat || picture.format == Pixels::kBGRAFloat) {
         ConvertFloatRows(picture, *source, nullptr);
@@ -48,7 +49,7 @@ bool ConvertHdrToRec709(const Importer::Frame& frame, HdrTransfer transfer)
 
     const auto temporary =
         Importer::Frame::Create({picture.width, picture.height, Pixels::kVUYAFloat_709}, {});
-    Lmb::Picture working = temporary.Picture();
+    Importer::Picture working = temporary.Picture();
     if (!temporary || !Description::Renderer::Convert(picture, working)) return false;
     constexpr Lmb::Rec709ColorSpace kRec709;
     constexpr Lmb::Rec2020ColorSpace kRec2020;

@@ -64,7 +64,8 @@ bool LeadsTo(RepackMode mode, HostPixelFormat format)
 }
 
 // Frames are made of recycled memory, so padding that the source doesn't cover is cleared.
-void CopyRows(const Lmb::ConstPicture& source, const Lmb::Picture& destination, const uint8_t*& srcLine)
+void CopyRows(const Importer::ConstPicture& source, const Importer::Picture& destination,
+              const uint8_t*& srcLine)
 {
     const ptrdiff_t count = std::min(source.rowBytes, destination.rowBytes);
     for (int row = 0; row < destination.height; ++row) {
@@ -74,7 +75,7 @@ void CopyRows(const Lmb::ConstPicture& source, const Lmb::Picture& destination, 
     }
 }
 
-void ConvertBigEndianWords(Lmb::ConstPicture source, Lmb::Picture destination, auto convert,
+void ConvertBigEndianWords(Importer::ConstPicture source, Importer::Picture destination, auto convert,
                            const uint8_t*& srcLine)
 {
     for (int row = 0; row < destination.height; ++row) {
@@ -110,7 +111,7 @@ constexpr auto kExpandR210 = [](uint32_t word) {
 
 // The line is the one being worked on, for a crash report; a conversion of whole pictures works on all at
 // once.
-bool RepackRows(Lmb::ConstPicture source, RepackMode mode, const Lmb::Picture& destination,
+bool RepackRows(Importer::ConstPicture source, RepackMode mode, const Importer::Picture& destination,
                 const uint8_t*& srcLine)
 {
     srcLine = source.pixels;
@@ -131,7 +132,7 @@ bool RepackRows(Lmb::ConstPicture source, RepackMode mode, const Lmb::Picture& d
     return true;
 }
 
-std::string DescribeForCrash(const Lmb::ConstPicture& source, const uint8_t* srcLine)
+std::string DescribeForCrash(const Importer::ConstPicture& source, const uint8_t* srcLine)
 {
     return Concatenate("inHeight=", source.height, " srcLine=", static_cast<const void*>(srcLine),
                        " (size_t)srcLine=", reinterpret_cast<size_t>(srcLine),
@@ -162,9 +163,9 @@ bool RepackOutputBuffer(std::span<const uint8_t> sample, RepackMode mode, const 
         return Lmb_CopyMemory(sample, frame.Bytes()) == sample.size();
     if (!CanFillFrame(sample.size(), mode, frame)) return false;
 
-    const Lmb::Picture destination = frame.Picture();
-    const Lmb::ConstPicture source{sample.data(), std::ssize(sample) / destination.height, destination.width,
-                                   destination.height, destination.format};
+    const Importer::Picture destination = frame.Picture();
+    const Importer::ConstPicture source{sample.data(), std::ssize(sample) / destination.height,
+                                        destination.width, destination.height, destination.format};
     const uint8_t* srcLine = nullptr;
     const zebcore::debug::CrashContext context(
         {"AsyncFileFrameReader", __LINE__, "Importer::AsyncFileFrameReader::RepackOutputBuffer"},

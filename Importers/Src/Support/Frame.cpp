@@ -128,7 +128,7 @@ Frame::Aspect Frame::PixelAspect() const
     return aspect;
 }
 
-Lmb::Picture Frame::Picture(BufferAccess access) const
+Importer::Picture Frame::Picture(BufferAccess access) const
 {
     const FrameFormat format = Format();
     const Rows rows = Layout(access, format.height);

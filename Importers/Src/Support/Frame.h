@@ -1,8 +1,9 @@
 // Owns one reference to a host frame or raw buffer.
 #pragma once
 
+#include "FramePicture.h"
+
 #include <HostSDK/Suites.h>
-#include <Lumbra/Picture.h>
 #include <zebmediatypes/PixelAspectRatio.h>
 
 #include <memory>
@@ -44,7 +45,7 @@ public:
     int32_t RowBytes() const;
     FrameFormat Format() const;
     Aspect PixelAspect() const;
-    Lmb::Picture Picture(BufferAccess access = BufferAccess::ReadWrite) const;
+    Importer::Picture Picture(BufferAccess access = BufferAccess::ReadWrite) const;
 
 private:
     struct Dispose {

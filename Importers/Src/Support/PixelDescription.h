@@ -3,8 +3,9 @@
 // tables or asks the host for.
 #pragma once
 
+#include "FramePicture.h"
+
 #include <Lumbra/Convert.h>
-#include <Lumbra/Picture.h>
 #include <Ostrel/PixelFormats.h>
 
 namespace Importer::PixelDescription {
@@ -124,6 +125,14 @@ constexpr bool IsPacked422(LmbPixelFormat code)
     return (code & kChromaBits) == kChroma422 || code == kPacked422 || code == kOtherPacked422;
 }
 
+// Bits 2 and 3 of a code are 1 for a format with straight alpha.
+constexpr bool HasStraightAlpha(LmbPixelFormat code)
+{
+    constexpr LmbPixelFormat kAlphaBits = 0x0C;
+    constexpr LmbPixelFormat kStraightAlpha = 0x04;
+    return (code & kAlphaBits) == kStraightAlpha;
+}
+
 enum class Chroma { Unknown, k444, k422, k420 };
 
 // As the file information reports it.
@@ -142,7 +151,7 @@ constexpr Chroma ChromaOf(LmbPixelFormat code)
 }
 
 // The picture's own format is converted into the destination's.
-[[nodiscard]] inline bool Convert(const Lmb::ConstPicture& source, const Lmb::Picture& destination,
+[[nodiscard]] inline bool Convert(const Importer::ConstPicture& source, const Importer::Picture& destination,
                                   int mode = kConvertMode)
 {
     return source.width == destination.width && source.height == destination.height &&
@@ -151,7 +160,7 @@ constexpr Chroma ChromaOf(LmbPixelFormat code)
                        destination.height, mode);
 }
 
-[[nodiscard]] inline bool Fill(const Lmb::Picture& picture, uint32_t color)
+[[nodiscard]] inline bool Fill(const Importer::Picture& picture, uint32_t color)
 {
     return Lmb_FillWithColor(picture.pixels, picture.rowBytes, picture.width, picture.height,
                              CodeOf(picture.format), color, kFillMode);

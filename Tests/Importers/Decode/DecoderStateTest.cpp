@@ -5,11 +5,11 @@
 #include "HostReports.h"
 #include "HostSuites.h"
 #include "ImporterTest.h"
+#include "PixelDescription.h"
 #include "RawDoubles.h"
 #include "Recorder.h"
 #include "SuiteCache.h"
 
-#include <PictureConversions.h>
 #include <gmock/gmock.h>
 
 #include <future>
@@ -22,6 +22,7 @@ using namespace Testing;
 using enum DecodeMode;
 using Defect = RawDecoderDouble::Defect;
 using Importer::Frame;
+namespace Renderer = Importer::PixelDescription::Renderer;
 
 constexpr PoolID kPool = 7;
 constexpr int64_t kTicks = 1000;
@@ -190,8 +191,8 @@ TEST_F(DecoderStateTest, EachTransfersReferenceWhiteBecomesWhiteAndAlphaStays)
         for (const HostPixelFormat format : {Pixels::kBGRAFloat, Pixels::kVUYA8_709}) {
             const Frame frame = Frame::Create({2, 2, format}, {});
             const Frame shown = Frame::Create({2, 2, Pixels::kBGRA8}, {});
-            ASSERT_TRUE(Lmb_FillWithColor(frame.Picture(), color) && ConvertHdrToRec709(frame, transfer) &&
-                        Lmb_Convert(frame.Picture(), shown.Picture()));
+            ASSERT_TRUE(Renderer::Fill(frame.Picture(), color) && ConvertHdrToRec709(frame, transfer) &&
+                        Renderer::Convert(frame.Picture(), shown.Picture()));
             EXPECT_LE(MeanDifference(shown.Bytes().first(4), Bytes{255, 255, 255, 0x80}), 3);
         }
     }
@@ -203,8 +204,8 @@ TEST_F(DecoderStateTest, RGBFramesKeepTheirColoursThroughTheHdrConversion)
     const auto shownAfterConversion = [](HostPixelFormat format, uint32_t color, HdrTransfer transfer) {
         const Frame frame = Frame::Create({2, 2, format}, {});
         const Frame shown = Frame::Create({2, 2, Pixels::kBGRA8}, {});
-        EXPECT_TRUE(Lmb_FillWithColor(frame.Picture(), color) && ConvertHdrToRec709(frame, transfer) &&
-                    Lmb_Convert(frame.Picture(), shown.Picture()));
+        EXPECT_TRUE(Renderer::Fill(frame.Picture(), color) && ConvertHdrToRec709(frame, transfer) &&
+                    Renderer::Convert(frame.Picture(), shown.Picture()));
         return Bytes(shown.Bytes().begin(), shown.Bytes().begin() + 4);
     };
     for (const uint32_t color : {0xff800000U, 0xff008000U, 0xff000080U, 0xff804000U}) {

@@ -111,8 +111,7 @@ TEST_P(PixelDescription, TheRenderersCodesFollowTheRulesThatTheImporterReads)
                   format.layout == PixelLayout::Planar && format.subsampling == ChromaSubsampling::k420);
         if (format.IsPacked() && format.subsampling == ChromaSubsampling::k422)
             EXPECT_TRUE(Renderer::IsPacked422(code));
-        // The alpha test that CineForm's clips are given.
-        EXPECT_EQ((code & 12) == 4, format.HasAlpha());
+        EXPECT_EQ(Renderer::HasStraightAlpha(code), format.HasAlpha());
     }
     EXPECT_TRUE(used.empty()) << "a packed 4:2:2 code that names no format";
 }

@@ -36,7 +36,7 @@ zebui::RectF Letterbox(float width, float height, const zebui::RectF& view)
     return area;
 }
 
-bool CanBeShown(const Lmb::Picture& picture)
+bool CanBeShown(const Importer::Picture& picture)
 {
     return picture.pixels && picture.width > 0 && picture.height > 0 &&
            (picture.format == Pixels::kBGRX8 || picture.format == Pixels::kBGRA8);
@@ -53,7 +53,7 @@ PreviewSubView::PreviewSubView(const zebui::RectF& rect)
 
 void PreviewSubView::SetQpix(Importer::Frame frame)
 {
-    const Lmb::Picture picture = frame.Picture();
+    const Importer::Picture picture = frame.Picture();
     if (!CanBeShown(picture)) return;
     mFrameArea = Letterbox(DisplayedWidthOf(frame), static_cast<float>(picture.height), mBounds);
     mFrame = std::move(frame);
@@ -85,7 +85,7 @@ void PreviewSubView::UI_Draw(const scrivel::DrawContext& context) const
     context.surface.Translate(0, -mBounds.height);
     context.surface.Scale(1, -1);
 
-    const Lmb::Picture picture = mFrame.Picture();
+    const Importer::Picture picture = mFrame.Picture();
     const auto image = context.supplier.NewImage(picture.width, picture.height, picture.rowBytes,
                                                  scrivel::ImageFormat::BGRX8, picture.pixels);
     if (!image) zebcore::config::DoThrowNullPtrException("zebui::scrivel::ImageInterface");

@@ -48,14 +48,14 @@ Frame DecodePreview(QTNativeReader& reader, const PreviewRequest& request, HostP
 // The frame as it is when that fails.
 Frame ConvertForDisplay(Frame decoded, const Guid& colorSpace)
 {
-    const Lmb::Picture source = decoded.Picture();
+    const Importer::Picture source = decoded.Picture();
     Frame converted(Pln::NewQpixWithPlenar({source.width, source.height, Pixels::kBGRA8},
                                            decoded.PixelAspect(),
                                            Ost::VmxSDKColorSpaceIDtoZEBColorSpace(colorSpace)));
     if (!converted) return decoded;
     // The frame is made as 'bgra', and filled as the renderer's 'bgrx', which leaves it opaque.
     namespace Renderer = Importer::PixelDescription::Renderer;
-    const Lmb::Picture destination = converted.Picture();
+    const Importer::Picture destination = converted.Picture();
     const bool isConverted = Lmb_Convert(source.pixels, source.rowBytes, Renderer::CodeOf(source.format),
                                          destination.pixels, destination.rowBytes, Renderer::kBGRX8,
                                          source.width, source.height, Renderer::kDevelopMode);

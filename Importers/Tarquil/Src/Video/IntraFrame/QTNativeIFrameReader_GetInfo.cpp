@@ -1,5 +1,4 @@
 // What the intra-frame reader tells the host about a clip: its formats, its colours and its capabilities.
-#include "PixelDescription.h"
 #include "QTNativeIFrameReader.h"
 
 #include "AnimationFormats.h"
@@ -7,6 +6,7 @@
 #include "Diagnostics.h"
 #include "IntraFrameCodecs.h"
 #include "MovieMetadata.h"
+#include "PixelDescription.h"
 #include "ProResRawEnvironment.h"
 #include "RawFormats.h"
 
@@ -95,8 +95,8 @@ bool QTNativeIFrameReader::DescribeCineForm(imFileInfoRec8& info)
 {
     const auto header = GetCineFormHeaderInfo();
     mVideo.pixelFormats = header ? header->pixelFormats : std::vector<HostPixelFormat>{};
-    SetAlphaType(info,
-                 Importer::PixelDescription::HasAlpha(Ost::SDKToKlsPixelFormat(mVideo.FirstPixelFormat())));
+    namespace Renderer = Importer::PixelDescription::Renderer;
+    SetAlphaType(info, Renderer::HasStraightAlpha(Renderer::CodeOf(mVideo.FirstPixelFormat())));
     info.fieldType = header ? header->fieldType : FieldType::Progressive;
     return header.has_value();
 }

@@ -283,7 +283,7 @@ bool MPEGDecodeRequest::DecodeNextPicture(MPEG2Decoder& decoder, Frame& frame, i
     if (isKept || !frame || frame.Format().height != height) frame = CreateOutputFrame(height);
     if (!frame) return false;
 
-    const Lmb::Picture picture = frame.Picture();
+    const Importer::Picture picture = frame.Picture();
     const LmbPixelFormat code = Renderer::CodeOf(mRequested.format.pixelFormat);
     uint8_t* planes[kLmbMaxPlanes] = {};
     ptrdiff_t planeRowBytes[kLmbMaxPlanes] = {};
