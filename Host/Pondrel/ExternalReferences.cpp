@@ -3,7 +3,9 @@
 #include "ParsedTrack.h"
 #include "PosixPath.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace QT {
 namespace {
@@ -41,11 +43,26 @@ std::optional<std::u16string> LocateReferencedFile(const std::u16string& moviePa
     return std::nullopt;
 }
 
+void AddIfMissing(const std::u16string& file, std::vector<std::u16string>& files)
+{
+    if (std::ranges::find(files, file) == files.end()) files.push_back(file);
+}
+
+// Tracks before it whose files aren't known yet have theirs in the movie, until a later map says otherwise.
+// An entry that only named one of the clip's other files moves to the end.
+void PlaceFileOfTrack(uint32_t track, const std::u16string& file, const std::u16string& moviePath,
+                      std::vector<std::u16string>& files)
+{
+    if (files.size() <= track) files.resize(track + size_t{1}, moviePath);
+    const std::u16string displaced = std::exchange(files[track], file);
+    AddIfMissing(displaced, files);
+}
+
 } // namespace
 
 ExternalReferenceMaps GetExternalReferences(const IQTMovie& movie)
 {
-    ExternalReferenceMaps maps{.trackCount = static_cast<uint32_t>(movie.GetTracks().size())};
+    ExternalReferenceMaps maps;
     ForEachExternalReference(movie, [&maps](const IQTTrack& track, const DataReference& reference) {
         const FourCC type = track.GetMediaType();
         ReferenceMap& map = type == kVideoMedia ? maps.video : type == kSoundMedia ? maps.audio : maps.other;
@@ -68,31 +85,27 @@ std::optional<AllExternalReferences> GetAllExternalReferences(const IQTMovie& mo
 
 bool ValidateExternalReferences(const std::u16string& moviePath, const AllExternalReferences& all)
 {
-    return ResolveExternalReferences(moviePath, {}, all).has_value();
+    std::vector<std::u16string> unused;
+    return ResolveExternalReferences(moviePath, {}, all, unused);
 }
 
-std::optional<std::vector<std::u16string>> ResolveExternalReferences(const std::u16string& moviePath,
-                                                                     const ExternalReferenceMaps& references,
-                                                                     const AllExternalReferences& all)
+bool ResolveExternalReferences(const std::u16string& moviePath, const ReferenceMap& references,
+                               const AllExternalReferences& all, std::vector<std::u16string>& resolved)
 {
     std::map<std::u16string, std::u16string> found;
     for (const auto& [recordedPath, reference] : all) {
         const std::optional<std::u16string> file = LocateReferencedFile(moviePath, reference);
-        if (!file) return std::nullopt;
+        if (!file) return false;
         found[recordedPath] = *file;
     }
-
-    std::vector<std::u16string> files(references.trackCount + size_t{1}, moviePath);
-    for (const ReferenceMap* map : {&references.video, &references.audio, &references.other}) {
-        for (const auto& [track, recordedPath] : *map) {
-            if (track >= references.trackCount || !found.contains(recordedPath)) return std::nullopt;
-            files[track] = found.at(recordedPath);
-        }
+    for (const auto& [track, recordedPath] : references) {
+        if (!found.contains(recordedPath)) return false;
+        PlaceFileOfTrack(track, found.at(recordedPath), moviePath, resolved);
     }
-    for (const auto& [recordedPath, file] : found) {
-        if (std::ranges::find(files, file) == files.end()) files.push_back(file);
-    }
-    return files;
+    AddIfMissing(moviePath, resolved);
+    for (const auto& [recordedPath, file] : found)
+        AddIfMissing(file, resolved);
+    return true;
 }
 
 } // namespace QT

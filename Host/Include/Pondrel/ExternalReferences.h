@@ -12,7 +12,6 @@ struct ExternalReferenceMaps {
     ReferenceMap video;
     ReferenceMap audio;
     ReferenceMap other;
-    uint32_t trackCount = 0;
 };
 
 // The parser's own notes on where a referenced file may be.
@@ -31,11 +30,11 @@ std::optional<AllExternalReferences> GetAllExternalReferences(const IQTMovie& mo
 // Whether every reference leads to a regular file: beside the movie first, then where the movie recorded it.
 bool ValidateExternalReferences(const std::u16string& moviePath, const AllExternalReferences& all);
 
-// Resolves the video, audio and other references together; empty when one leads to no file. Entry i of the
-// list is the file with the media of track i, which is moviePath for a self-contained track. The clip's
-// remaining files follow, moviePath among them, so the list names every file and has no empty entry.
-std::optional<std::vector<std::u16string>> ResolveExternalReferences(const std::u16string& moviePath,
-                                                                     const ExternalReferenceMaps& references,
-                                                                     const AllExternalReferences& all);
+// Resolves one map's references into the list, and answers false when some reference leads to no file. Called
+// for the video, audio and other maps in turn, it leaves entry i of the list the file with the media of track
+// i, which is moviePath for a track whose media is in the movie. The clip's other files follow, moviePath
+// among them, so the list names every file and has no empty entry.
+bool ResolveExternalReferences(const std::u16string& moviePath, const ReferenceMap& references,
+                               const AllExternalReferences& all, std::vector<std::u16string>& resolved);
 
 } // namespace QT

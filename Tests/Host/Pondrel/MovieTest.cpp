@@ -17,7 +17,12 @@ protected:
         const MovieRef movie = Open(spec);
         const auto all = GetAllExternalReferences(*movie);
         if (!all || !ValidateExternalReferences(HostPathOf(mPath), *all)) return std::nullopt;
-        return ResolveExternalReferences(HostPathOf(mPath), GetExternalReferences(*movie), *all);
+        const ExternalReferenceMaps maps = GetExternalReferences(*movie);
+        std::vector<std::u16string> files;
+        for (const ReferenceMap* map : {&maps.video, &maps.audio, &maps.other}) {
+            if (!ResolveExternalReferences(HostPathOf(mPath), *map, *all, files)) return std::nullopt;
+        }
+        return files;
     }
 
     static TrackSpec Referring(const Bytes& reference, const std::filesystem::path& mediaFile = {})
@@ -171,7 +176,7 @@ TEST_F(MovieTest, FindsReferencedFilesBesideTheMovieAndThenWhereTheyWere)
     for (const auto& [reference, file] : cases) {
         const auto files = Resolve({.tracks = {MakeSoundTrack({}, Zeros(4)), Referring(reference, file)}});
         ASSERT_TRUE(files) << file;
-        EXPECT_THAT(*files, ElementsAre(HostPathOf(mPath), HostPathOf(file), HostPathOf(mPath)));
+        EXPECT_THAT(*files, ElementsAre(HostPathOf(mPath), HostPathOf(file)));
     }
 
     const MovieRef movie = Open(mPath);
@@ -204,6 +209,29 @@ TEST_F(MovieTest, ATrackInSeveralFilesIsInNoOneOfThem)
     EXPECT_FALSE(OpenTrack(video)->IsSelfContained() || OpenTrack(video)->IsInReferencedFile());
     EXPECT_THAT(Resolve({.tracks = {video}}).value(),
                 ElementsAre(HostPathOf(mFolder / "a.mov"), HostPathOf(mPath), HostPathOf(mFolder / "b.mov")));
+}
+
+// The sound's file takes the place that the video's second file had after the first call.
+TEST_F(MovieTest, EachTrackKeepsItsPlaceWhateverTheOrderOfTheMaps)
+{
+    TrackSpec video = NumberedVideo(2);
+    constexpr size_t kReferenceNumberByte = 15;
+    video.descriptions.push_back(video.descriptions[0]);
+    video.descriptions[1][kReferenceNumberByte] = 2;
+    video.replacedBoxes["dref"_fourcc] =
+        MakeTableBox("dref"_fourcc, {UrlReference("a.mov"), UrlReference("b.mov")});
+    TrackSpec sound = MakeSoundTrack({}, Zeros(4));
+    sound.dataReference = UrlReference("c.mov");
+    sound.mediaFile = mFolder / "c.mov";
+    WriteText(mFolder / "a.mov", "a");
+    WriteText(mFolder / "b.mov", "b");
+
+    const auto files = Resolve({.tracks = {video, sound}}).value();
+    ASSERT_GE(files.size(), 2u);
+    EXPECT_EQ(files[0], HostPathOf(mFolder / "a.mov"));
+    EXPECT_EQ(files[1], HostPathOf(mFolder / "c.mov"));
+    for (const auto& file : {mFolder / "b.mov", mPath})
+        EXPECT_THAT(files, testing::Contains(HostPathOf(file)));
 }
 
 } // namespace

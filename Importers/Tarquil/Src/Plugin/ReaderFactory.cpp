@@ -40,7 +40,12 @@ bool MovieReferences::AreValid(const std::u16string& moviePath) const
 
 std::optional<std::vector<std::u16string>> MovieReferences::Resolve(const std::u16string& moviePath) const
 {
-    return all ? QT::ResolveExternalReferences(moviePath, maps, *all) : std::nullopt;
+    if (!all) return std::nullopt;
+    std::vector<std::u16string> resolved;
+    for (const QT::ReferenceMap* map : {&maps.video, &maps.audio, &maps.other}) {
+        if (!QT::ResolveExternalReferences(moviePath, *map, *all, resolved)) return std::nullopt;
+    }
+    return resolved;
 }
 
 CreatedReader CreateNativeReader(const std::u16string& path, FourCC fileType, const HostParams* host,
