@@ -183,7 +183,7 @@ const Refusal kRefusals[] = {
     {ThreadedWorkSuite::kName, false},
     {MemoryManagerSuite::kName, true},
     {MediaAcceleratorSuite::kName, true},
-    {ImporterFileManagerSuite::kName, true},
+    {ImporterFileManagerSuite::kName, false}, // and so the reader's frame cache
     {TimeSuite::kName, true},
     {ErrorSuite::kName, true},
     {ImporterErrorReportingSuite::kName, true},

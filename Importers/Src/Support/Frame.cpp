@@ -22,14 +22,14 @@ Frame CreateWith(auto QpixCreator2Suite::* function, auto... arguments)
 
 void Query(Qpix frame, auto QpixSuite::* function, auto... arguments)
 {
-    if (const auto* suite = CachedSuite<QpixSuite>(); suite && frame) (suite->*function)(frame, arguments...);
+    if (const auto* suite = GetQpixSuite(); suite && frame) (suite->*function)(frame, arguments...);
 }
 
 } // namespace
 
 bool CanUseFrames()
 {
-    return CachedSuite<QpixSuite>() && CachedSuite<Qpix2Suite>();
+    return GetQpixSuite() && CachedSuite<Qpix2Suite>();
 }
 
 Frame Frame::Create(const FrameFormat& format, Aspect aspect)
@@ -138,7 +138,7 @@ Importer::Picture Frame::Picture(BufferAccess access) const
 void Frame::Dispose::operator()(Qpix frame) const
 {
     // A frame that came from the host's frame library can be there although the suite isn't.
-    if (const auto* suite = CachedSuite<QpixSuite>())
+    if (const auto* suite = GetQpixSuite())
         suite->dispose(frame);
     else
         Pln::DisposeQpixFromPlenar(frame);

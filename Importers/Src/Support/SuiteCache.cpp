@@ -70,4 +70,9 @@ int64_t TicksPerFrame(uint32_t timescale, uint32_t frameDuration, const LegacySu
     return ticks;
 }
 
+const QpixSuite* GetQpixSuite()
+{
+    return CachedSuite<QpixSuite>();
+}
+
 } // namespace Importer

@@ -32,6 +32,9 @@ const Suite* CachedSuite()
     return static_cast<const Suite*>(suite);
 }
 
+// The suite through which every frame's pixels, size and format are read, and by which it is disposed of.
+const QpixSuite* GetQpixSuite();
+
 // Asks the host itself, past the cache. Null when it refuses.
 template <typename Suite>
 const Suite* AcquireSuite(const BasicSuite* basic)

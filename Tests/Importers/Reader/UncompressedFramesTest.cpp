@@ -225,8 +225,25 @@ TEST_F(UncompressedFrames, FailToOpenWithoutTheFileOrTheSuites)
     std::filesystem::rename(mScratch / "away", path);
     ReadBothWays(clip, {0});
 
+    // Every suite that the reader asks for after it is missing too, so no frame can be made.
     Host::RefuseSuite(AsyncFileReaderSuite::kName);
-    ReadBothWays(Open(path), {0}, OpenFailed);
+    ReadBothWays(Open(path), {0}, OutOfMemory);
+}
+
+// The reader asks for the frame cache after the file manager, so it has no cache for asynchronous frames.
+TEST_F(UncompressedFrames, ComeOnlySynchronouslyToAReaderWithoutAFrameCache)
+{
+    const auto frames = DistinctFrames(2);
+    const auto path = Write({.tracks = {MakeVideoTrack({}, frames)}});
+    Host::RefuseSuite(ImporterFileManagerSuite::kName);
+    const Client::Clip clip = Open(path);
+    EXPECT_EQ(TopDownBytes(*clip.ReadFrame({1})), frames[1]);
+    const AsyncClip async(clip);
+    const Recorder reads(Host::FileReads());
+    EXPECT_EQ(async.Initiate({0}), CreationFailed);
+    async.Stop();
+    EXPECT_FALSE(async.Find({0}));
+    EXPECT_THAT(reads.Events(), testing::IsEmpty());
 }
 
 TEST_F(UncompressedFrames, StillComeWhileAnotherThreadQuietsTheClip)

@@ -39,13 +39,17 @@ TEST(SuiteCache, AsksTheHostOnceForEachNameAndVersion)
         EXPECT_EQ(AcquireSuiteCached(kRefused, 1, &suite), answer);
         EXPECT_EQ(suite, nullptr);
     }
+    for (int call = 0; call < 2; ++call)
+        EXPECT_EQ(static_cast<const void*>(GetQpixSuite()), &kSomeSuite);
     ReleaseAllSuites();
-    EXPECT_THAT(gCalls, testing::ElementsAre("acquire offered", "acquire offered", "acquire refused"));
+    const std::string qpix = QpixSuite::kName;
+    EXPECT_THAT(gCalls, testing::ElementsAre("acquire offered", "acquire offered", "acquire refused",
+                                             "acquire " + qpix));
 
     gCalls.clear();
     ReleaseAllSuites();
-    EXPECT_THAT(gCalls,
-                testing::UnorderedElementsAre("release offered", "release offered", "release refused"));
+    EXPECT_THAT(gCalls, testing::UnorderedElementsAre("release offered", "release offered", "release refused",
+                                                      "release " + qpix));
     EXPECT_EQ(GetBasicSuite(), nullptr);
 }
 

@@ -86,6 +86,8 @@ CreatedReader Tarquil::BuildReader() const
 HostResult Tarquil::OpenReader()
 {
     auto [result, reader, references] = BuildReader();
+    mVideoReferences = references.maps.video;
+    mAudioReferences = references.maps.audio;
     if (Importer::GetDebugDatabaseBool("QT.PreflightExternalReferences", true) &&
         !references.AreValid(mPath)) {
         IMPORTER_TRACE("Tarquil", 0, "Preflight reference validation failed.");
@@ -124,6 +126,7 @@ HostResult Tarquil::CloseFile()
 
 HostResult Tarquil::GetFileInfo(const FileAccessRec& file, imFileInfoRec8& info)
 {
+    mWasInformationAsked = true;
     info.knownCapabilities = Capability::kBasic;
     info.capabilities = 0;
 
@@ -143,7 +146,8 @@ HostResult Tarquil::GetFileInfo(const FileAccessRec& file, imFileInfoRec8& info)
     mHasAudio = !decisions.deferAudio;
     if (!info.hasVideo && !info.hasAudio) result = HostResult::NothingToImport;
 
-    if (decisions.growing) info.isGrowing = true;
+    mIsGrowing = decisions.growing;
+    if (mIsGrowing) info.isGrowing = true;
     if (info.hasVideo) CompleteVideoInfo(info, result);
     return result;
 }

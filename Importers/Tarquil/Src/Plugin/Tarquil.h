@@ -24,6 +24,12 @@ public:
     // Canon Cinema RAW Light files are movies too.
     FourCC GetContainerType() const;
 
+    // What the host has learnt of the clip through this object, which no selector asks about again.
+    bool WasInformationAsked() const { return mWasInformationAsked; }
+    bool IsGrowing() const { return mIsGrowing; }
+    const QT::ReferenceMap& GetVideoReferences() const { return mVideoReferences; }
+    const QT::ReferenceMap& GetAudioReferences() const { return mAudioReferences; }
+
 private:
     HostResult Quiet();
     HostResult GetTrackAtom(TrackAtomRec& record);
@@ -80,10 +86,16 @@ private:
     ReaderPtr mReader;
     std::string mCaptionData;
 
+    // As the parser found them when the reader was built for the open.
+    QT::ReferenceMap mVideoReferences;
+    QT::ReferenceMap mAudioReferences;
+
     // What the last information call left to the importer.
+    bool mWasInformationAsked = false;
     uint32_t mClipID = kVideoStream;
     bool mHasVideo = false;
     bool mHasAudio = false;
+    bool mIsGrowing = false;
 };
 
 } // namespace Tarquil

@@ -169,6 +169,7 @@ private:
     bool OpenCaptions(const QT::TrackRef& track);
 
     // In QTNativeReader_Frames.cpp
+    bool CanMakeFrames() const;
     uint32_t GetAsyncReadBlockSize() const;
     HostResult ReadUncompressedFrame(int32_t frame, HostPixelFormat format, Importer::Frame& output);
     void CloseMedia();

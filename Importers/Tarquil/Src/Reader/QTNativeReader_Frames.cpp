@@ -82,6 +82,12 @@ std::vector<HostPixelFormat> QTNativeReader::DeterminePixelFormats()
     return {StoredFormatOf(mVideo).pixelFormat};
 }
 
+// A host that refused this reader a suite of frames would refuse it the frames too.
+bool QTNativeReader::CanMakeFrames() const
+{
+    return mSuites.frameCreator && mSuites.frames && mSuites.frameSizes;
+}
+
 uint32_t QTNativeReader::GetAsyncReadBlockSize() const
 {
     constexpr uint32_t kDVBlockSize = 1 << 20;
@@ -133,6 +139,7 @@ HostResult QTNativeReader::ReadUncompressedFrame(int32_t frame, HostPixelFormat 
     const VideoInfo video = mVideo;
     lock.unlock();
     if (!sample) return HostResult::OtherError;
+    if (!CanMakeFrames()) return HostResult::OutOfMemory;
     if (!CanDeliverAs(video, format)) return HostResult::BadFile;
 
     const auto picture = std::make_shared<Frame>(Frame::Create(video.FullSize(format), video.PixelAspect()));
@@ -159,6 +166,8 @@ HostResult QTNativeReader::ReadUncompressedFrame(int32_t frame, HostPixelFormat 
 
 HostResult QTNativeReader::InitiateAsyncIO(const imSourceVideoRec& request)
 {
+    // Frames that no cache would take are never read.
+    if (!CanMakeFrames() || !mSuites.frameCache) return HostResult::CreationFailed;
     const std::scoped_lock lock(mReaderLock);
     const auto frame = TimeToFrameIndex(request.frameTime);
     if (!frame) return HostResult::OtherError;

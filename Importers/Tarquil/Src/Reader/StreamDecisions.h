@@ -9,6 +9,7 @@ struct StreamDecisions {
     bool mayGrow = false;               // the video track may gain samples
     bool audioReadableDirectly = false; // the last audio track is in the file, readable and of one format
     bool growing = false;               // the file is known to be still being written
+    bool spare = false;                 // cleared by every reader, and set by none
 };
 
 } // namespace Tarquil
