@@ -19,18 +19,20 @@ zebcore::allocator::RecycledMemoryPtr CopyToBlock(QT::ByteSpan bytes)
 
 } // namespace
 
-CanonRawMetadata::CanonRawMetadata(const QT::IQTMovie& movie, const ClipFiles& files, QT::SampleScope scope,
-                                   PoolID poolID)
-    : mReader(poolID)
+bool CanonRawMetadata::Load(const QT::IQTMovie& movie, const ClipFiles& files, QT::SampleScope scope)
 {
-    if (const QT::TrackRef video = FindFirstTrackOfType(movie, QT::kVideoMedia))
-        mContext->sampleDescription = CopyToBlock(video->GetDescription().data);
-    if (const auto box = movie.FindUuidBox(Brasque::GetCanonMetadataBoxUuid().GuidToBytes()))
-        mContext->metadataBox = CopyToBlock(*box);
+    if (mHasTrack) return IsComplete();
+    const QT::TrackRef video =
+        mContext->sampleDescription ? nullptr : FindFirstTrackOfType(movie, QT::kVideoMedia);
+    if (video) mContext->sampleDescription = CopyToBlock(video->GetDescription().data);
     if (const QT::TrackRef track = FindFirstTrackOfType(movie, QT::kMetadataMedia)) {
+        mHasTrack = true;
         mSamples = track->GetSamples(QT::SampleOrder::Presentation, scope).value;
         mPath = files.ResolvedPathOf(*track).value_or(files.moviePath);
     }
+    const auto box = movie.FindUuidBox(Brasque::GetCanonMetadataBoxUuid().GuidToBytes());
+    mContext->metadataBox = box ? CopyToBlock(*box) : nullptr;
+    return IsComplete();
 }
 
 bool CanonRawMetadata::IsComplete() const

@@ -12,8 +12,11 @@ namespace Tarquil {
 
 class CanonRawMetadata {
 public:
-    CanonRawMetadata(const QT::IQTMovie& movie, const ClipFiles& files, QT::SampleScope scope, PoolID poolID);
+    explicit CanonRawMetadata(PoolID poolID) : mReader(poolID) {}
 
+    // Looks for the metadata until it has found the track, which fixes the answer for good; until then each
+    // call looks again. Answers IsComplete.
+    bool Load(const QT::IQTMovie& movie, const ClipFiles& files, QT::SampleScope scope);
     // Nothing can be decoded unless it is.
     bool IsComplete() const;
     std::shared_ptr<const Brasque::CodecContext> GetCodecContext() const { return mContext; }
@@ -27,6 +30,7 @@ public:
 
 private:
     std::shared_ptr<Brasque::CodecContext> mContext = std::make_shared<Brasque::CodecContext>();
+    bool mHasTrack = false;
     QT::SampleTable mSamples;
     std::u16string mPath; // of the file that holds those samples, which needn't hold the pictures
     SharedReader mReader;

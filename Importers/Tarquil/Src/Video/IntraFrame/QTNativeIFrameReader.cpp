@@ -200,8 +200,8 @@ void QTNativeIFrameReader::ClassifyAvcIntraStream(std::span<const uint8_t> acces
 // Null unless it is complete.
 CanonRawMetadata* QTNativeIFrameReader::LoadCanonRawMetadata()
 {
-    if (!mCanonMetadata) mCanonMetadata.emplace(GetMovie(), GetFiles(), mSampleScope, mPoolID);
-    return mCanonMetadata->IsComplete() ? &*mCanonMetadata : nullptr;
+    if (!mCanonMetadata) mCanonMetadata.emplace(mPoolID);
+    return mCanonMetadata->Load(GetMovie(), GetFiles(), mSampleScope) ? &*mCanonMetadata : nullptr;
 }
 
 Brasque::CompressedSample QTNativeIFrameReader::ReadFirstSample()
