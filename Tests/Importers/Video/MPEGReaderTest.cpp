@@ -208,6 +208,21 @@ TEST(MPEGStreamInfo, KeepsTheOrderOfALongClipsPictures)
     EXPECT_THAT(zebcore::string::UTF16to8(StreamInfoToJSON(info)), HasSubstr(expected + "]"));
 }
 
+TEST(MPEGStreamInfo, StoresEachKindOfMemberAsItsOwn)
+{
+    using namespace Tarquil::StreamInfoMembers;
+    Object object;
+    AddAsSigned(object, "signed", -5);
+    AddAsUnsigned(object, "unsigned", 0xFFFFFFFF);
+    AddUnsigned64(object, "wide", std::numeric_limits<uint64_t>::max());
+    AddBoolean(object, "flag", true);
+    const Tarquil::StorageSpan spans[] = {{1, 2}, {3, -4}};
+    AddStorageFrames(object, "spans", spans);
+    EXPECT_EQ(zebcore::string::UTF16to8(GetJSONString(object, false)),
+              R"({"signed":-5,"unsigned":4294967295,"wide":18446744073709551615,"flag":true,)"
+              R"("spans":[[1,2],[3,-4]]})");
+}
+
 TEST_F(MPEGReader, PassesCodedPicturesThroughWithTheirOwnTimecode)
 {
     const Client::Clip clip = Open(OpenGroupClip());

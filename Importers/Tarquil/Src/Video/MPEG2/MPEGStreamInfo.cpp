@@ -49,6 +49,31 @@ std::u16string StreamInfoToJSON(const MPEGStreamInfo& info)
     return GetJSONString(object, false);
 }
 
+void StreamInfoMembers::AddAsSigned(Object& object, std::string key, int32_t value)
+{
+    AddToObject(object, std::move(key), int64_t{value});
+}
+
+void StreamInfoMembers::AddAsUnsigned(Object& object, std::string key, uint32_t value)
+{
+    AddToObject(object, std::move(key), uint64_t{value});
+}
+
+void StreamInfoMembers::AddUnsigned64(Object& object, std::string key, uint64_t value)
+{
+    AddToObject(object, std::move(key), value);
+}
+
+void StreamInfoMembers::AddBoolean(Object& object, std::string key, bool value)
+{
+    AddToObject(object, std::move(key), value);
+}
+
+void StreamInfoMembers::AddStorageFrames(Object& object, std::string key, std::span<const StorageSpan> spans)
+{
+    AddToObject(object, std::move(key), SpansToArray(spans));
+}
+
 std::vector<uint8_t> StreamInfoToBytes(const MPEGStreamInfo& info)
 {
     const std::u16string text = StreamInfoToJSON(info);

@@ -3,8 +3,10 @@
 
 #include "MPEGDependencies.h"
 
+#include <zebcore/Serialization.h>
 #include <zebmediatypes/PixelFormat.h>
 
+#include <span>
 #include <string>
 
 namespace Tarquil {
@@ -19,6 +21,17 @@ struct MPEGStreamInfo {
 };
 
 std::u16string StreamInfoToJSON(const MPEGStreamInfo& info);
+
+// A member of such a description for each kind of value that it holds. StreamInfoToJSON writes its own.
+namespace StreamInfoMembers {
+using zebcore::serialization::Object;
+void AddAsSigned(Object& object, std::string key, int32_t value);
+void AddAsUnsigned(Object& object, std::string key, uint32_t value);
+void AddUnsigned64(Object& object, std::string key, uint64_t value);
+void AddBoolean(Object& object, std::string key, bool value);
+// Each span as a pair.
+void AddStorageFrames(Object& object, std::string key, std::span<const StorageSpan> spans);
+} // namespace StreamInfoMembers
 
 // The contents of a '@MIX' frame: the byte length of the JSON text in 64 bits, then the text in UTF-16.
 std::vector<uint8_t> StreamInfoToBytes(const MPEGStreamInfo& info);
