@@ -84,41 +84,47 @@ Status GetBufferSize(Qpix reference, size_t* size)
 
 // ---- Making one
 
-Status CreateFrameIn(Qpix* frame, BufferAccess, FrameFormat format, uint32_t numerator, uint32_t denominator,
-                     Guid colorSpace)
+Status CreateFrameWithColorSpace(Qpix* frame, BufferAccess, HostPixelFormat format, int32_t width,
+                                 int32_t height, uint8_t, uint16_t, uint32_t numerator, uint32_t denominator,
+                                 const Guid* colorSpace)
 {
-    const auto tag = Ost::VmxSDKColorSpaceIDtoZEBColorSpace(colorSpace);
-    return HandOut(CreatePictureFrame({format, {numerator, denominator}, tag}), frame);
+    const auto tag = Ost::VmxSDKColorSpaceIDtoZEBColorSpace(colorSpace ? *colorSpace : Guid{});
+    return HandOut(CreatePictureFrame({{width, height, format}, {numerator, denominator}, tag}), frame);
 }
 
-Status CreateFrame(Qpix* frame, BufferAccess access, FrameFormat format, uint32_t numerator,
-                   uint32_t denominator)
+Status CreateFrame(Qpix* frame, BufferAccess access, HostPixelFormat format, int32_t width, int32_t height,
+                   uint8_t zero, uint16_t zero2, uint32_t numerator, uint32_t denominator)
 {
-    return CreateFrameIn(frame, access, format, numerator, denominator, {});
+    return CreateFrameWithColorSpace(frame, access, format, width, height, zero, zero2, numerator,
+                                     denominator, nullptr);
 }
 
-Status CreateCustomFrameIn(Qpix* frame, BufferAccess, FrameFormat format, uint32_t numerator,
-                           uint32_t denominator, size_t size, Guid colorSpace)
+Status CreateCustomFrameWithColorSpace(Qpix* frame, BufferAccess, HostPixelFormat format, int32_t width,
+                                       int32_t height, uint32_t numerator, uint32_t denominator,
+                                       uint32_t size, const Guid* colorSpace)
 {
-    const auto tag = Ost::VmxSDKColorSpaceIDtoZEBColorSpace(colorSpace);
-    return HandOut(CreateDataFrame({format, {numerator, denominator}, tag}, size), frame);
+    const auto tag = Ost::VmxSDKColorSpaceIDtoZEBColorSpace(colorSpace ? *colorSpace : Guid{});
+    return HandOut(CreateDataFrame({{width, height, format}, {numerator, denominator}, tag}, size), frame);
 }
 
-Status CreateCustomFrame(Qpix* frame, BufferAccess access, FrameFormat format, uint32_t numerator,
-                         uint32_t denominator, size_t size)
+Status CreateCustomFrame(Qpix* frame, BufferAccess access, HostPixelFormat format, int32_t width,
+                         int32_t height, uint32_t numerator, uint32_t denominator, uint32_t size)
 {
-    return CreateCustomFrameIn(frame, access, format, numerator, denominator, size, {});
+    return CreateCustomFrameWithColorSpace(frame, access, format, width, height, numerator, denominator, size,
+                                           nullptr);
 }
 
-Status CreateRawBuffer(Qpix* buffer, BufferAccess, size_t size, size_t alignment)
+Status CreateRawBuffer(Qpix* buffer, BufferAccess, uint32_t size, uint32_t alignment)
 {
     return HandOut(CreateDataFrame({}, size, {alignment}), buffer);
 }
 
-Status CreateDiskAlignedFrame(Qpix* frame, FrameFormat format, uint32_t numerator, uint32_t denominator,
-                              uint32_t sectorSize, uint32_t pixelOffset)
+Status CreateDiskAlignedFrame(Qpix* frame, HostPixelFormat format, int32_t width, int32_t height,
+                              uint32_t numerator, uint32_t denominator, uint32_t sectorSize,
+                              uint32_t alignment, uint32_t pixelOffset)
 {
-    return HandOut(CreatePictureFrame({format, {numerator, denominator}}, {sectorSize, pixelOffset}), frame);
+    const FramePlacement placement{std::max(sectorSize, alignment), pixelOffset};
+    return HandOut(CreatePictureFrame({{width, height, format}, {numerator, denominator}}, placement), frame);
 }
 
 // ---- The cache
@@ -190,9 +196,12 @@ constinit const QpixSuite kQpixSuite{DisposeFrame, GetPixels,      GetBounds,
 
 constinit const Qpix2Suite kQpix2Suite{GetBufferSize};
 
-constinit const QpixCreator2Suite kQpixCreator2Suite{CreateFrame,       CreateRawBuffer,
-                                                     CreateCustomFrame, CreateDiskAlignedFrame,
-                                                     CreateFrameIn,     CreateCustomFrameIn};
+constinit const QpixCreator2Suite kQpixCreator2Suite{CreateFrame,
+                                                     CreateRawBuffer,
+                                                     CreateCustomFrame,
+                                                     CreateDiskAlignedFrame,
+                                                     CreateFrameWithColorSpace,
+                                                     CreateCustomFrameWithColorSpace};
 
 constinit const QpixCacheSuite kQpixCacheSuite{
     .addFrame = AddFrame,

@@ -33,26 +33,31 @@ struct Qpix2Suite {
 };
 
 // Memory is recycled, so a new buffer holds stale bytes. Every buffer is followed by slack that a decoder
-// may read.
+// may read. Every caller passes 0 for the arguments named `zero`.
 struct QpixCreator2Suite {
     static constexpr char kName[] = "Vexmira Qpix Creator 2 Suite";
     static constexpr int32_t kVersion = 4;
 
-    Status (*createFrame)(Qpix* frame, BufferAccess access, FrameFormat format, uint32_t aspectNumerator,
+    Status (*createFrame)(Qpix* frame, BufferAccess access, HostPixelFormat format, int32_t width,
+                          int32_t height, uint8_t zero, uint16_t zero2, uint32_t aspectNumerator,
                           uint32_t aspectDenominator);
-    Status (*createRawBuffer)(Qpix* buffer, BufferAccess access, size_t size, size_t alignment);
-    Status (*createCustomFrame)(Qpix* frame, BufferAccess access, FrameFormat format,
-                                uint32_t aspectNumerator, uint32_t aspectDenominator, size_t dataSize);
-    // The pixels start pixelOffset bytes after a sector boundary, and the memory covers whole sectors, so
-    // that a sector-aligned read can land in the frame itself.
-    Status (*createDiskAlignedFrame)(Qpix* frame, FrameFormat format, uint32_t aspectNumerator,
-                                     uint32_t aspectDenominator, uint32_t sectorSize, uint32_t pixelOffset);
-    Status (*createFrameWithColorSpace)(Qpix* frame, BufferAccess access, FrameFormat format,
+    Status (*createRawBuffer)(Qpix* buffer, BufferAccess access, uint32_t size, uint32_t alignment);
+    Status (*createCustomFrame)(Qpix* frame, BufferAccess access, HostPixelFormat format, int32_t width,
+                                int32_t height, uint32_t aspectNumerator, uint32_t aspectDenominator,
+                                uint32_t dataSize);
+    // The pixels start pixelOffset bytes after a multiple of the alignment, and the memory covers whole
+    // sectors, so that a sector-aligned read can land in the frame itself.
+    Status (*createDiskAlignedFrame)(Qpix* frame, HostPixelFormat format, int32_t width, int32_t height,
+                                     uint32_t aspectNumerator, uint32_t aspectDenominator,
+                                     uint32_t sectorSize, uint32_t alignment, uint32_t pixelOffset);
+    Status (*createFrameWithColorSpace)(Qpix* frame, BufferAccess access, HostPixelFormat format,
+                                        int32_t width, int32_t height, uint8_t zero, uint16_t zero2,
                                         uint32_t aspectNumerator, uint32_t aspectDenominator,
-                                        zebcore::utility::Guid colorSpace);
-    Status (*createCustomFrameWithColorSpace)(Qpix* frame, BufferAccess access, FrameFormat format,
-                                              uint32_t aspectNumerator, uint32_t aspectDenominator,
-                                              size_t dataSize, zebcore::utility::Guid colorSpace);
+                                        const zebcore::utility::Guid* colorSpace);
+    Status (*createCustomFrameWithColorSpace)(Qpix* frame, BufferAccess access, HostPixelFormat format,
+                                              int32_t width, int32_t height, uint32_t aspectNumerator,
+                                              uint32_t aspectDenominator, uint32_t dataSize,
+                                              const zebcore::utility::Guid* colorSpace);
 };
 ASSERT_SLOT(QpixCreator2Suite, createCustomFrameWithColorSpace, 5);
 

@@ -24,9 +24,10 @@ Frame NewIntermediate(const DecodeFormat& format)
 {
     const QpixCreator2Suite* creator = GetEngineFrameSuites().creator;
     Qpix frame = nullptr;
-    if (!creator ||
-        creator->createDiskAlignedFrame(&frame, format.frame, format.aspect.numerator,
-                                        format.aspect.denominator, kIntermediateAlignment, 0) != Status::Ok)
+    if (!creator || creator->createDiskAlignedFrame(&frame, format.frame.pixelFormat, format.frame.width,
+                                                    format.frame.height, format.aspect.numerator,
+                                                    format.aspect.denominator, kIntermediateAlignment,
+                                                    kIntermediateAlignment, 0) != Status::Ok)
         return {};
     return Frame(frame);
 }

@@ -32,40 +32,52 @@ bool CanUseFrames()
     return GetQpixSuite() && CachedSuite<Qpix2Suite>();
 }
 
+// The byte and the word of a frame's creation.
+constexpr uint8_t kCreationByte = 0;
+constexpr uint16_t kCreationWord = 0;
+
 Frame Frame::Create(const FrameFormat& format, Aspect aspect)
 {
-    return CreateWith(&QpixCreator2Suite::createFrame, kCreationAccess, format, aspect.numerator,
-                      aspect.denominator);
+    return CreateWith(&QpixCreator2Suite::createFrame, kCreationAccess, format.pixelFormat, format.width,
+                      format.height, kCreationByte, kCreationWord, aspect.numerator, aspect.denominator);
 }
 
 Frame Frame::Create(const FrameFormat& format, Aspect aspect, const Guid& colorSpace)
 {
-    return CreateWith(&QpixCreator2Suite::createFrameWithColorSpace, kCreationAccess, format,
-                      aspect.numerator, aspect.denominator, colorSpace);
+    return CreateWith(&QpixCreator2Suite::createFrameWithColorSpace, kCreationAccess, format.pixelFormat,
+                      format.width, format.height, kCreationByte, kCreationWord, aspect.numerator,
+                      aspect.denominator, &colorSpace);
 }
 
 Frame Frame::CreateCustom(const FrameFormat& format, Aspect aspect, size_t size)
 {
-    return CreateWith(&QpixCreator2Suite::createCustomFrame, kCreationAccess, format, aspect.numerator,
-                      aspect.denominator, size);
+    if (size > UINT32_MAX) return {};
+    return CreateWith(&QpixCreator2Suite::createCustomFrame, kCreationAccess, format.pixelFormat,
+                      format.width, format.height, aspect.numerator, aspect.denominator,
+                      static_cast<uint32_t>(size));
 }
 
 Frame Frame::CreateCustom(const FrameFormat& format, Aspect aspect, size_t size, const Guid& colorSpace)
 {
-    return CreateWith(&QpixCreator2Suite::createCustomFrameWithColorSpace, kCreationAccess, format,
-                      aspect.numerator, aspect.denominator, size, colorSpace);
+    if (size > UINT32_MAX) return {};
+    return CreateWith(&QpixCreator2Suite::createCustomFrameWithColorSpace, kCreationAccess,
+                      format.pixelFormat, format.width, format.height, aspect.numerator, aspect.denominator,
+                      static_cast<uint32_t>(size), &colorSpace);
 }
 
 Frame Frame::CreateDiskAligned(const FrameFormat& format, Aspect aspect, uint32_t sectorSize,
                                uint32_t pixelOffset)
 {
-    return CreateWith(&QpixCreator2Suite::createDiskAlignedFrame, format, aspect.numerator,
-                      aspect.denominator, sectorSize, pixelOffset);
+    return CreateWith(&QpixCreator2Suite::createDiskAlignedFrame, format.pixelFormat, format.width,
+                      format.height, aspect.numerator, aspect.denominator, sectorSize, sectorSize,
+                      pixelOffset);
 }
 
 Frame Frame::CreateRaw(size_t size, size_t alignment)
 {
-    Frame buffer = CreateWith(&QpixCreator2Suite::createRawBuffer, kCreationAccess, size, alignment);
+    if (size > UINT32_MAX || alignment > UINT32_MAX) return {};
+    Frame buffer = CreateWith(&QpixCreator2Suite::createRawBuffer, kCreationAccess,
+                              static_cast<uint32_t>(size), static_cast<uint32_t>(alignment));
     if (buffer) buffer.mRawSize = size;
     return buffer;
 }
