@@ -57,10 +57,11 @@ public:
         return Status::Ok;
     }
 
-    Status Cancel(const Guid& identifier) override
+    Status Cancel(const Guid* identifier) override
     {
+        if (!identifier) return Status::Failed;
         std::unique_lock lock(mMutex);
-        const JobPtr job = FindWanted(identifier);
+        const JobPtr job = FindWanted(*identifier);
         if (!job) return Status::Cancelled;
         const Stage stage = *job->MarkCancelled();
         lock.unlock();
@@ -89,8 +90,9 @@ private:
 
     struct Job {
         Job(std::shared_ptr<TwoStageQueue> owner, RequestPtr work)
-            : queue(std::move(owner)), request(std::move(work)), identifier(request->GetIdentifier())
+            : queue(std::move(owner)), request(std::move(work))
         {
+            request->GetIdentifier(&identifier);
             const std::scoped_lock lock(queue->mMutex);
             ++queue->mUnreleased;
         }
@@ -206,10 +208,12 @@ private:
 
 } // namespace
 
-std::shared_ptr<IdentifiedDecodeQueue> CreateIdentifiedDecodeQueue(ExecutorPtr executor)
+std::shared_ptr<IdentifiedDecodeQueue> CreateIdentifiedDecodeQueue(ExecutorPtr executor, int32_t, int32_t,
+                                                                   bool)
 {
-    return std::make_shared<TwoStageQueue>(executor ? std::move(executor)
-                                                    : zebcore::threads::GetCPUBoundExecutor());
+    return std::make_shared<TwoStageQueue>(
+        executor ? std::move(executor)
+                 : zebcore::threads::CreateSubExecutor(zebcore::threads::GetCPUBoundExecutor(), 1));
 }
 
 } // namespace Ost

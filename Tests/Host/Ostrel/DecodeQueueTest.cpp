@@ -21,13 +21,18 @@ Guid IdentifierOf(char name)
     return Guid({static_cast<uint8_t>(name)});
 }
 
+std::shared_ptr<Ost::IdentifiedDecodeQueue> MakeQueue(zebcore::threads::ExecutorPtr executor)
+{
+    return Ost::CreateIdentifiedDecodeQueue(std::move(executor), -1, -2, false);
+}
+
 // Requests are named by a letter. Their I/O stage ends when the test says so.
 class DecodeQueue : public testing::Test {
 protected:
     struct Request : Ost::IdentifiedDecodeRequest {
         Request(DecodeQueue& owner, char letter) : test(owner), name(letter) {}
 
-        Guid GetIdentifier() const override { return IdentifierOf(name); }
+        void GetIdentifier(Guid* identifier) const override { *identifier = IdentifierOf(name); }
         Status InitiateIO(Completion completion) override
         {
             const std::scoped_lock lock(test.mMutex);
@@ -74,6 +79,12 @@ protected:
         mCompletions.at(name)(status);
     }
 
+    Status Cancel(char name) const
+    {
+        const Guid identifier = IdentifierOf(name);
+        return mQueue->Cancel(&identifier);
+    }
+
     std::vector<std::string> TakeLog()
     {
         Host::WaitUntilIdle();
@@ -83,24 +94,31 @@ protected:
     std::mutex mMutex;
     std::vector<std::string> mLog;
     std::map<char, Ost::DecodeRequest::Completion> mCompletions;
-    std::shared_ptr<Ost::IdentifiedDecodeQueue> mQueue = Ost::CreateIdentifiedDecodeQueue(
-        zebcore::threads::CreateSubExecutor(zebcore::threads::CreateIOBoundExecutor(), 1));
+    std::shared_ptr<Ost::IdentifiedDecodeQueue> mQueue =
+        MakeQueue(zebcore::threads::CreateSubExecutor(zebcore::threads::CreateIOBoundExecutor(), 1));
 };
 
+// So does a queue without an executor of its own.
 TEST_F(DecodeQueue, OneThreadDecodesInTheOrderAddedHoweverReadsEnd)
 {
-    Add('a');
-    Add('b');
-    Add('c', Status::NothingToRead);
-    EndIO('b');
-    EXPECT_THAT(TakeLog(), IsEmpty());
-    EndIO('a');
-    EXPECT_THAT(TakeLog(), ElementsAre("decode a", "decode b", "decode c"));
+    for (zebcore::threads::ExecutorPtr executor :
+         {zebcore::threads::CreateSubExecutor(zebcore::threads::CreateIOBoundExecutor(), 1),
+          zebcore::threads::ExecutorPtr{}}) {
+        mQueue = MakeQueue(std::move(executor));
+        Add('a');
+        Add('b');
+        Add('c', Status::NothingToRead);
+        EndIO('b');
+        EXPECT_THAT(TakeLog(), IsEmpty());
+        EndIO('a');
+        EXPECT_THAT(TakeLog(), ElementsAre("decode a", "decode b", "decode c"));
+        mQueue->Stop();
+    }
 }
 
 TEST_F(DecodeQueue, WithManyThreadsNoRequestWaitsForAnothersRead)
 {
-    mQueue = Ost::CreateIdentifiedDecodeQueue(zebcore::threads::CreateIOBoundExecutor());
+    mQueue = MakeQueue(zebcore::threads::CreateIOBoundExecutor());
     Add('a');
     Add('b');
     EndIO('b');
@@ -120,7 +138,7 @@ TEST_F(DecodeQueue, MergesOnlyIntoARequestThatIsStillToDeliver)
     Add('a');
     Host::WaitUntilIdle();
     const auto endCancelledIO = mCompletions['a'];
-    mQueue->Cancel(IdentifierOf('a'));
+    Cancel('a');
     Add('a');
     EndIO('a');
     endCancelledIO(Status::Ok);
@@ -138,9 +156,9 @@ TEST_F(DecodeQueue, CancellingReachesTheStageThatRuns)
     });
     isDecoding.Wait();
     Add('b', Status::NothingToRead);
-    EXPECT_EQ(mQueue->Cancel(IdentifierOf('a')), Status::Cancelled);
-    EXPECT_EQ(mQueue->Cancel(IdentifierOf('b')), Status::Ok);
-    EXPECT_EQ(mQueue->Cancel(IdentifierOf('z')), Status::Cancelled);
+    EXPECT_EQ(Cancel('a'), Status::Cancelled);
+    EXPECT_EQ(Cancel('b'), Status::Ok);
+    EXPECT_EQ(Cancel('z'), Status::Cancelled);
     mayFinish.Open();
 
     const std::vector<std::string> log = TakeLog();
@@ -183,12 +201,12 @@ TEST_F(DecodeQueue, StopWaitsForReadsInFlightAndTheQueueGoesOn)
 
 TEST_F(DecodeQueue, SurvivesAddingCancellingAndStoppingFromSeveralThreads)
 {
-    mQueue = Ost::CreateIdentifiedDecodeQueue(nullptr);
+    mQueue = MakeQueue(nullptr);
     const auto work = [this](int seed) {
         for (int step = 0; step < 300; ++step) {
             const std::weak_ptr request =
                 Add(static_cast<char>('a' + step * seed % 7), Status::NothingToRead);
-            if (step % 3 == 0) mQueue->Cancel(IdentifierOf(static_cast<char>('a' + step % 7)));
+            if (step % 3 == 0) Cancel(static_cast<char>('a' + step % 7));
             if (step % 50 != 49) continue;
             mQueue->Flush();
             mQueue->Stop();

@@ -84,7 +84,7 @@ DecodeQueuePtr QTNativeAnimReader::MakeDecodeQueue()
     // One thread keeps the runs in the order in which they were planned.
     const int threads = mQTVideoTrack->HasDeltaFrames() ? 1 : zebcore::threads::kDefaultThreadCount;
     mIOExecutor = CreateSubExecutor(zebcore::threads::CreateIOBoundExecutor(), threads);
-    return Ost::CreateIdentifiedDecodeQueue(mIOExecutor);
+    return CreateDecodeQueue(mIOExecutor);
 }
 
 bool QTNativeAnimReader::Init()
@@ -151,7 +151,8 @@ HostResult QTNativeAnimReader::CancelAsyncIO(const imSourceVideoRec& request)
 {
     if (!GetDecodeQueue()) return HostResult::Ok;
     mDecoderState->ForgetSampleIfLast(SampleOf(request));
-    return AsResult(GetDecodeQueue()->Cancel(CalculateRequestIdentifier(request)));
+    const zebcore::utility::Guid identifier = CalculateRequestIdentifier(request);
+    return AsResult(GetDecodeQueue()->Cancel(&identifier));
 }
 
 HostResult QTNativeAnimReader::StopAsyncIO()

@@ -39,7 +39,10 @@ public:
     Status InitiateIO(Completion completion) override;
     Status DoCPUProcessing() override;
     Status CancelDecode() override;
-    zebcore::utility::Guid GetIdentifier() const override { return mParams.identifier; }
+    void GetIdentifier(zebcore::utility::Guid* identifier) const override
+    {
+        *identifier = mParams.identifier;
+    }
 
     // Once, after an I/O stage that didn't fail. An asynchronous one leaves its frame in the cache.
     Brasque::DecodeResult DecodeIntoFrame(Brasque::DecodeMode mode);

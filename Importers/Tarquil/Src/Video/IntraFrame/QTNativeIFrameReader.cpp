@@ -34,7 +34,7 @@ DecodeQueuePtr GetSharedDecodeQueue()
         shared = executor = CreateSubExecutor(zebcore::threads::GetCPUBoundExecutor(),
                                               threads == 0 ? zebcore::threads::kDefaultThreadCount : threads);
     }
-    return Ost::CreateIdentifiedDecodeQueue(std::move(executor));
+    return CreateDecodeQueue(std::move(executor));
 }
 
 template <typename Settings>

@@ -118,11 +118,11 @@ std::shared_ptr<DecoderState> QTNativeMPEGReader::Init()
     return mDecoderState;
 }
 
-// Groups are decoded one at a time in any case. With one thread they are also decoded in the order asked for,
-// which lets each go on from the references of the one before, and no thread waits for the decoder.
+// The queue has no executor of its own: the host runs the CPU stages, and the decoder lock decodes one group
+// at a time in any case.
 DecodeQueuePtr QTNativeMPEGReader::MakeDecodeQueue()
 {
-    return Ost::CreateIdentifiedDecodeQueue(CreateSubExecutor(zebcore::threads::GetCPUBoundExecutor(), 1));
+    return CreateDecodeQueue(nullptr);
 }
 
 zebcore::utility::Guid QTNativeMPEGReader::CalculateRequestIdentifier(const imSourceVideoRec& request) const

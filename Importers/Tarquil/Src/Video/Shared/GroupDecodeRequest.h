@@ -33,7 +33,10 @@ class GroupDecodeRequest : public Ost::IdentifiedDecodeRequest {
 public:
     Status InitiateIO(Completion completion) override;
     Status CancelIO() override;
-    zebcore::utility::Guid GetIdentifier() const override { return mRequested.identifier; }
+    void GetIdentifier(zebcore::utility::Guid* identifier) const override
+    {
+        *identifier = mRequested.identifier;
+    }
 
     // Runs both stages on the calling thread. On success the frame is handed over as well as cached, since a
     // small cache may not keep it for long enough to be looked up.

@@ -2,6 +2,15 @@
 
 namespace Tarquil {
 
+DecodeQueuePtr CreateDecodeQueue(zebcore::threads::ExecutorPtr executor)
+{
+    constexpr int32_t kFirstQueueSetting = -1;
+    constexpr int32_t kSecondQueueSetting = -2;
+    constexpr bool kThirdQueueSetting = false;
+    return Ost::CreateIdentifiedDecodeQueue(std::move(executor), kFirstQueueSetting, kSecondQueueSetting,
+                                            kThirdQueueSetting);
+}
+
 void QueuedVideoReader::PrepareAsyncIO()
 {
     const std::scoped_lock lock(mReaderLock);
@@ -10,7 +19,10 @@ void QueuedVideoReader::PrepareAsyncIO()
 
 HostResult QueuedVideoReader::CancelAsyncIO(const imSourceVideoRec& request)
 {
-    if (const DecodeQueuePtr queue = GetDecodeQueue()) queue->Cancel(CalculateRequestIdentifier(request));
+    if (const DecodeQueuePtr queue = GetDecodeQueue()) {
+        const zebcore::utility::Guid identifier = CalculateRequestIdentifier(request);
+        queue->Cancel(&identifier);
+    }
     return HostResult::Ok;
 }
 

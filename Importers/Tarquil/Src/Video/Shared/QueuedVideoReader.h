@@ -10,6 +10,9 @@ namespace Tarquil {
 
 using DecodeQueuePtr = std::shared_ptr<Ost::IdentifiedDecodeQueue>;
 
+// Every reader's queue is made with the same settings. An empty executor leaves the CPU stages to the host.
+DecodeQueuePtr CreateDecodeQueue(zebcore::threads::ExecutorPtr executor);
+
 class QueuedVideoReader : public QTNativeReader {
 public:
     using QTNativeReader::QTNativeReader;
