@@ -2,7 +2,7 @@
 // decoders' all fit this one shape, so that one conversion serves every pair of them.
 #pragma once
 
-#include <Lumbra/Picture.h>
+#include <HostPicture.h>
 #include <PixelFormatTable.h>
 
 namespace Lmb {

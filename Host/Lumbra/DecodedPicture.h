@@ -3,7 +3,7 @@
 
 #include "LibavHandles.h"
 
-#include <Lumbra/Picture.h>
+#include <HostPicture.h>
 #include <PixelFormatTable.h>
 
 namespace Lmb {

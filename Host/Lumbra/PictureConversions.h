@@ -2,8 +2,8 @@
 // host format rather than by the renderer's code.
 #pragma once
 
+#include <HostPicture.h>
 #include <Lumbra/Convert.h>
-#include <Lumbra/Picture.h>
 
 // As the Lmb_Convert of the codes, and false as well when the sizes differ.
 [[nodiscard]] bool Lmb_Convert(const Lmb::ConstPicture& source, const Lmb::Picture& destination);

@@ -3,7 +3,7 @@
 
 #include "FaultCountdown.h"
 
-#include <Lumbra/Picture.h>
+#include <HostPicture.h>
 #include <Plenar/Plenar.h>
 
 namespace Host {
