@@ -71,7 +71,7 @@ CodecErrorType LibavDecompressor::DecompressPixels(const CompressedSample& sampl
 {
     if (!HostPixels::Describe(format.pixelFormat).IsUncompressed()) return CodecErrorType::Unsupported;
     const auto destination = frame ? PictureOf(frame, format) : Lmb::Picture{};
-    if (!mBegun || !destination) return CodecErrorType::BadParameter;
+    if (!mBegun || !destination || (!frame && !DecodesWithoutFrame())) return CodecErrorType::BadParameter;
 
     AbandonAfterFault();
     mDecoding = true;

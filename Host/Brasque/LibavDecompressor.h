@@ -30,6 +30,8 @@ protected:
     // Called before the decoder is opened, which happens at the first sample that needs it.
     virtual void Configure(AVCodecContext&) const {}
     virtual std::span<const uint8_t> Header() const { return {}; }
+    // Whether a sample may be decoded without a frame, to keep only its picture.
+    virtual bool DecodesWithoutFrame() const { return true; }
     // The picture is valid until the next decode. The destination only settles the picture's matrix.
     virtual Decoded Decode(const CompressedSample& sample, HostPixelFormat destination);
 

@@ -1,5 +1,8 @@
 #include "SimpleDecompressors.h"
 
+#include "HostConfiguration.h"
+#include "Palettes.h"
+
 #include <Brasque/CodecSettings.h>
 
 #include <PixelFormatTable.h>
@@ -101,12 +104,6 @@ LibavDecompressor::Decoded HapDecompressor::Decode(const CompressedSample& sampl
     return LibavDecompressor::Decode(sample, destination);
 }
 
-CodecParams MakeAnimationCodecParams(std::span<const uint32_t> palette)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(palette.data());
-    return {bytes, bytes + palette.size_bytes()};
-}
-
 bool AnimationDecompressor::TakeSettings(const CodecParams& params,
                                          const zebcore::proplist::PropList& properties)
 {
@@ -117,10 +114,22 @@ bool AnimationDecompressor::TakeSettings(const CodecParams& params,
     mDepth = depth;
     mHasDeltaFrames = properties.Get<bool>(Property::kHasDeltaFrames).value_or(false);
     if (std::ranges::count(kDirectDepths, depth) != 0) return true;
-    if (std::ranges::count(kIndexedDepths, depth) == 0 || params.empty()) return false;
+    if (std::ranges::count(kIndexedDepths, depth) == 0) return false;
+    // Codec-private bytes would be a colour table of the clip's own. Without them, QuickTime's serves.
+    const std::vector<uint32_t> standard = QT::StandardPalette(depth);
+    const std::span<const uint8_t> colors =
+        params.empty()
+            ? std::span(reinterpret_cast<const uint8_t*>(standard.data()), standard.size() * sizeof(uint32_t))
+            : std::span<const uint8_t>(params);
     mPalette = {};
-    std::memcpy(mPalette.data(), params.data(), std::min(params.size(), sizeof mPalette));
+    std::memcpy(mPalette.data(), colors.data(), std::min(colors.size(), sizeof mPalette));
     return true;
+}
+
+// A real host's decompressor may want a frame for every sample that it draws.
+bool AnimationDecompressor::DecodesWithoutFrame() const
+{
+    return !Host::GetConfiguration().Strict();
 }
 
 void AnimationDecompressor::Configure(AVCodecContext& context) const

@@ -52,6 +52,7 @@ private:
     bool TakeSettings(const CodecParams& params, const zebcore::proplist::PropList& properties) override;
     void Configure(AVCodecContext& context) const override;
     Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
+    bool DecodesWithoutFrame() const override;
 
     uint16_t mDepth = 0;
     bool mHasDeltaFrames = false;

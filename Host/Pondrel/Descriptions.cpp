@@ -87,6 +87,7 @@ BoxList ParseVideoFields(FieldReader reader, FourCC codec, VideoDescription& vid
     video.compressorName = DecodeName(reader.Skip(kResolutionAndFrameCount).PascalString(kNameField));
     video.depth = reader.U16();
     video.palette = ParsePalette(reader, video.depth);
+    video.hasOwnPalette = video.palette != StandardPalette(video.depth);
 
     BoxList extensions = BoxList::Lenient(reader.Rest());
     video.color = ParseColor(extensions);

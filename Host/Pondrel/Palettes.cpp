@@ -1,6 +1,7 @@
 #include "Palettes.h"
 
 #include <array>
+#include <optional>
 
 namespace QT {
 namespace {
@@ -80,20 +81,39 @@ Palette ParseColorTable(FieldReader& reader)
 
 } // namespace
 
-std::vector<uint32_t> ParsePalette(FieldReader& reader, uint16_t depth)
-{
-    const bool tableFollows = reader.I16() == 0;
-    const bool isGrey = depth > kGreyDepths;
-    const int bits = isGrey ? depth - kGreyDepths : depth;
-    if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return {};
+namespace {
 
-    const size_t count = size_t{1} << bits;
-    Palette palette = tableFollows ? ParseColorTable(reader) : Palette();
-    if (palette.empty()) palette = isGrey ? Greys(count) : StandardColors(count);
+std::optional<size_t> ColorCount(uint16_t depth)
+{
+    const int bits = depth > kGreyDepths ? depth - kGreyDepths : depth;
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return std::nullopt;
+    return size_t{1} << bits;
+}
+
+std::vector<uint32_t> Opaque(Palette palette, size_t count)
+{
     palette.resize(count);
     for (uint32_t& color : palette)
         color |= kOpaque;
     return palette;
+}
+
+} // namespace
+
+std::vector<uint32_t> StandardPalette(uint16_t depth)
+{
+    const std::optional<size_t> count = ColorCount(depth);
+    if (!count) return {};
+    return Opaque(depth > kGreyDepths ? Greys(*count) : StandardColors(*count), *count);
+}
+
+std::vector<uint32_t> ParsePalette(FieldReader& reader, uint16_t depth)
+{
+    const bool tableFollows = reader.I16() == 0;
+    const std::optional<size_t> count = ColorCount(depth);
+    if (!count) return {};
+    Palette palette = tableFollows ? ParseColorTable(reader) : Palette();
+    return palette.empty() ? StandardPalette(depth) : Opaque(std::move(palette), *count);
 }
 
 } // namespace QT

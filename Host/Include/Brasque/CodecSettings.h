@@ -20,9 +20,6 @@ CodecParams MakeDNxHDCodecParams(HostPixelFormat format, int32_t compressionID, 
 // For AVC-Intra and IMX.
 CodecParams MakeMainConceptIntraCodecParams(PoolID pool);
 
-// The 0xAARRGGBB colours of the track's description. Indexed depths can't be decoded without them.
-CodecParams MakeAnimationCodecParams(std::span<const uint32_t> palette);
-
 // The keys of the property list, each with the type that its value must have.
 namespace Property {
 

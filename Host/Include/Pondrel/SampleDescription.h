@@ -61,6 +61,7 @@ struct VideoDescription {
     // For the indexed depths (1, 2, 4, 8, 33, 34, 36 and 40), one opaque 0xAARRGGBB for every index: the
     // description's own colour table, else QuickTime's standard colours or greys. Otherwise empty.
     std::vector<uint32_t> palette;
+    bool hasOwnPalette = false; // the description's colour table differs from QuickTime's standard one
 };
 
 // One entry for each channel of the track. Entry i is the channel of the file that feeds speaker i of

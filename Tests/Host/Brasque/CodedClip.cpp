@@ -22,7 +22,7 @@ CodedClip::CodedClip(const std::string& name, const std::string& size, const std
     for (const auto table = track->GetSamples().value; const QT::SampleRecord& sample : table)
         samples.emplace_back(&file[sample.fileOffset], &file[sample.fileOffset] + sample.size);
     properties.Set(Property::kVideoBitDepth, video.depth);
-    params = MakeAnimationCodecParams(video.palette);
+    params = PaletteParams(video.palette);
 }
 
 DecompressorPtr CodedClip::Begin(CodecType codec) const

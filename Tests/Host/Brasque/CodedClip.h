@@ -42,6 +42,13 @@ private:
 std::optional<TestPicture> Decode(Brasque::DecompressorBase& decompressor, const Bytes& sample,
                                   const FrameFormat& format);
 
+// A clip's own colour table, as a decompressor of indexed Animation takes it.
+inline Brasque::CodecParams PaletteParams(std::span<const uint32_t> palette)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(palette.data());
+    return {bytes, bytes + palette.size_bytes()};
+}
+
 // Alpha that rises to the right and downwards.
 inline const std::string kWithAlpha = "format=gbrap,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='160*X/W+90*Y/H'";
 

@@ -1,4 +1,5 @@
 #include "CodedClip.h"
+#include "Palettes.h"
 
 #include <Brasque/DNx.h>
 
@@ -409,12 +410,21 @@ TEST(Animation, IndexedDepthsTakeTheirColoursFromThePalette)
         zebcore::proplist::PropList properties;
         properties.Set(Property::kVideoBitDepth, depth);
         const FrameFormat format{16, 1, kARGB8};
-        EXPECT_EQ(decompressor->BeginDecompression(format, {}, properties), CodecErrorType::BadParameter);
-        ASSERT_EQ(decompressor->BeginDecompression(format, MakeAnimationCodecParams(palette), properties),
-                  CodecErrorType::None);
         Bytes sample{0, 0, 0, static_cast<uint8_t>(7 + row.size()), 0, 0};
         sample.insert(sample.end(), row.begin(), row.end());
         sample.push_back(0);
+
+        // Without a table of the clip's own, QuickTime's colours serve.
+        ASSERT_EQ(decompressor->BeginDecompression(format, {}, properties), CodecErrorType::None);
+        const Bytes standard = Decode(*decompressor, sample, format).value().bytes;
+        const uint32_t color = QT::StandardPalette(depth).at(indexes.front());
+        EXPECT_EQ(Bytes(&standard[0], &standard[4]),
+                  (Bytes{0xFF, static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
+                         static_cast<uint8_t>(color)}))
+            << "depth " << depth;
+
+        ASSERT_EQ(decompressor->BeginDecompression(format, PaletteParams(palette), properties),
+                  CodecErrorType::None);
         const Bytes pixels = Decode(*decompressor, sample, format).value().bytes;
         for (size_t x = 0; x < indexes.size(); ++x)
             EXPECT_EQ(Bytes(&pixels[4 * x], &pixels[4 * x + 4]),

@@ -1,9 +1,12 @@
 #include "Activity.h"
+#include "HostConfiguration.h"
 #include "HostFrames.h"
 #include "HostReports.h"
 #include "LongGOPClips.h"
 #include "ReadHooks.h"
 #include "Recorder.h"
+
+#include <algorithm>
 
 namespace Testing {
 namespace {
@@ -93,7 +96,40 @@ TEST_F(AnimationReader, HoldsNoMoreThanAFewFramesOfALongRun)
     const auto listener = Host::FileReads().Listen(
         [&](const auto&) { mostFrames = std::max(mostFrames, Host::LiveFrameCount()); });
     EXPECT_TRUE(Client::TopDownBytes(*clip.ReadFrame({.index = kRepeats})) == FrameOf(mFrames, 1));
-    EXPECT_EQ(mostFrames, 1);
+    // The frame that the samples on the way are drawn into, and one that is kept.
+    EXPECT_LE(mostFrames, 2);
+}
+
+// A host's decompressor may refuse to draw a sample without a frame, as the strict one does.
+TEST_F(AnimationReader, DrawsEverySampleOfARunIntoAFrame)
+{
+    constexpr int32_t kRepeats = 3000; // more than a run caches
+    mTrack.samples.resize(2);
+    mTrack.samples.insert(mTrack.samples.end(), kRepeats, {.data = Bytes(4), .isSync = false});
+    Host::GetConfiguration().profile = Host::Profile::Strict;
+    const Client::Clip clip = Open(Write());
+    EXPECT_TRUE(Client::TopDownBytes(*clip.ReadFrame({.index = kRepeats})) == FrameOf(mFrames, 1));
+}
+
+// The decompressor is told the depth and not the colours, so only QuickTime's own can be shown natively.
+TEST_F(AnimationReader, LeavesATrackWithColoursOfItsOwnToTheHost)
+{
+    const auto clip = GeneratedClip("AnimationGrey.mov", MovingPicture() + "-c:v qtrle -pix_fmt gray -g 7");
+    const auto grey = [&](std::vector<uint32_t> palette) {
+        TrackSpec track = MakeVideoTrack(
+            {.codec = "rle "_fourcc, .width = 96, .height = 64, .depth = 40, .palette = std::move(palette)},
+            {});
+        track.samples = StoredSamples(clip);
+        return Open(WriteMovie(mScratch / "grey.mov", {.tracks = {track}}));
+    };
+    const Client::Clip standard = grey({});
+    EXPECT_EQ(standard.InfoResult(), HostResult::Ok);
+    EXPECT_TRUE(Client::TopDownBytes(*standard.ReadFrame({.index = 3})) ==
+                FrameOf(DecodedByFfmpeg(clip, "argb"), 3));
+
+    std::vector<uint32_t> reversed(256);
+    std::ranges::generate(reversed, [level = 0U]() mutable { return 0x010101 * level++; });
+    EXPECT_EQ(grey(reversed).InfoResult(), HostResult::NothingToImport);
 }
 
 TEST_F(AnimationReader, ReportsAnUndecodableSampleAndRecoversAtTheNextKeyFrame)

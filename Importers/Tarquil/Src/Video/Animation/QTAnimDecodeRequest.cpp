@@ -125,13 +125,14 @@ Status QTAnimDecodeRequest::DecodeSample(int32_t sample)
     const RecycledMemoryPtr data = TakeSample(sample);
     if (!data) return Status::Failed;
 
-    Frame frame;
-    if (sample == mTargetSample || FramesToCache(sample).Count() > 0) {
-        frame = Frame::Create(mRequested.format, mRequested.aspect, mRequested.colorSpace);
-        if (!frame) return Status::NoFrameBuffer;
-    }
+    // Every sample is drawn into a frame. Those of samples whose frames aren't cached share one.
+    const bool isKept = sample == mTargetSample || FramesToCache(sample).Count() > 0;
+    Frame kept;
+    Frame& frame = isKept ? kept : mPassedFrame;
+    if (!frame) frame = Frame::Create(mRequested.format, mRequested.aspect, mRequested.colorSpace);
+    if (!frame) return Status::NoFrameBuffer;
     if (!mState->Decode(sample, *data, mRequested.format, frame)) return Status::Failed;
-    CacheFrames(sample, std::move(frame));
+    if (isKept) CacheFrames(sample, std::move(kept));
     return Status::Ok;
 }
 

@@ -25,7 +25,11 @@ private:
     zebcore::allocator::RecycledMemoryPtr ReadSample(int32_t sample) const;
     zebcore::allocator::RecycledMemoryPtr TakeSample(int32_t sample);
     // Lets go of the samples that were read ahead and not needed.
-    void Reset() { mSampleData.clear(); }
+    void Reset()
+    {
+        mSampleData.clear();
+        mPassedFrame = {};
+    }
 
     Status DecodeRun();
     Status DecodeSample(int32_t sample);
@@ -40,6 +44,7 @@ private:
     const int64_t mFrameTime;
     const std::vector<uint8_t> mSettings;
     std::vector<zebcore::allocator::RecycledMemoryPtr> mSampleData; // from the plan's first sample on
+    Importer::Frame mPassedFrame; // for the samples of a run that are only drawn on the way
 };
 
 } // namespace Tarquil

@@ -34,8 +34,9 @@ Brasque::DecompressorPtr MakeAnimationDecompressor(const AnimationTrack& track)
     Brasque::CodecFactory::MakeDecompressor(Brasque::kCodecAnimation, decompressor,
                                             Brasque::CodecVendor::Default);
     if (!decompressor) return nullptr;
-    const auto params = Brasque::MakeAnimationCodecParams(track.palette);
-    return decompressor->BeginDecompression(track.format, params, properties) == CodecErrorType::None
+    // The codec-private list is empty: the decompressor knows QuickTime's colours, and a clip with colours
+    // of its own is left to the host.
+    return decompressor->BeginDecompression(track.format, {}, properties) == CodecErrorType::None
                ? decompressor
                : nullptr;
 }

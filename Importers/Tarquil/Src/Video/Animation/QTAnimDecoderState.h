@@ -28,7 +28,6 @@ std::string FormatSampleList(IndexRange samples);
 struct AnimationTrack {
     FrameFormat format;
     uint16_t depth = 0;
-    std::vector<uint32_t> palette{};
     std::u16string path{};
     QT::SampleTable samples; // never empty, and from the key frame that the clip's first frame needs
     QT::SampleTable shown;   // those that the track's edit shows, with the clip's times
@@ -72,7 +71,7 @@ public:
     zebcore::threads::RecursiveMutex& DecodeLock() { return mDecodeLock; }
     // From where the decompressor really stands, or else from the key frame.
     IndexRange SamplesNeededFor(int32_t target) const;
-    // The sample is a key frame or follows the last one. With an empty frame, its picture is only drawn.
+    // The sample is a key frame or follows the last one.
     bool Decode(int32_t sample, const zebcore::allocator::RecycledMemory& data, const FrameFormat& format,
                 const Importer::Frame& frame);
 

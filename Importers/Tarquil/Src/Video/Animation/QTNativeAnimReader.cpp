@@ -41,7 +41,15 @@ HostResult QTNativeAnimReader::GetInfo(const FileAccessRec& file, imFileInfoRec8
                                        QT::SampleScope /*scope*/, StreamDecisions& decisions)
 {
     const HostResult result = QTNativeReader::GetInfo(file, info, QT::SampleScope::ForDecoding, decisions);
-    if (IsDescribed(result) && info.hasVideo && !decisions.deferVideo) info.supportsAsyncFrames = 1;
+    if (!IsDescribed(result) || !info.hasVideo || decisions.deferVideo) return result;
+    // The decompressor is told the depth and nothing of the colours: a track with a colour table of its own
+    // would come out in QuickTime's.
+    if (mQTVideoTrack && mQTVideoTrack->GetDescription().video.hasOwnPalette) {
+        IMPORTER_TRACE("QTFileUnsupported", 5, "Animation with a colour table of its own");
+        decisions.deferVideo = true;
+        return result;
+    }
+    info.supportsAsyncFrames = 1;
     return result;
 }
 
@@ -67,7 +75,6 @@ AnimationTrack QTNativeAnimReader::DescribeTrack() const
     const QT::IQTTrack& track = Importer::GetMovieChecked(mQTVideoTrack);
     return {.format = mVideo.FullSize(mVideo.FirstPixelFormat()),
             .depth = mVideo.depth,
-            .palette = track.GetDescription().video.palette,
             .path = GetMediaFilePath(),
             .samples = mSamples,
             .shown = AlignToFrames(track.GetSamples().value, track.GetTimescale(), mRate),
