@@ -6,6 +6,8 @@
 
 #include <PixelFormatTable.h>
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 namespace Brasque {
 namespace {
@@ -26,19 +28,56 @@ std::vector<size_t> FindUnitLengths(std::span<const uint8_t> sample)
     return offsets;
 }
 
+constexpr uint8_t kUnitTypeMask = 0x1F;
+enum UnitType { kSlice = 1, kIDRSlice = 5, kSequenceParameterSet = 7 };
+constexpr int kMacroblockPixels = 16;
+constexpr int kSliceThreads = 3; // with slices that take unequal time, two a decoder would leave cores idle
+
+// The rest of the sample after the next start code, whose first byte is a unit's header.
+std::span<const uint8_t> NextUnit(std::span<const uint8_t> sample)
+{
+    const auto startCode = std::span(kLongStartCode).last<3>();
+    return {std::ranges::search(sample, startCode).end(), sample.end()};
+}
+
+bool IsSlice(std::span<const uint8_t> unit)
+{
+    const int type = unit.front() & kUnitTypeMask;
+    return type == kSlice || type == kIDRSlice;
+}
+
 // Looks no further than the first slice.
 bool BringsParameterSets(std::span<const uint8_t> sample)
 {
-    constexpr uint8_t kTypeMask = 0x1F;
-    enum UnitType { kSlice = 1, kIDRSlice = 5, kSequenceParameterSet = 7 };
-    const auto startCode = std::span(kLongStartCode).last<3>();
-    while (true) {
-        sample = {std::ranges::search(sample, startCode).end(), sample.end()};
-        if (sample.empty()) return false;
-        const int type = sample.front() & kTypeMask;
-        if (type == kSequenceParameterSet) return true;
-        if (type == kSlice || type == kIDRSlice) return false;
+    for (sample = NextUnit(sample); !sample.empty(); sample = NextUnit(sample)) {
+        if ((sample.front() & kUnitTypeMask) == kSequenceParameterSet) return true;
+        if (IsSlice(sample)) return false;
     }
+    return false;
+}
+
+// The slice header's first number, an unsigned Exp-Golomb code right after the unit's header. The values
+// that a picture can have are too short to hold an emulation-prevention byte.
+std::optional<uint32_t> FirstMacroblockOf(std::span<const uint8_t> unit)
+{
+    constexpr int kLongestCode = 16;
+    size_t bit = CHAR_BIT;
+    const auto next = [&]() -> std::optional<uint32_t> {
+        if (bit / CHAR_BIT >= unit.size()) return std::nullopt;
+        const uint32_t value = unit[bit / CHAR_BIT] >> (CHAR_BIT - 1 - bit % CHAR_BIT) & 1;
+        ++bit;
+        return value;
+    };
+    int zeros = 0;
+    for (auto value = next(); value != 1; value = next())
+        if (!value || ++zeros > kLongestCode) return std::nullopt;
+    uint32_t suffix = 0;
+    for (int i = 0; i < zeros; ++i) {
+        const auto value = next();
+        if (!value) return std::nullopt;
+        suffix = suffix << 1 | *value;
+    }
+    return (1u << zeros) - 1 + suffix;
 }
 
 } // namespace
@@ -59,15 +98,62 @@ bool AVCIntraDecompressor::TakeSettings(const CodecParams&, const zebcore::propl
 void AVCIntraDecompressor::Configure(AVCodecContext& context) const
 {
     context.flags2 |= AV_CODEC_FLAG2_SHOW_ALL;
+    if (!mUsesSliceThreads) return;
+    context.thread_type = FF_THREAD_SLICE;
+    context.thread_count = kSliceThreads;
+}
+
+// The bytes of a frame picture's slices, when the picture has the size described and its slices are all
+// there and all alike. Field pictures and every other layout answer nothing.
+std::optional<size_t> AVCIntraDecompressor::MeasureWholeSlices(std::span<const uint8_t> sample) const
+{
+    const auto macroblocks = [](int pixels) { return (pixels + kMacroblockPixels - 1) / kMacroblockPixels; };
+    const int64_t total = int64_t{macroblocks(Described().width)} * macroblocks(Described().height);
+
+    std::vector<uint32_t> starts;
+    size_t sliceBytes = 0;
+    for (auto unit = NextUnit(sample); !unit.empty(); unit = NextUnit(unit)) {
+        if (!IsSlice(unit)) continue;
+        const auto first = FirstMacroblockOf(unit);
+        if (!first) return std::nullopt;
+        if (starts.empty()) sliceBytes = unit.size();
+        starts.push_back(*first);
+    }
+    if (starts.size() < 2 || starts.front() != 0) return std::nullopt;
+    const int64_t step = starts[1];
+    for (size_t i = 0; i < starts.size(); ++i)
+        if (starts[i] != i * step) return std::nullopt;
+    const bool isCovered = step > 0 && step * static_cast<int64_t>(starts.size()) >= total &&
+                           step * static_cast<int64_t>(starts.size() - 1) < total;
+    return isCovered ? std::optional(sliceBytes) : std::nullopt;
+}
+
+LibavDecompressor::Decoded AVCIntraDecompressor::DecodeOnOneThread(const CompressedSample& sample,
+                                                                   HostPixelFormat destination)
+{
+    if (!mOneThread) mOneThread = std::make_unique<AVCIntraDecompressor>(false);
+    if (mOneThread->BeginDecompression(Described(), {}, {}) != CodecErrorType::None) return std::nullopt;
+    mOneThread->mTableIndex = mTableIndex;
+    return mOneThread->Decode(sample, destination);
 }
 
 LibavDecompressor::Decoded AVCIntraDecompressor::Decode(const CompressedSample& sample,
                                                         HostPixelFormat destination)
 {
+    const CompressedSample whole = MakeSelfContained(sample);
+    // The converter is this decompressor's, whichever decoder decodes.
+    if (!OpenedDecoder()) return std::nullopt;
+    // Every picture of a stream has slices of the same bytes, so one that was cut short stands out.
+    const std::optional<size_t> sliceBytes =
+        mUsesSliceThreads ? MeasureWholeSlices(whole.bytes) : std::nullopt;
+    const bool isSliced = sliceBytes && (mWholeSliceBytes == 0 || *sliceBytes == mWholeSliceBytes);
     // Samples come in any order, and the decoder would drop one that it thinks is late.
     ForgetPictures();
-    Decoded picture = LibavDecompressor::Decode(MakeSelfContained(sample), destination);
+    Decoded picture = isSliced            ? LibavDecompressor::Decode(whole, destination)
+                      : mUsesSliceThreads ? DecodeOnOneThread(sample, destination)
+                                          : LibavDecompressor::Decode(whole, destination);
     if (!picture) return picture;
+    if (isSliced) mWholeSliceBytes = *sliceBytes;
     // The standard fixes both, whatever the parameter sets say.
     picture->matrix = HostPixels::YUVMatrix::Rec709;
     picture->range = HostPixels::ColorRange::Video;
