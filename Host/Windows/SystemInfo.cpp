@@ -6,6 +6,7 @@
 #include <zebcore/Strings.h>
 #include <zebcore/Threads.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -30,6 +31,21 @@ bool CheckedCode(int error)
 {
     if (error != 0) tLastError = error;
     return error == 0;
+}
+
+bool IsDebuggerPresent()
+{
+    std::ifstream status("/proc/self/status");
+    int tracer = 0;
+    for (std::string word; status >> word;) {
+        if (word == "TracerPid:") status >> tracer;
+    }
+    return tracer != 0;
+}
+
+void DebugBreak()
+{
+    std::raise(SIGTRAP);
 }
 
 std::u16string LastErrorText()

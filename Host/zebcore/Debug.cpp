@@ -5,8 +5,6 @@
 #include <boost/core/demangle.hpp>
 
 #include <atomic>
-#include <csignal>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -72,16 +70,6 @@ Diagnostics& TheDiagnostics()
     return diagnostics;
 }
 
-bool IsDebuggerAttached()
-{
-    std::ifstream status("/proc/self/status");
-    int tracer = 0;
-    for (std::string word; status >> word;) {
-        if (word == "TracerPid:") status >> tracer;
-    }
-    return tracer != 0;
-}
-
 std::string DescribeSite(const zebcore::debug::SourceSite& site)
 {
     return std::string(site.file) + ":" + std::to_string(site.line) + " " + std::string(site.function);
@@ -130,11 +118,11 @@ void Trace(std::string_view category, std::string_view text)
         std::cerr << '[' << category << "] " << text.substr(0, text.find_last_not_of("\r\n") + 1) << '\n';
 }
 
-void DoSimpleAssert(const SourceSite& site, std::string_view expression, std::string_view message)
+bool DoSimpleAssert(const SourceSite& site, std::string_view expression, std::string_view message)
 {
     Trace(Host::kAssertionCategory, DescribeSite(site) + ": " + std::string(expression) + ": " +
                                         std::string(message) + CrashContext::DescribeAll());
-    if (IsTraceEnabled(Host::kAssertionCategory, 0) && IsDebuggerAttached()) std::raise(SIGTRAP);
+    return IsTraceEnabled(Host::kAssertionCategory, 0);
 }
 
 std::string GetTypeName(const std::type_info& type)

@@ -42,7 +42,8 @@ std::string ClassName(const std::type_info& module)
 void ReportFromTemplate(const std::type_info& module, std::string_view function, const std::string& message)
 {
     const std::string name = Concatenate("VmxImportModule<", ClassName(module), ">::", function);
-    zebcore::debug::DoSimpleAssert({"VmxImportModule.h", __LINE__, name}, "false", message);
+    BreakIntoDebuggerIfAsked(
+        zebcore::debug::DoSimpleAssert({"VmxImportModule.h", __LINE__, name}, "false", message));
 }
 
 // Memory may be too short even for the report; the host must get its answer all the same.

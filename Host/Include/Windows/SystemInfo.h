@@ -12,6 +12,11 @@ std::u16string WorkingFolder();
 // Why the calling thread's last failed call to this layer failed; empty while none has.
 std::u16string LastErrorText();
 
+// Whether a debugger is attached to this process, and a stop in it. Without a debugger, the stop ends the
+// process.
+bool IsDebuggerPresent();
+void DebugBreak();
+
 // Bytes of this process that are in physical memory.
 uint64_t WorkingSetSize();
 uint32_t ProcessorCount();

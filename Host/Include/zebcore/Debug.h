@@ -35,9 +35,9 @@ struct SourceSite {
     std::string_view function;
 };
 
-// Reports a failed assertion; where assertions are traced, it also breaks into an attached debugger.
-// Execution goes on.
-void DoSimpleAssert(const SourceSite& site, std::string_view expression, std::string_view message = {});
+// Reports a failed assertion, and answers whether the caller is to break into a debugger if one is attached:
+// this host asks for it where assertions are traced. Execution goes on.
+bool DoSimpleAssert(const SourceSite& site, std::string_view expression, std::string_view message = {});
 
 std::string GetTypeName(const std::type_info& type);
 

@@ -162,7 +162,7 @@ HostResult QTNativeAudioTrackReader::ReadRanges(uint64_t first, uint64_t end, fl
         const uint64_t frames = std::clamp(EndOf(*range), frame, end) - frame;
         if (frames == 0)
             ReportAssertion(
-                kGetAudioName, "framesInThisRange > 0",
+                {"QTNativeAudioTrackReader"}, kGetAudioName, "framesInThisRange > 0",
                 Concatenate("frameInThisRange = ", frames, " and TotalRanges = ", mRanges.size()));
         const uint8_t* bytes = ReadBytes(location, frames * mBytesPerFrame);
         if (!bytes) return HostResult::ReadFailed;
@@ -171,7 +171,8 @@ HostResult QTNativeAudioTrackReader::ReadRanges(uint64_t first, uint64_t end, fl
         frame += frames;
         if (frame == end) return HostResult::Ok;
         if (std::next(range)->fileOffset <= location) {
-            ReportAssertion(kGetAudioName, "rangeIterator->second.mFileOffset > nextReadLocation");
+            ReportAssertion({"QTNativeAudioTrackReader"}, kGetAudioName,
+                            "rangeIterator->second.mFileOffset > nextReadLocation");
             return HostResult::OtherError;
         }
     }

@@ -2,6 +2,8 @@
 
 #include "Text.h"
 
+#include <Windows/SystemInfo.h>
+
 namespace Importer {
 
 bool IsTraceOn(CountedFlag& cached, std::string_view category, int level)
@@ -21,12 +23,17 @@ void PrintItem(std::ostream& text, HostPixelFormat format)
     text << FourCCToPrintable(static_cast<FourCC>(format));
 }
 
-void ReportAssertion(std::string_view function, std::string_view expression, std::string_view message,
-                     std::source_location site)
+void ReportAssertion(AssertionSource source, std::string_view function, std::string_view expression,
+                     std::string_view message, std::source_location call)
 {
-    std::string_view file = site.file_name();
-    file.remove_prefix(file.find_last_of("/\\") + 1);
-    zebcore::debug::DoSimpleAssert({file, static_cast<int>(site.line()), function}, expression, message);
+    const int line = source.line != 0 ? source.line : static_cast<int>(call.line());
+    BreakIntoDebuggerIfAsked(
+        zebcore::debug::DoSimpleAssert({source.name, line, function}, expression, message));
+}
+
+void BreakIntoDebuggerIfAsked(bool isAsked)
+{
+    if (isAsked && Windows::IsDebuggerPresent()) Windows::DebugBreak();
 }
 
 } // namespace Importer

@@ -48,9 +48,20 @@ std::string Concatenate(const auto&... items)
     return std::move(text).str();
 }
 
-// Tells the host of something that shouldn't happen. The caller goes on.
-void ReportAssertion(std::string_view function, std::string_view expression, std::string_view message = {},
-                     std::source_location site = std::source_location::current());
+// Where the host files an assertion: a source's name, and a line of its own where one is fixed.
+struct AssertionSource {
+    std::string_view name;
+    int line = 0; // 0 for the line of the call
+};
+
+// Tells the host of something that shouldn't happen, and breaks into an attached debugger when the host asks
+// for it. The caller goes on.
+void ReportAssertion(AssertionSource source, std::string_view function, std::string_view expression,
+                     std::string_view message = {},
+                     std::source_location call = std::source_location::current());
+
+// After a report that asked for it.
+void BreakIntoDebuggerIfAsked(bool isAsked);
 
 // For a movie, a track or any other reference that must be there: raises the host's null-pointer exception.
 template <typename T>

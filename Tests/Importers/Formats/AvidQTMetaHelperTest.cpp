@@ -71,7 +71,10 @@ TEST(AvidQTMetaHelper, RaisesWithoutItsDataAndIsInertWithoutTheCodec)
     const auto meta = MetaOf("AVdn"_fourcc, {{MakeBox("ARES"_fourcc, {Zeros(11)})}});
     EXPECT_FALSE(meta.GotAllData() || meta.GetHasAlpha());
     EXPECT_THROW(meta.GetDNxHDCompressionID(), zebcore::config::HostError);
-    EXPECT_EQ(captured.Assertions().size(), 2U);
+    const std::vector<std::string> assertions = captured.Assertions();
+    ASSERT_EQ(assertions.size(), 2U);
+    EXPECT_TRUE(assertions[0].starts_with("AvidQTMetaHelper:")) << assertions[0];
+    EXPECT_NE(assertions[0].find(" AvidQTMetaHelper::GetHasAlpha: mGotAllData"), std::string::npos);
 
     Host::GetConfiguration().missingCodecs = {Brasque::kCodecDNx};
     EXPECT_EQ(MetaOf("AVdn"_fourcc, {{ARES(kDNxHD1080i)}}).GetDNxHDCompressionID(), 0);

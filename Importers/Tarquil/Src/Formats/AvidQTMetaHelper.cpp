@@ -79,7 +79,7 @@ AvidQTMetaHelper::AvidQTMetaHelper(QT::TrackRef track)
 
 bool AvidQTMetaHelper::ExpectData(std::string_view query) const
 {
-    if (mHostHasCodec && !mGotAllData) Importer::ReportAssertion(query, "mGotAllData");
+    if (mHostHasCodec && !mGotAllData) Importer::ReportAssertion({"AvidQTMetaHelper"}, query, "mGotAllData");
     return mHostHasCodec;
 }
 

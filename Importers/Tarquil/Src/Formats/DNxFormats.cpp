@@ -21,7 +21,8 @@ std::optional<HostPixelFormat> DeepDNxFormat(int32_t compressionID, bool isRGB, 
     if (!isRGB) return hasAlpha ? Pixels::kVUYAFloat_709 : Pixels::kV210_709;
     if (Brasque::IsDNxHR_444(compressionID)) return hasAlpha ? Pixels::kBGRA16 : Pixels::kBGRX16;
     if (Brasque::IsDNx4441080P(compressionID)) return hasAlpha ? Pixels::kBGRAFloat : Pixels::kRGB10;
-    Importer::ReportAssertion("Tarquil::QTNativeIFrameReader::DeterminePixelFormats", "false");
+    constexpr Importer::AssertionSource kSource{"Importers/Tarquil/Src/QTNativeIFrameReader", 1774};
+    Importer::ReportAssertion(kSource, "Tarquil::QTNativeIFrameReader::DeterminePixelFormats", "false");
     return std::nullopt;
 }
 

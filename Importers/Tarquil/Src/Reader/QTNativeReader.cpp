@@ -177,7 +177,8 @@ std::optional<QT::SampleRecord> QTNativeReader::FindSampleForTime(uint64_t time)
 
 zebcore::utility::Guid QTNativeReader::CalculateRequestIdentifier(const imSourceVideoRec& /*request*/) const
 {
-    Importer::ReportAssertion("Tarquil::QTNativeReader::CalculateRequestIdentifier", "false");
+    Importer::ReportAssertion({"QTNativeReader"}, "Tarquil::QTNativeReader::CalculateRequestIdentifier",
+                              "false");
     return {};
 }
 

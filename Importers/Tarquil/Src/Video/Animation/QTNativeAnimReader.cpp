@@ -114,7 +114,8 @@ zebcore::utility::Guid QTNativeAnimReader::CalculateRequestIdentifier(const imSo
 HostResult QTNativeAnimReader::GetSourceVideo(const imSourceVideoRec& request, Delivery delivery)
 {
     if (!Init()) {
-        Importer::ReportAssertion("Tarquil::QTNativeAnimReader::GetSourceVideo", "false",
+        Importer::ReportAssertion({"Importers/Tarquil/Src/QTNativeAnimReader", 121},
+                                  "Tarquil::QTNativeAnimReader::GetSourceVideo", "false",
                                   "Missing Decode Queue!?");
         return HostResult::CreationFailed;
     }

@@ -70,8 +70,9 @@ void PictureReads::MyAsyncReadCompletionFunction(void* context, Status status, u
 {
     const std::unique_ptr<AsyncCallbackData> read(static_cast<AsyncCallbackData*>(context));
     if (!read) return;
-    if (inBytesRead != inReadSize) Importer::ReportAssertion(__func__, "inReadSize == inBytesRead");
-    if (status != Status::Ok) Importer::ReportAssertion(__func__, "false");
+    if (inBytesRead != inReadSize)
+        Importer::ReportAssertion({"MPEGDecodeRequest", 146}, __func__, "inReadSize == inBytesRead");
+    if (status != Status::Ok) Importer::ReportAssertion({"MPEGDecodeRequest", 149}, __func__, "false");
 
     if (status == Status::Ok && inBytesRead == inReadSize) {
         IMPORTER_TRACE("MPEGDecodeRequest", 9, "Adding to cache raw qpix for storage frame ",

@@ -107,8 +107,8 @@ std::shared_ptr<DecoderState> QTNativeMPEGReader::Init()
 {
     const std::scoped_lock lock(mReaderLock);
     if (!mQTVideoTrack)
-        Importer::ReportAssertion("Tarquil::QTNativeMPEGReader::Init", "mQTVideoTrack != NULL",
-                                  "Invalid Video Media Type");
+        Importer::ReportAssertion({"QTNativeMPEGReader", 412}, "Tarquil::QTNativeMPEGReader::Init",
+                                  "mQTVideoTrack != NULL", "Invalid Video Media Type");
     if (!mDecoderState) {
         const QT::IQTTrack& track = Importer::GetMovieChecked(mQTVideoTrack);
         mDecoderState = std::make_shared<DecoderState>(
