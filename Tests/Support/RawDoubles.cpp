@@ -168,8 +168,9 @@ public:
         // An ordinary frame stands for one in the GPU's memory.
         if (!frame) frame = Pln::NewQpixWithPlenar({format.width, format.height, Pixels::kBGRXFloat}, {});
         const Pln::PlenarPtr target = Pln::GetPlenarFromQpix(frame);
-        Lmb_CopyMemory(DevelopRawPicture(target->Format(), sample.bytes, info.frameMetadata, info.settings),
-                       target->Pixels());
+        Lmb_CopyMemory(
+            DevelopRawPicture(target->Format(), sample.bytes, info.FrameMetadata(), info.Settings()),
+            target->Pixels());
         return CodecErrorType::None;
     }
 

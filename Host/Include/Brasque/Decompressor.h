@@ -1,6 +1,7 @@
 // What turns compressed samples into frames. CodecFactory makes them.
 #pragma once
 
+#include <HostSDK/Packed.h>
 #include <HostSDK/Types.h>
 #include <zebcore/Guid.h>
 #include <zebcore/PropList.h>
@@ -34,13 +35,31 @@ struct CompressedSample {
     std::shared_ptr<const void> owner{};
 };
 
-// What a RAW decompressor develops one frame with. The bytes must last until the decode has completed.
+// What a decompressor is told with every decode, laid out as the host's 48-byte record. A RAW decompressor
+// develops the frame with it. The bytes must last until the decode has completed.
 struct DecodeInfo {
-    std::span<const uint8_t> settings{}; // a record of SourceSettings.h
-    std::span<const uint8_t> frameMetadata{};
-    bool flag = false;
+    Packed<const uint8_t*> settings{}; // a record of SourceSettings.h, or null
+    Packed<uint32_t> settingsSize{};   // 0 without settings
+    Reserved<4> reserved0;
+    Packed<const zebcore::allocator::RecycledMemory*> frameMetadata{}; // or null
+    uint8_t flag = 0;
     zebcore::utility::Guid colorSpace{};
+    Reserved<7> reserved1;
+
+    std::span<const uint8_t> Settings() const
+    {
+        return settings ? std::span(settings.Get(), settingsSize.Get()) : std::span<const uint8_t>{};
+    }
+    std::span<const uint8_t> FrameMetadata() const
+    {
+        return frameMetadata ? frameMetadata->Bytes() : std::span<const uint8_t>{};
+    }
 };
+ASSERT_OFFSET(DecodeInfo, settingsSize, 8);
+ASSERT_OFFSET(DecodeInfo, frameMetadata, 16);
+ASSERT_OFFSET(DecodeInfo, flag, 24);
+ASSERT_OFFSET(DecodeInfo, colorSpace, 25);
+static_assert(sizeof(DecodeInfo) == 48);
 
 // The owner of a DecodeInfo's bytes. Either block may be null.
 struct LifetimeManagedPerFrameSettings {
@@ -48,16 +67,20 @@ struct LifetimeManagedPerFrameSettings {
     zebcore::allocator::RecycledMemoryPtr frameMetadata{};
     bool flag = false;
 
-    std::span<const uint8_t> SettingsBytes() const { return BytesOf(settings); }
+    std::span<const uint8_t> SettingsBytes() const
+    {
+        return settings ? std::span<const uint8_t>(settings->Bytes()) : std::span<const uint8_t>{};
+    }
     DecodeInfo ToDecodeInfo(const zebcore::utility::Guid& colorSpace) const
     {
-        return {SettingsBytes(), BytesOf(frameMetadata), flag, colorSpace};
-    }
-
-private:
-    static std::span<const uint8_t> BytesOf(const zebcore::allocator::RecycledMemoryPtr& block)
-    {
-        return block ? block->Bytes() : std::span<const uint8_t>{};
+        const std::span<const uint8_t> bytes = SettingsBytes();
+        DecodeInfo info;
+        info.settings = bytes.empty() ? nullptr : bytes.data();
+        info.settingsSize = static_cast<uint32_t>(bytes.size());
+        info.frameMetadata = frameMetadata.get();
+        info.flag = flag ? 1 : 0;
+        info.colorSpace = colorSpace;
+        return info;
     }
 };
 
