@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zebcore::utility {
@@ -46,7 +47,12 @@ struct Sink {
     std::string_view name;
 };
 
-constexpr Sink RegisterBlockProvider(std::string_view name)
+// What the recorder may ask a sink for about its blocks when it shows them; an empty one adds nothing.
+using BlockProvider = std::string (*)(int64_t value);
+
+// The count is how many of the sink's blocks the recorder keeps at a time. This host writes each block as a
+// trace when it ends, so it neither keeps them nor asks a provider.
+constexpr Sink RegisterBlockProvider(std::string_view name, BlockProvider /*provider*/, int32_t /*count*/)
 {
     return {name};
 }

@@ -14,7 +14,9 @@ namespace {
 
 namespace tracerecorder = zebcore::debug::tracerecorder;
 
-constexpr auto kReadSink = tracerecorder::RegisterBlockProvider("import.tarquil.AdaptiveReader");
+constexpr int32_t kReadBlocks = 280;
+constexpr auto kReadSink =
+    tracerecorder::RegisterBlockProvider("import.tarquil.AdaptiveReader", nullptr, kReadBlocks);
 constexpr uint32_t kBytesPerKB = 1024;
 
 // The end of one read. It refers to nothing of the reader, which may be gone by then.

@@ -25,7 +25,9 @@ namespace {
 using Importer::Frame;
 namespace tracerecorder = zebcore::debug::tracerecorder;
 
-constexpr auto kSetUpSink = tracerecorder::RegisterBlockProvider("importer.brasque.initdecompressor");
+constexpr int32_t kSetUpBlocks = 60;
+constexpr auto kSetUpSink =
+    tracerecorder::RegisterBlockProvider("importer.brasque.initdecompressor", nullptr, kSetUpBlocks);
 constexpr char kSourceName[] = "BrasqueDecoderState";
 // The lines under which the host files a fault in a decompressor, whichever line calls it here.
 constexpr int32_t kSynchronousGuardLine = 92;

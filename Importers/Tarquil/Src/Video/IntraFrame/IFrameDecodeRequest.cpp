@@ -23,7 +23,9 @@ using Brasque::DecodeResult;
 using Importer::Frame;
 namespace tracerecorder = zebcore::debug::tracerecorder;
 
-constexpr auto kDecodingSink = tracerecorder::RegisterBlockProvider("import.tarquil.QTNativeIFrameReader");
+constexpr int32_t kDecodingBlocks = 250;
+constexpr auto kDecodingSink =
+    tracerecorder::RegisterBlockProvider("import.tarquil.QTNativeIFrameReader", nullptr, kDecodingBlocks);
 constexpr uint32_t kPlaceholderColor = 0xFF000720;
 
 // The formats of a GPU's decoders are spelled like pass-through formats, but hold pictures.
