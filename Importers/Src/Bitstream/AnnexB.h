@@ -16,6 +16,7 @@ namespace AvcNal {
 inline constexpr uint8_t kTypeMask = 0x1f;
 
 inline constexpr uint8_t kSlice = 1;
+inline constexpr uint8_t kSlicePartitionA = 2;
 inline constexpr uint8_t kIDRSlice = 5;
 inline constexpr uint8_t kSEI = 6;
 inline constexpr uint8_t kSPS = 7;

@@ -24,6 +24,12 @@ struct RateClass {
 constexpr std::array<RateClass, 5> kRateClasses{
     {{8'999'680, 6}, {17'999'872, 12}, {35'999'744, 25}, {37'499'904, 25}, {74'999'808, 50}}};
 
+// Partitions B and C carry no header of their own.
+bool BeginsWithSliceHeader(uint8_t type)
+{
+    return type == AvcNal::kSlice || type == AvcNal::kSlicePartitionA || type == AvcNal::kIDRSlice;
+}
+
 struct AccessUnitSurvey {
     H264Parser::Impl parser;
     uint32_t sliceCount = 0;
@@ -32,6 +38,8 @@ struct AccessUnitSurvey {
     void Note(uint8_t type, ByteSpan payload)
     {
         if (type >= AvcNal::kSlice && type <= AvcNal::kIDRSlice) ++sliceCount;
+        if (BeginsWithSliceHeader(type) && parser.GetSequenceInfo().GetSliceType() < 0)
+            parser.ParseSliceHeader(payload);
         if (type == AvcNal::kSEI && payload[0] == kRecoveryPointMessage) hasRecoveryPoint = true;
         if (type == AvcNal::kSPS) parser.Parse(payload);
     }

@@ -66,6 +66,8 @@ const Breakage kBreakages[] = {
      }},
     {"NoVersion", [](auto&) { Host::GetWindowsHooks().productVersions.clear(); }},
     {"RejectedVersion", [](auto&) { Host::GetWindowsHooks().productVersions.begin()->second = {1, 1}; }},
+    {"RejectedVersionByItsLowBytes",
+     [](auto&) { Host::GetWindowsHooks().productVersions.begin()->second = {0x101, 0x201}; }},
     {"NoAcceleration", [](auto&) { Host::GetConfiguration().hasGPU = false; }},
     {"NoDecompressor", [](auto& raw) { raw.SetDefect(Defect::CannotBeMade); }},
     {"SetUpRefused", [](auto& raw) { raw.SetDefect(Defect::RefusesSetUp); }},

@@ -25,7 +25,8 @@ using zebcore::filesupport::File;
 constexpr char16_t kInstalledFoldersKey[] = uR"(SOFTWARE\Microsoft\Windows\CurrentVersion\Installer\Folders)";
 constexpr std::u16string_view kDecoderLibrary = u"PRRawDecoder.dll";
 constexpr std::u16string_view kDebayerLibrary = u"PRRawDebayer.dll";
-constexpr Windows::ProductVersion kRejectedVersion{1, 1};
+constexpr uint8_t kRejectedMajorNumber = 1;
+constexpr uint8_t kRejectedMinorNumber = 1;
 
 constexpr uint64_t kRecommendedGPUMemory = uint64_t{4} << 30;
 constexpr std::string_view kPrimaryGPURenderer = "7EE0AB59-822D-44cc-AC10-16279D041016";
@@ -58,6 +59,13 @@ std::optional<Dir> FindProResRawInstallFolder()
     return std::nullopt;
 }
 
+// Only the low bytes of the two numbers tell the rejected release apart.
+bool IsRejectedVersion(const Windows::ProductVersion& version)
+{
+    return static_cast<uint8_t>(version.majorNumber) == kRejectedMajorNumber &&
+           static_cast<uint8_t>(version.minorNumber) == kRejectedMinorNumber;
+}
+
 bool CheckProResRawSdkVersion()
 {
     const std::optional<Dir> folder = FindProResRawInstallFolder();
@@ -68,7 +76,7 @@ bool CheckProResRawSdkVersion()
     IMPORTER_TRACE("ProResRaw", 5, " ProResRAW Installation found at ", folder->FullPath());
     const auto version = Windows::GetProductVersion(File(*folder, kDebayerLibrary).FullPath());
     if (!version) IMPORTER_TRACE("ProResRaw", 5, "Can't find ProRes RAW SDK Version.");
-    return version && version != kRejectedVersion;
+    return version && !IsRejectedVersion(*version);
 }
 
 std::shared_ptr<const Frx::Device> GetPrimaryGPUDevice(DeviceFramework framework)

@@ -61,9 +61,8 @@ void ShowProResRawErrorMessage(const std::u16string& path)
     const std::u16string& reason = ProResRawMessages(ProResRawText::CannotDecode);
     PostProResRawError(path, reason + ProResRawMessages(ProResRawText::HelpLink), MessageKind::kShowAtOnce);
 
-    static std::atomic_flag hasPrompted;
-    if (hasPrompted.test_and_set()) return;
-    Quillet::WhenAvailable([&] {
+    // Asked once per process, whether or not the installer could take the request.
+    [[maybe_unused]] static const bool hasPrompted = Quillet::WhenAvailable([&] {
         if (Vxm::GetApplicationType() != Vxm::ApplicationType::Headless)
             Quillet::PromptUserToUpgradeCodec(Quillet::InstallableCodec::ProResRaw, reason);
     });
