@@ -39,17 +39,13 @@ TEST(SuiteCache, AsksTheHostOnceForEachNameAndVersion)
         EXPECT_EQ(AcquireSuiteCached(kRefused, 1, &suite), answer);
         EXPECT_EQ(suite, nullptr);
     }
-    for (int call = 0; call < 2; ++call)
-        EXPECT_EQ(static_cast<const void*>(GetQpixSuite()), &kSomeSuite);
     ReleaseAllSuites();
-    const std::string qpix = QpixSuite::kName;
-    EXPECT_THAT(gCalls, testing::ElementsAre("acquire offered", "acquire offered", "acquire refused",
-                                             "acquire " + qpix));
+    EXPECT_THAT(gCalls, testing::ElementsAre("acquire offered", "acquire offered", "acquire refused"));
 
     gCalls.clear();
     ReleaseAllSuites();
-    EXPECT_THAT(gCalls, testing::UnorderedElementsAre("release offered", "release offered", "release refused",
-                                                      "release " + qpix));
+    EXPECT_THAT(gCalls,
+                testing::UnorderedElementsAre("release offered", "release offered", "release refused"));
     EXPECT_EQ(GetBasicSuite(), nullptr);
 }
 

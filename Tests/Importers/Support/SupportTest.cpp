@@ -28,6 +28,13 @@ void Store(std::string_view text)
     zebcore::debug::DebugDatabase::Instance().SetEntry("Test.Setting", text);
 }
 
+TEST(FrameSuites, TheFrameLibrarysSuiteIsTheHostsOwn)
+{
+    Importer::SetBasicSuite(Host::GetHostParams()->GetBasicSuite());
+    EXPECT_EQ(Importer::GetQpixSuite(), &Host::GetSuite<QpixSuite>());
+    Importer::ReleaseAllSuites();
+}
+
 TEST(DebugSettings, OnlyAMissingEntryGivesTheDefault)
 {
     EXPECT_TRUE(GetDebugDatabaseBool("Test.Missing", true));

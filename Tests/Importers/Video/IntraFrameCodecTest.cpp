@@ -1,5 +1,6 @@
 // Every intra-frame codec, from the file to the host's frames.
 #include "Ffmpeg.h"
+#include "HostSuites.h"
 #include "ImporterTest.h"
 #include "MovieBuilder.h"
 #include "ScopedSetting.h"
@@ -8,6 +9,8 @@
 #include <PixelFormatTable.h>
 #include <Pondrel/IPondrel.h>
 #include <gmock/gmock.h>
+
+#include <thread>
 
 namespace {
 
@@ -227,6 +230,39 @@ TEST_F(IntraFrameFormats, TracksThatCannotBeDecodedAreLeftToTheHost)
                                       {.tracks = {MakeVideoTrack({.codec = codec}, {Zeros(64), Zeros(64)})}});
         EXPECT_EQ(Open(movie).InfoResult(), HostResult::CodecNotNative) << movie;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A host asks for a clip's information again, as it does of one that grows, while its frames are decoded.
+TEST_F(IntraFrameFormats, ProResKeepsComingWhileItsClipIsDescribedAgain)
+{
+    constexpr int32_t kFrameCount = 12;
+    const auto movie =
+        GeneratedClip("IntraAgain.mov", Encoding("64x32", "null", "-c:v prores_ks", kFrameCount));
+    const Client::Clip clip = Open(movie);
+    std::vector<Bytes> frames;
+    for (int32_t index = 0; index < kFrameCount; ++index)
+        frames.push_back(Client::TopDownBytes(*clip.ReadFrame({index})));
+
+    const Client::AsyncClip async(clip);
+    std::atomic<bool> isReading = true;
+    std::jthread describer([&] {
+        FileAccessRec file{.fileType = "MooV"_fourcc, .path = clip.Path().c_str()};
+        while (isReading) {
+            imFileInfoRec8 info{.importer = clip.Object()};
+            EXPECT_EQ(clip.GetModule().Call(Selector::GetFileInfo, &file, &info), HostResult::Ok);
+            Host::TakeString(info.codecDescription);
+        }
+    });
+    for (int32_t index = 0; index < kFrameCount; ++index) {
+        EXPECT_EQ(async.Initiate({index}), HostResult::Ok);
+        const Pln::PlenarPtr frame = async.Await({index});
+        EXPECT_TRUE(frame && Client::TopDownBytes(*frame) == frames[index]) << index;
+    }
+    isReading = false;
 }
 
 } // namespace

@@ -110,9 +110,15 @@ QTNativeIFrameReader::BuiltRequest QTNativeIFrameReader::InitiateIO(const imSour
 
 QTNativeIFrameReader::BuiltRequest QTNativeIFrameReader::BuildRequest(const imSourceVideoRec& request)
 {
-    if (IsSupportedProResRaw(mVideo.codec)) mProResRawReminder.NoteRequest(GetMediaFilePath());
+    // A selector 81 may describe the clip again meanwhile, so what it replaces is read under the lock, which
+    // the reminder, which may talk to the user, is not given.
+    std::unique_lock lock(mReaderLock);
+    const bool isProResRaw = IsSupportedProResRaw(mVideo.codec);
+    const std::u16string mediaPath = GetMediaFilePath();
+    lock.unlock();
+    if (isProResRaw) mProResRawReminder.NoteRequest(mediaPath);
 
-    const std::scoped_lock lock(mReaderLock);
+    lock.lock();
     auto [status, file] = mSharedReader.OpenSharedReader(GetMediaFilePath());
     if (Failed(status)) return {AsResult(status)};
     if (!CheckDecoderState(request.Formats().front().pixelFormat)) return {HostResult::BadFile};
