@@ -3,10 +3,10 @@
 
 namespace zebcore::threads {
 
-void RecursiveMutex::lock()
+void RecursiveMutex::lock(uint32_t timeoutMilliseconds, const char* site)
 {
-    if (mMutex.try_lock() || mMutex.try_lock_for(kLockTimeout)) return;
-    throw config::HostError(std::string("timed out waiting for the lock ") + mName);
+    if (mMutex.try_lock() || mMutex.try_lock_for(std::chrono::milliseconds(timeoutMilliseconds))) return;
+    throw config::HostError(std::string("timed out waiting for the lock of ") + (site ? site : "a caller"));
 }
 
 void Gate::Open()

@@ -3,27 +3,24 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 namespace zebcore::threads {
 
-inline constexpr std::chrono::seconds kLockTimeout{60};
 inline constexpr std::chrono::hours kGateTimeout{24};
 
-// Hold it with std::scoped_lock or std::unique_lock. Locking throws when the time-out passes, so that a
-// deadlock becomes a failed selector.
+// Locking throws when the time-out passes first, so that a deadlock becomes a failed selector; the site text,
+// which may be null, names the caller in that report.
 class RecursiveMutex {
 public:
-    explicit RecursiveMutex(const char* name = "") : mName(name) {}
-
-    void lock();
+    void lock(uint32_t timeoutMilliseconds, const char* site);
     bool try_lock() { return mMutex.try_lock(); }
     void unlock() { mMutex.unlock(); }
 
 private:
-    const char* mName;
     std::recursive_timed_mutex mMutex;
 };
 

@@ -1,6 +1,7 @@
 #include "QTNativeAudioAggregatedTrackReader.h"
 
 #include "Diagnostics.h"
+#include "RecursiveLock.h"
 #include "SectorRange.h"
 
 #include <zebcore/Profiling.h>
@@ -81,20 +82,20 @@ QTNativeAudioAggregatedTrackReader::QTNativeAudioAggregatedTrackReader()
 
 void QTNativeAudioAggregatedTrackReader::SetFileInfo(uint32_t streamCount, uint32_t alignment)
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     mStreamCount = streamCount;
     mAlignment = alignment;
 }
 
 uint32_t QTNativeAudioAggregatedTrackReader::GetAddedTrackCount() const
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     return mAddedTrackCount;
 }
 
 uint32_t QTNativeAudioAggregatedTrackReader::AddTrack(const QT::AudioRanges& ranges, uint32_t bytesPerFrame)
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     if (!aggregationIsEnabled) return mAddedTrackCount;
     IMPORTER_TRACE(kAggregationTrace, 8, "AddTrack: ", mAddedTrackCount, " Starting at ",
                    ranges.empty() ? 0 : ranges.front().fileOffset);
@@ -138,7 +139,7 @@ bool QTNativeAudioAggregatedTrackReader::FollowsEarlierTracks(const QT::AudioRan
 
 bool QTNativeAudioAggregatedTrackReader::IsAggregationActive() const
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     return aggregationIsEnabled && mIsLayoutConsistent && mStreamCount >= kMinStreams &&
            mStreamCount <= AggregatedBuffer::kMaxStreams && mAddedTrackCount == mStreamCount;
 }
@@ -147,8 +148,8 @@ bool QTNativeAudioAggregatedTrackReader::AggregatedRead(const Quorn::File& file,
                                                         std::span<uint8_t> destination, uint32_t track,
                                                         uint64_t offset, uint64_t fileSize)
 {
-    const std::unique_lock lock(mMutex, std::try_to_lock);
-    if (!lock || !IsAggregationActive()) return false;
+    const Importer::RecursiveLock lock(mMutex, std::try_to_lock);
+    if (!lock.OwnsLock() || !IsAggregationActive()) return false;
     if (mGroups.empty()) {
         IMPORTER_TRACE(kAggregationTrace, 8, "No range info.", offset);
         return false;
@@ -229,7 +230,7 @@ void QTNativeAudioAggregatedTrackReader::MakeRoomForData()
 
 void QTNativeAudioAggregatedTrackReader::ReleaseCachedBuffers()
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     mBlocks.clear();
 }
 
@@ -239,7 +240,7 @@ std::shared_ptr<QTNativeAudioAggregatedTrackReader> GetAggregatedReaderForFile(c
     static zebcore::threads::RecursiveMutex mutex;
     static std::map<std::u16string, std::shared_ptr<QTNativeAudioAggregatedTrackReader>> readers;
 
-    const std::scoped_lock lock(mutex);
+    const Importer::RecursiveLock lock(mutex);
     const auto found = readers.find(path);
     if (found == readers.end()) {
         if (streamCount < kMinStreams) return nullptr;

@@ -2,6 +2,8 @@
 // be offered to the host as a stream of its own.
 #pragma once
 
+#include "RecursiveLock.h"
+
 #include <HostSDK/Records.h>
 #include <zebcaptioning/CaptionModel.h>
 #include <zebcore/Threads.h>
@@ -46,13 +48,13 @@ class LookupTableMap {
 public:
     void Insert(const std::u16string& path, std::shared_ptr<const Value> value)
     {
-        const std::scoped_lock lock(mMutex);
+        const Importer::RecursiveLock lock(mMutex);
         mValues.insert_or_assign(path, std::move(value));
     }
 
     std::shared_ptr<const Value> Find(const std::u16string& path)
     {
-        const std::scoped_lock lock(mMutex);
+        const Importer::RecursiveLock lock(mMutex);
         const auto found = mValues.find(path);
         return found == mValues.end() ? nullptr : found->second;
     }

@@ -1,5 +1,7 @@
 #include "DecoderPool.h"
 
+#include "RecursiveLock.h"
+
 #include <algorithm>
 #include <map>
 
@@ -8,7 +10,7 @@ namespace Brasque {
 namespace {
 
 struct PoolRegistry {
-    zebcore::threads::RecursiveMutex mutex{"Brasque::SharedDecoderPools"};
+    zebcore::threads::RecursiveMutex mutex;
     std::map<CodecType, DecoderPoolPtr> pools;
 };
 
@@ -135,7 +137,7 @@ bool BrasqueDecoderPool::Withdraw(int64_t ticket)
 DecoderPoolPtr GetSharedDecoderPool(CodecType codec)
 {
     PoolRegistry& registry = GetPoolRegistry();
-    const std::scoped_lock lock(registry.mutex);
+    const Importer::RecursiveLock lock(registry.mutex);
     DecoderPoolPtr& pool = registry.pools[codec];
     if (!pool) pool = std::make_shared<BrasqueDecoderPool>();
     return pool;
@@ -144,7 +146,7 @@ DecoderPoolPtr GetSharedDecoderPool(CodecType codec)
 void ReleaseSharedDecoderPools()
 {
     PoolRegistry& registry = GetPoolRegistry();
-    const std::scoped_lock lock(registry.mutex);
+    const Importer::RecursiveLock lock(registry.mutex);
     registry.pools.clear();
 }
 

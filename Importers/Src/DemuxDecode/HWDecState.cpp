@@ -1,6 +1,7 @@
 #include "HWDecState.h"
 
 #include "DebugSettings.h"
+#include "RecursiveLock.h"
 
 #include <zebmediatypes/PixelFormat.h>
 
@@ -28,7 +29,7 @@ HWDecState::HWDecState()
 
 HWDecState::~HWDecState()
 {
-    const std::scoped_lock guard(lock);
+    const Importer::RecursiveLock guard(lock);
     decoder.reset();
 }
 

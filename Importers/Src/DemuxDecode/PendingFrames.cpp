@@ -1,5 +1,7 @@
 #include "PendingFrames.h"
 
+#include "RecursiveLock.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -7,19 +9,19 @@ namespace tovrin {
 
 void PendingFrames::SetPostProcessor(FramePostProcessor postProcessor)
 {
-    const std::scoped_lock lock(mLock);
+    const Importer::RecursiveLock lock(mLock);
     mFramePostProcessor = std::move(postProcessor);
 }
 
 void PendingFrames::BeginGroup()
 {
-    const std::scoped_lock lock(mLock);
+    const Importer::RecursiveLock lock(mLock);
     if (mPendingFrames.empty()) mDecodeTimer = {};
 }
 
 void PendingFrames::Add(PendingFrameInfo info)
 {
-    const std::scoped_lock lock(mLock);
+    const Importer::RecursiveLock lock(mLock);
     Pln::PlenarPtr key = Pln::GetPlenarFromQpix(info.frame.Get());
     mPendingFrames.emplace(std::move(key), std::move(info));
     mIdleGate.Close();
@@ -27,7 +29,7 @@ void PendingFrames::Add(PendingFrameInfo info)
 
 void PendingFrames::Withdraw(Qpix frame)
 {
-    const std::scoped_lock lock(mLock);
+    const Importer::RecursiveLock lock(mLock);
     // By address, since a frame that completed all the same is gone.
     const auto entry =
         std::ranges::find(mPendingFrames, frame, [](const auto& each) { return each.second.frame.Get(); });
@@ -36,7 +38,7 @@ void PendingFrames::Withdraw(Qpix frame)
 
 void PendingFrames::OnFrameDecompressed(Brasque::CodecErrorType status, Qpix frame, DecoderKind kind)
 {
-    const std::scoped_lock lock(mLock);
+    const Importer::RecursiveLock lock(mLock);
     Statistics()->Of(kind).decodeTime.Add(mDecodeTimer.ElapsedMilliseconds());
     const Pln::PlenarPtr key = Pln::GetPlenarFromQpix(frame);
     const auto abandoned = std::ranges::find(mAbandonedFrames, key, &Frames::value_type::first);
@@ -85,7 +87,7 @@ bool PendingFrames::WaitWhileCompleting(std::chrono::nanoseconds patience)
 
 void PendingFrames::Abandon()
 {
-    const std::scoped_lock lock(mLock);
+    const Importer::RecursiveLock lock(mLock);
     for (auto& entry : mPendingFrames)
         mAbandonedFrames.emplace_back(entry.first, std::move(entry.second));
     mPendingFrames.clear();
@@ -94,7 +96,7 @@ void PendingFrames::Abandon()
 
 bool PendingFrames::IsFramePending(DisplayIndex display, const FrameFormat& format) const
 {
-    const std::scoped_lock lock(mLock);
+    const Importer::RecursiveLock lock(mLock);
     return std::ranges::any_of(mPendingFrames, [&](const auto& entry) {
         const PendingFrameInfo& info = entry.second;
         return info.isIntermediate && info.display == display && info.format.width == format.width &&
@@ -104,19 +106,19 @@ bool PendingFrames::IsFramePending(DisplayIndex display, const FrameFormat& form
 
 size_t PendingFrames::Count() const
 {
-    const std::scoped_lock lock(mLock);
+    const Importer::RecursiveLock lock(mLock);
     return mPendingFrames.size();
 }
 
 PendingFrames::Failure PendingFrames::GetFailure() const
 {
-    const std::scoped_lock lock(mLock);
+    const Importer::RecursiveLock lock(mLock);
     return mFailure;
 }
 
 bool PendingFrames::ForgetFailure()
 {
-    const std::scoped_lock lock(mLock);
+    const Importer::RecursiveLock lock(mLock);
     return std::exchange(mFailure, Failure::None) != Failure::None;
 }
 

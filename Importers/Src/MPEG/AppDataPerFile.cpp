@@ -1,6 +1,7 @@
 #include "AppDataPerFile.h"
 
 #include "Diagnostics.h"
+#include "RecursiveLock.h"
 
 #include <Quorn/PathUtils.h>
 
@@ -23,7 +24,7 @@ public:
 
     CheckedOutFile CheckOut(std::u16string key, const auto& provideFile)
     {
-        const std::scoped_lock lock(mMutex);
+        const Importer::RecursiveLock lock(mMutex);
         AppDataPerFile& record = mRecords[key];
         provideFile(record);
         ++record.useCount;
@@ -35,7 +36,7 @@ public:
 
     void CheckIn(const std::u16string& key, AppDataPerFile& record)
     {
-        const std::scoped_lock lock(mMutex);
+        const Importer::RecursiveLock lock(mMutex);
         --record.useCount;
         IMPORTER_TRACE(kMapTrace, 6, "CheckIn: ", record.spannedFile.get(),
                        " Reference Count- = ", record.useCount);
@@ -47,7 +48,7 @@ public:
 
     size_t Count()
     {
-        const std::scoped_lock lock(mMutex);
+        const Importer::RecursiveLock lock(mMutex);
         return mRecords.size();
     }
 

@@ -1,6 +1,7 @@
 #include "MPEGIndexFiles.h"
 
 #include "MPEGEngine.h"
+#include "RecursiveLock.h"
 #include "SuiteCache.h"
 
 #include <CodecSDK/FileImporter.h>
@@ -66,7 +67,7 @@ bool PendingIndexFile::CreateIndexFile()
 
     mFinalPath = MakeFinalPath();
     if (mFinalPath.empty()) return false;
-    const std::scoped_lock lock(creationMutex);
+    const Importer::RecursiveLock lock(creationMutex);
     for (int attempt = 0; attempt < kCreationAttempts && mTemporaryPath.empty(); ++attempt) {
         std::u16string path = FileUtils::UniqueFileName(mFinalPath, true);
         if (Quorn::File().Create(path, Quorn::kWriteNewFile) == Status::Ok) mTemporaryPath = std::move(path);

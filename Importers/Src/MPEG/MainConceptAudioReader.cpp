@@ -2,10 +2,12 @@
 
 #include "Diagnostics.h"
 #include "MPEGEngine.h"
+#include "RecursiveLock.h"
 #include "SuiteCache.h"
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace Importer {
 namespace {
@@ -137,8 +139,8 @@ void MainConceptAudioReader::SetUpCache(const char16_t* path, uint32_t clipID)
 HostResult MainConceptAudioReader::OnAudioHandlerCallback(int64_t position, uint32_t frames,
                                                           std::span<uint8_t> raw, uint32_t& framesRead)
 {
-    std::unique_lock<zebcore::threads::RecursiveMutex> lock;
-    if (mLock) lock = std::unique_lock(*mLock);
+    std::optional<RecursiveLock> lock;
+    if (mLock) lock.emplace(*mLock);
     const HostResult result = ReadSamples(position, frames, raw.data(), framesRead);
     mNextReadPosition = result == HostResult::Ok && framesRead > 0 ? position + framesRead : kMustSeek;
     return result;

@@ -1,5 +1,7 @@
 #include "SpannedFile.h"
 
+#include "RecursiveLock.h"
+
 #include <zebcore/FileUtils.h>
 
 #include <algorithm>
@@ -18,7 +20,7 @@ SpannedFile::SpannedFile(std::span<const std::u16string> paths)
 
 int32_t SpannedFile::Open()
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     if (mPositions.empty() && !OpenSegments()) {
         CloseSegments();
         return kNoHandle;
@@ -41,20 +43,20 @@ void SpannedFile::CloseSegments()
 
 void SpannedFile::Close(int32_t handle)
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     mPositions.erase(handle);
     if (mPositions.empty()) CloseSegments();
 }
 
 void SpannedFile::Seek(int32_t handle, uint64_t position)
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     if (const auto found = mPositions.find(handle); found != mPositions.end()) found->second = position;
 }
 
 int32_t SpannedFile::Read(int32_t handle, std::span<uint8_t> buffer)
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     const auto found = mPositions.find(handle);
     if (found == mPositions.end()) return 0;
     size_t total = 0;

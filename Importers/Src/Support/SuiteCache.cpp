@@ -1,5 +1,7 @@
 #include "SuiteCache.h"
 
+#include "RecursiveLock.h"
+
 #include <zebcore/Threads.h>
 
 #include <map>
@@ -27,21 +29,21 @@ SuiteCache& TheSuiteCache()
 void SetBasicSuite(const BasicSuite* suite)
 {
     SuiteCache& cache = TheSuiteCache();
-    const std::scoped_lock lock(cache.mutex);
+    const Importer::RecursiveLock lock(cache.mutex);
     if (++cache.installCount == 1 || !cache.basic) cache.basic = suite;
 }
 
 const BasicSuite* GetBasicSuite()
 {
     SuiteCache& cache = TheSuiteCache();
-    const std::scoped_lock lock(cache.mutex);
+    const Importer::RecursiveLock lock(cache.mutex);
     return cache.basic;
 }
 
 Status AcquireSuiteCached(const char* name, int32_t version, const void** suite)
 {
     SuiteCache& cache = TheSuiteCache();
-    const std::scoped_lock lock(cache.mutex);
+    const Importer::RecursiveLock lock(cache.mutex);
     if (!cache.basic) return Status::NoBasicSuite;
 
     const auto [entry, isNew] = cache.suites.try_emplace({name, version}, nullptr);
@@ -53,7 +55,7 @@ Status AcquireSuiteCached(const char* name, int32_t version, const void** suite)
 void ReleaseAllSuites()
 {
     SuiteCache& cache = TheSuiteCache();
-    const std::scoped_lock lock(cache.mutex);
+    const Importer::RecursiveLock lock(cache.mutex);
     if (cache.installCount == 0) return;
     if (--cache.installCount > 0) return;
 

@@ -1,5 +1,6 @@
 #include "Activity.h"
 
+#include <zebcore/Config.h>
 #include <zebcore/Threads.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <latch>
 #include <numeric>
+#include <thread>
 
 using namespace zebcore::threads;
 
@@ -88,4 +90,22 @@ TEST(Executors, AllThreadsShareOutEachIndexOnce)
     std::vector<int> calls(1000);
     AsyncExecuteTaskOnAllThreads(*GetCPUBoundExecutor(), calls.size(), [&](size_t index) { ++calls[index]; });
     EXPECT_EQ(calls, std::vector<int>(calls.size(), 1));
+}
+
+TEST(RecursiveMutex, AWaitLongerThanTheTimeOutFailsAndNamesItsSite)
+{
+    zebcore::threads::RecursiveMutex mutex;
+    mutex.lock(1, nullptr);
+    mutex.lock(1, nullptr); // again on the same thread
+    std::thread other([&mutex] {
+        try {
+            mutex.lock(20, "Waiter::Wait");
+            ADD_FAILURE() << "the lock was taken twice";
+        } catch (const zebcore::config::HostError& error) {
+            EXPECT_NE(std::string(error.what()).find("Waiter::Wait"), std::string::npos) << error.what();
+        }
+    });
+    other.join();
+    mutex.unlock();
+    mutex.unlock();
 }

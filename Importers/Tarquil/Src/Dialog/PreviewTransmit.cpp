@@ -1,5 +1,6 @@
 #include "PreviewTransmit.h"
 
+#include "RecursiveLock.h"
 #include "SuiteCache.h"
 
 #include <zebcore/MainThread.h>
@@ -84,7 +85,7 @@ void PreviewTransmit::OnTransmitFrame()
 std::optional<PreviewTransmit::PendingFrame>
 PreviewTransmit::ExchangePendingFrame(std::optional<PendingFrame> frame)
 {
-    const std::scoped_lock lock(mPreviewTransmitLock);
+    const Importer::RecursiveLock lock(mPreviewTransmitLock);
     return std::exchange(mPendingTransmitFrame, std::move(frame));
 }
 

@@ -42,7 +42,7 @@ private:
     std::shared_ptr<std::function<void()>> mUpdatePreview;
     zebcore::threads::ExecutorPtr mExecutor; // only while the instance is registered
 
-    zebcore::threads::RecursiveMutex mPreviewTransmitLock{"PreviewTransmit"};
+    zebcore::threads::RecursiveMutex mPreviewTransmitLock;
     std::optional<PendingFrame> mPendingTransmitFrame; // a task is queued while there is one
 };
 

@@ -1,6 +1,7 @@
 #include "FileIdentity.h"
 
 #include "ReaderFactory.h"
+#include "RecursiveLock.h"
 #include "SelectorCall.h"
 #include "SuiteCache.h"
 #include "Text.h"
@@ -44,20 +45,20 @@ class FileIdentityCache {
 public:
     std::optional<Paths> Find(const Guid& movie)
     {
-        const std::scoped_lock lock(mMutex);
+        const Importer::RecursiveLock lock(mMutex);
         const auto found = mFiles.find(movie);
         return found == mFiles.end() ? std::nullopt : std::optional(found->second);
     }
 
     void Add(const Guid& movie, const Paths& files)
     {
-        const std::scoped_lock lock(mMutex);
+        const Importer::RecursiveLock lock(mMutex);
         mFiles.try_emplace(movie, files);
     }
 
     void Clear()
     {
-        const std::scoped_lock lock(mMutex);
+        const Importer::RecursiveLock lock(mMutex);
         mFiles.clear();
     }
 

@@ -5,6 +5,7 @@
 #include "Diagnostics.h"
 #include "MainConceptAudioReader.h"
 #include "QTNativeAudioTrackReader.h"
+#include "RecursiveLock.h"
 #include "SuiteCache.h"
 #include "UsageReports.h"
 
@@ -76,7 +77,7 @@ ClipAudio::~ClipAudio() = default;
 HostResult ClipAudio::GetAudioInfo(std::span<const QT::TrackRef> tracks, const FileAccessRec& file,
                                    imFileInfoRec8& info, VideoInfo& video, StreamDecisions& decisions)
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     const bool isNative = std::ranges::all_of(tracks, CanReadAudioTrackNatively);
     // A track reader that is still right stays, so as not to lose its place among the aggregated streams.
     if (!isNative || info.clipID != mStream || (mTrackReader && mTrackReader->IsFileGrowing()))
@@ -145,7 +146,7 @@ HostResult ClipAudio::OpenDecoder(const FileAccessRec& file, imFileInfoRec8& inf
 
 HostResult ClipAudio::ReadAudio(const imImportAudioRec7& request)
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     if (mTrackReader) return mTrackReader->GetAudio(request);
     if (mEngineReader) return ReadThroughEngine(request);
     return mPlatformDecoder ? mPlatformDecoder->ReadAudio(request) : HostResult::NoAudioReader;
@@ -176,7 +177,7 @@ bool ClipAudio::ReplaceEngineReader()
 
 HostResult ClipAudio::GetAudioChannelLayout(AudioChannelLayoutRec& record) const
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     if (!mPlatformDecoder) return HostResult::NotHandled;
     record.labels = Ost::KlsToSDKAudioChannelLayout(mPlatformDecoder->GetAudioFormat().channelLayout);
     return HostResult::Ok;
@@ -184,7 +185,7 @@ HostResult ClipAudio::GetAudioChannelLayout(AudioChannelLayoutRec& record) const
 
 void ClipAudio::Quiet()
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     if (mTrackReader) mTrackReader->Quiet();
     if (mEngineReader) mEngineReader->Sleep();
     if (mPlatformDecoder) mPlatformDecoder->Quiet();
@@ -192,7 +193,7 @@ void ClipAudio::Quiet()
 
 void ClipAudio::WakeMPEGAudioReader()
 {
-    const std::scoped_lock lock(mMutex);
+    const Importer::RecursiveLock lock(mMutex);
     if (mEngineReader) mEngineReader->Wake();
 }
 

@@ -50,7 +50,7 @@ private:
 
     const ClipFiles& mFiles;
     const BasicSuite* mBasicSuite;
-    mutable zebcore::threads::RecursiveMutex mMutex{"ClipAudio"};
+    mutable zebcore::threads::RecursiveMutex mMutex;
     uint32_t mStream = 0;
 
     // At most one of the three exists.

@@ -150,7 +150,7 @@ protected:
     VideoInfo mVideo;
 
     // Serialises the building of requests, and guards what Quiet lets go of.
-    mutable zebcore::threads::RecursiveMutex mReaderLock{"QTNativeReader"};
+    mutable zebcore::threads::RecursiveMutex mReaderLock;
 
 private:
     // In QTNativeReader_GetInfo.cpp

@@ -6,6 +6,7 @@
 #include "CodecFamilies.h"
 #include "DVCodecs.h"
 #include "FrameCache.h"
+#include "RecursiveLock.h"
 
 #include <Ostrel/PixelFormats.h>
 
@@ -96,7 +97,7 @@ uint32_t QTNativeReader::GetAsyncReadBlockSize() const
 
 std::optional<QTNativeReader::OpenMedia> QTNativeReader::EnsureAsyncFileFrameReader()
 {
-    const std::scoped_lock lock(mReaderLock);
+    const Importer::RecursiveLock lock(mReaderLock);
     if (mOpenMedia) return mOpenMedia;
 
     auto frameReader = std::make_shared<AsyncFileFrameReader>();
@@ -111,17 +112,17 @@ std::optional<QTNativeReader::OpenMedia> QTNativeReader::EnsureAsyncFileFrameRea
 // Requests are queued under the lock, so all that the old frame reader will ever get is pending by now.
 void QTNativeReader::CloseMedia()
 {
-    std::unique_lock lock(mReaderLock);
+    Importer::RecursiveLock lock(mReaderLock);
     const auto media = std::exchange(mOpenMedia, std::nullopt);
-    lock.unlock();
+    lock.Unlock();
     if (media) media->frameReader->Close();
 }
 
 HostResult QTNativeReader::GetSourceVideo(const imSourceVideoRec& request, Delivery /*delivery*/)
 {
-    std::unique_lock lock(mReaderLock);
+    Importer::RecursiveLock lock(mReaderLock);
     const auto index = TimeToFrameIndex(request.frameTime);
-    lock.unlock();
+    lock.Unlock();
     if (!index) return HostResult::OtherError;
 
     Frame frame;
@@ -134,10 +135,10 @@ HostResult QTNativeReader::GetSourceVideo(const imSourceVideoRec& request, Deliv
 // they are taken under the lock, which is let go of before the read.
 HostResult QTNativeReader::ReadUncompressedFrame(int32_t frame, HostPixelFormat format, Frame& output)
 {
-    std::unique_lock lock(mReaderLock);
+    Importer::RecursiveLock lock(mReaderLock);
     const auto sample = FindSampleForFrame(frame);
     const VideoInfo video = mVideo;
-    lock.unlock();
+    lock.Unlock();
     if (!sample) return HostResult::OtherError;
     if (!CanMakeFrames()) return HostResult::OutOfMemory;
     if (!CanDeliverAs(video, format)) return HostResult::BadFile;
@@ -168,7 +169,7 @@ HostResult QTNativeReader::InitiateAsyncIO(const imSourceVideoRec& request)
 {
     // Frames that no cache would take are never read.
     if (!CanMakeFrames() || !mSuites.frameCache) return HostResult::CreationFailed;
-    const std::scoped_lock lock(mReaderLock);
+    const Importer::RecursiveLock lock(mReaderLock);
     const auto frame = TimeToFrameIndex(request.frameTime);
     if (!frame) return HostResult::OtherError;
     const FrameFormat format = mVideo.FullSize(request.Formats().front().pixelFormat);
@@ -193,9 +194,9 @@ HostResult QTNativeReader::CancelAsyncIO(const imSourceVideoRec& /*request*/)
 
 HostResult QTNativeReader::StopAsyncIO()
 {
-    std::unique_lock lock(mReaderLock);
+    Importer::RecursiveLock lock(mReaderLock);
     const auto media = mOpenMedia;
-    lock.unlock();
+    lock.Unlock();
     if (media) media->frameReader->WaitForPendingReads();
     return HostResult::Ok;
 }

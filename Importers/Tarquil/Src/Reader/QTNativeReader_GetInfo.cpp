@@ -8,6 +8,7 @@
 #include "MovieTracks.h"
 #include "PixelAspect.h"
 #include "PixelDescription.h"
+#include "RecursiveLock.h"
 #include "SectorRange.h"
 #include "UsageReports.h"
 
@@ -119,7 +120,7 @@ HostResult QTNativeReader::GetInfo(const FileAccessRec& file, imFileInfoRec8& in
                                    StreamDecisions& decisions)
 {
     // Asked again, it replaces what frame requests on other threads read.
-    const std::scoped_lock lock(mReaderLock);
+    const Importer::RecursiveLock lock(mReaderLock);
     decisions = {};
     if (!mMovie) return HostResult::NothingToImport;
     decisions.growing = IsBeingRecorded(*mMovie);

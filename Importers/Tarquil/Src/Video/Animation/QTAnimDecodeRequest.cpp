@@ -2,6 +2,7 @@
 
 #include "Diagnostics.h"
 #include "PixelDescription.h"
+#include "RecursiveLock.h"
 
 #include <Ostrel/PixelFormats.h>
 
@@ -108,7 +109,7 @@ Status QTAnimDecodeRequest::DoCPUProcessing()
 
 Status QTAnimDecodeRequest::DecodeRun()
 {
-    const std::scoped_lock lock(mState->DecodeLock());
+    const Importer::RecursiveLock lock(mState->DecodeLock(), "QTAnimDecodeRequest::DoCPUProcessing");
     // An earlier run may have passed the frame since the read stage looked.
     if (FindRequestedFrame()) return Status::Ok;
 

@@ -1,6 +1,7 @@
 #include "QTAnimDecoderState.h"
 
 #include "FaultGuard.h"
+#include "RecursiveLock.h"
 #include "SampleTiming.h"
 
 #include <Brasque/CodecFactory.h>
@@ -110,7 +111,7 @@ zebcore::allocator::RecycledMemoryPtr QTAnimDecoderState::ReadSample(int32_t sam
 try {
     const QT::SampleRecord& record = mTrack.samples[sample];
     auto block = RecycledMemory::Create(record.size);
-    const std::scoped_lock lock(mFileLock);
+    const Importer::RecursiveLock lock(mFileLock);
     if (!mFile.IsOpen() && mFile.Open(mTrack.path) != Status::Ok) return nullptr;
     return mFile.ReadAt(record.fileOffset, block->Bytes()).IsWhole(record.size) ? block : nullptr;
 } catch (const std::bad_alloc&) {
@@ -119,7 +120,7 @@ try {
 
 void QTAnimDecoderState::CloseFile()
 {
-    const std::scoped_lock lock(mFileLock);
+    const Importer::RecursiveLock lock(mFileLock);
     if (mFile.IsOpen()) mFile.Close();
 }
 

@@ -83,10 +83,10 @@ private:
     const std::vector<int32_t> mKeyframeIndex;
     std::atomic<int32_t> mLastPlanned = kNoSample;
 
-    zebcore::threads::RecursiveMutex mFileLock{"QTAnimDecoderState::ReadSample"};
+    zebcore::threads::RecursiveMutex mFileLock;
     Quorn::File mFile;
 
-    zebcore::threads::RecursiveMutex mDecodeLock{"QTAnimDecodeRequest::DoCPUProcessing"};
+    zebcore::threads::RecursiveMutex mDecodeLock;
     Brasque::DecompressorPtr mDecompressor;
     int32_t mLastDecoded = kNoSample;
 };

@@ -5,6 +5,7 @@
 #include "ColorDescription.h"
 #include "Diagnostics.h"
 #include "QTAnimDecodeRequest.h"
+#include "RecursiveLock.h"
 
 #include <Ostrel/PixelFormats.h>
 
@@ -144,7 +145,7 @@ HostResult QTNativeAnimReader::InitiateAsyncIO(const imSourceVideoRec& request)
     if (!requested) return HostResult::OtherError;
     if (requested->FindInCache()) return HostResult::Ok;
 
-    const std::scoped_lock lock(mReaderLock);
+    const Importer::RecursiveLock lock(mReaderLock);
     const IndexRange plan =
         mDecoderState->ComputeSamplesToDecode(SampleOf(request), IsReversePlayback(request));
     IMPORTER_TRACE("QTAnimDecodeRequest", 8, "InitiateAsyncIO(): Decoding Smaples ", FormatSampleList(plan),

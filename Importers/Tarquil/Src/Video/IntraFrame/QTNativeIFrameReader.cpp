@@ -5,6 +5,7 @@
 #include "IntraFrameCodecs.h"
 #include "PixelDescription.h"
 #include "RawFormats.h"
+#include "RecursiveLock.h"
 
 #include <Ostrel/PixelFormats.h>
 
@@ -24,10 +25,10 @@ bool IsPassThroughFormat(HostPixelFormat format)
 // All clips decode on one executor, which lasts as long as one of their queues does.
 DecodeQueuePtr GetSharedDecodeQueue()
 {
-    static RecursiveMutex mutex("QTNativeIFrameReader::GetSharedDecodeQueue");
+    static RecursiveMutex mutex;
     static std::weak_ptr<zebcore::threads::Executor> shared;
 
-    const std::scoped_lock lock(mutex);
+    const Importer::RecursiveLock lock(mutex);
     auto executor = shared.lock();
     if (!executor) {
         const int32_t threads = Importer::GetDebugDatabaseInt("Tarquil.DecodeQueueThreads", 0);
@@ -50,7 +51,7 @@ bool StoreSettings(const Settings& settings, std::span<uint8_t> destination)
 void QTNativeIFrameReader::Quiet()
 {
     {
-        const std::scoped_lock lock(mReaderLock);
+        const Importer::RecursiveLock lock(mReaderLock);
         mDecoderState.reset();
         mSharedReader.CloseSharedReader();
         if (mCanonMetadata) mCanonMetadata->Quiet();
@@ -87,7 +88,7 @@ bool QTNativeIFrameReader::GetAsShotSourceSettings(std::span<uint8_t> settings)
         !StoreSettings(CanonRawSettings{}, settings))
         return false;
 
-    const std::scoped_lock lock(mReaderLock);
+    const Importer::RecursiveLock lock(mReaderLock);
     CanonRawMetadata* metadata = LoadCanonRawMetadata();
     const auto asShot = metadata ? metadata->GetAsShotSettings() : std::nullopt;
     return asShot && StoreSettings(*asShot, settings);
@@ -112,13 +113,13 @@ QTNativeIFrameReader::BuiltRequest QTNativeIFrameReader::BuildRequest(const imSo
 {
     // A selector 81 may describe the clip again meanwhile, so what it replaces is read under the lock, which
     // the reminder, which may talk to the user, is not given.
-    std::unique_lock lock(mReaderLock);
+    Importer::RecursiveLock lock(mReaderLock);
     const bool isProResRaw = IsSupportedProResRaw(mVideo.codec);
     const std::u16string mediaPath = GetMediaFilePath();
-    lock.unlock();
+    lock.Unlock();
     if (isProResRaw) mProResRawReminder.NoteRequest(mediaPath);
 
-    lock.lock();
+    const Importer::RecursiveLock relocked(mReaderLock);
     auto [status, file] = mSharedReader.OpenSharedReader(GetMediaFilePath());
     if (Failed(status)) return {AsResult(status)};
     if (!CheckDecoderState(request.Formats().front().pixelFormat)) return {HostResult::BadFile};
@@ -169,8 +170,8 @@ bool QTNativeIFrameReader::CheckDecoderState(HostPixelFormat format)
                           !IsPassThroughFormat(mDecoderState->GetSettings().format.pixelFormat)))
         return true;
 
-    static RecursiveMutex setUpMutex("QTNativeIFrameReader::CheckDecoderState");
-    const std::scoped_lock lock(setUpMutex);
+    static RecursiveMutex setUpMutex;
+    const Importer::RecursiveLock lock(setUpMutex, "QTNativeIFrameReader::CheckDecoderState");
     Brasque::DecoderStateParams params{.format = mVideo.FullSize(format),
                                        .aspect = mVideo.PixelAspect(),
                                        .ticksPerFrame = GetTicksPerFrame(),
@@ -223,7 +224,7 @@ DecodeQueuePtr QTNativeIFrameReader::MakeDecodeQueue()
 // Without a decoder state no request can be waiting, and the empty identifier names none.
 zebcore::utility::Guid QTNativeIFrameReader::CalculateRequestIdentifier(const imSourceVideoRec& request) const
 {
-    const std::scoped_lock lock(mReaderLock);
+    const Importer::RecursiveLock lock(mReaderLock);
     const auto frame = TimeToFrameIndex(request.frameTime);
     if (!mDecoderState || !frame) return {};
     Importer::IdentifierHash seed("QTNativeIFrameReader Frame Identifier Hash");

@@ -5,6 +5,7 @@
 #include "MPEGDecodeRequest.h"
 #include "MPEGStreamInfo.h"
 #include "NativeDecodeRecord.h"
+#include "RecursiveLock.h"
 #include "SuiteCache.h"
 
 namespace Tarquil {
@@ -105,7 +106,7 @@ std::optional<bool> QTNativeMPEGReader::TestNativeDecode()
 
 std::shared_ptr<DecoderState> QTNativeMPEGReader::Init()
 {
-    const std::scoped_lock lock(mReaderLock);
+    const Importer::RecursiveLock lock(mReaderLock);
     if (!mQTVideoTrack)
         Importer::ReportAssertion({"QTNativeMPEGReader", 412}, "Tarquil::QTNativeMPEGReader::Init",
                                   "mQTVideoTrack != NULL", "Invalid Video Media Type");
@@ -168,7 +169,7 @@ HostResult QTNativeMPEGReader::InitiateAsyncIO(const imSourceVideoRec& request)
     }
     if (requested->FindInCache()) return HostResult::Ok;
 
-    const std::scoped_lock lock(mReaderLock);
+    const Importer::RecursiveLock lock(mReaderLock);
     auto decode = MakeRequest(*requested);
     if (!decode) return HostResult::OpenFailed;
     PrepareAsyncIO();

@@ -1,5 +1,7 @@
 #include "QueuedVideoReader.h"
 
+#include "RecursiveLock.h"
+
 namespace Tarquil {
 
 DecodeQueuePtr CreateDecodeQueue(zebcore::threads::ExecutorPtr executor)
@@ -13,7 +15,7 @@ DecodeQueuePtr CreateDecodeQueue(zebcore::threads::ExecutorPtr executor)
 
 void QueuedVideoReader::PrepareAsyncIO()
 {
-    const std::scoped_lock lock(mReaderLock);
+    const Importer::RecursiveLock lock(mReaderLock);
     if (!mDecodeQueue) mDecodeQueue = MakeDecodeQueue();
 }
 
@@ -37,7 +39,7 @@ HostResult QueuedVideoReader::StopAsyncIO()
 
 DecodeQueuePtr QueuedVideoReader::GetDecodeQueue() const
 {
-    const std::scoped_lock lock(mReaderLock);
+    const Importer::RecursiveLock lock(mReaderLock);
     return mDecodeQueue;
 }
 
