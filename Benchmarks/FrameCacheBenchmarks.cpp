@@ -1,5 +1,6 @@
 // What a frame costs in the cache and the allocator, alone and with every core at the same locks.
 #include "HostFrameCache.h"
+#include "HostFrames.h"
 
 #include <zebmediatypes/PixelFormat.h>
 
@@ -23,7 +24,7 @@ void FindCached(benchmark::State& state)
     constexpr FrameFormat kThumbnail{64, 36, Pixels::kV210_709};
     constexpr int32_t kCachedFrames = 256;
     for (int32_t frame = 0; frame < kCachedFrames; ++frame)
-        GetFrameCache().Add(PlaceOf(state, frame), Pln::CreatePlenar(kThumbnail, {}));
+        GetFrameCache().Add(PlaceOf(state, frame), Host::CreatePictureFrame({kThumbnail}));
 
     int32_t frame = 0;
     for ([[maybe_unused]] auto step : state)
@@ -35,7 +36,9 @@ void AddAndEvict(benchmark::State& state)
 {
     constexpr int32_t kMoreThanFit = 128;
     int32_t frame = 0;
-    const auto add = [&] { GetFrameCache().Add(PlaceOf(state, frame++), Pln::CreatePlenar(kFullHD, {})); };
+    const auto add = [&] {
+        GetFrameCache().Add(PlaceOf(state, frame++), Host::CreatePictureFrame({kFullHD}));
+    };
     while (frame < kMoreThanFit)
         add();
     for ([[maybe_unused]] auto step : state)
@@ -49,7 +52,7 @@ void ClaimAddFindDiscard(benchmark::State& state)
     for ([[maybe_unused]] auto step : state) {
         const CacheKey place = PlaceOf(state, frame++);
         Host::FrameCache::Claim claim(GetFrameCache(), place);
-        GetFrameCache().Add(place, Pln::CreatePlenar(kFullHD, {}));
+        GetFrameCache().Add(place, Host::CreatePictureFrame({kFullHD}));
         benchmark::DoNotOptimize(GetFrameCache().Find(place, kFullHD));
         claim.Discard();
     }

@@ -149,22 +149,44 @@ void CopyArea(const Plenar& source, const Format& format, const HostRect& area, 
 
 } // namespace
 
-PlenarPtr CreatePlenar(const FrameFormat& format, zebmediatypes::PixelAspectRatio aspect,
-                       const zebmediatypes::ColorSpace& colorSpace)
+namespace {
+
+constexpr int32_t kMade = 0;
+constexpr int32_t kNotMade = -1;
+
+int32_t HandOver(PlenarPtr made, PlenarPtr* slot)
 {
-    return Host::CreatePictureFrame({format, aspect, colorSpace});
+    if (!slot) return kNotMade;
+    *slot = std::move(made);
+    return *slot ? kMade : kNotMade;
 }
 
-PlenarPtr CreateVideoSubFrame(const PlenarPtr& source, const HostRect& area)
-{
-    if (!source) return nullptr;
-    const Format format = HostPixels::Describe(source->Format().pixelFormat);
-    if (!CanCrop(*source, format, area)) return nullptr;
+} // namespace
 
-    PlenarPtr part =
-        CreatePlenar({area.Width(), area.Height(), format.code}, source->PixelAspect(), source->ColorSpace());
-    if (part) CopyArea(*source, format, area, *part);
-    return part;
+int32_t CreatePlenar(PlenarPtr* frame, zebmediatypes::PixelFormat format, int32_t width, int32_t height,
+                     zebmediatypes::PixelAspectRatio aspect, bool flag, bool flag2)
+{
+    return CreatePlenar(frame, format, width, height, aspect, {}, flag, flag2);
+}
+
+int32_t CreatePlenar(PlenarPtr* frame, zebmediatypes::PixelFormat format, int32_t width, int32_t height,
+                     zebmediatypes::PixelAspectRatio aspect, const zebmediatypes::ColorSpace& colorSpace,
+                     bool, bool)
+{
+    const FrameFormat whole{width, height, Ost::KlsToSDKPixelFormat(format)};
+    return HandOver(Host::CreatePictureFrame({whole, aspect, colorSpace}), frame);
+}
+
+int32_t CreateVideoSubFrame(PlenarPtr* part, const PlenarPtr& source, const HostRect& area)
+{
+    if (!source) return HandOver(nullptr, part);
+    const Format format = HostPixels::Describe(source->Format().pixelFormat);
+    if (!CanCrop(*source, format, area)) return HandOver(nullptr, part);
+
+    PlenarPtr made = Host::CreatePictureFrame(
+        {{area.Width(), area.Height(), format.code}, source->PixelAspect(), source->ColorSpace()});
+    if (made) CopyArea(*source, format, area, *made);
+    return HandOver(std::move(made), part);
 }
 
 Qpix NewQpixFromPlenar(const PlenarPtr& frame)
@@ -172,10 +194,11 @@ Qpix NewQpixFromPlenar(const PlenarPtr& frame)
     return frame ? new (std::nothrow) QpixObject{frame} : nullptr;
 }
 
-Qpix NewQpixWithPlenar(const FrameFormat& format, zebmediatypes::PixelAspectRatio aspect,
-                       const zebmediatypes::ColorSpace& colorSpace)
+Qpix NewQpixWithPlenar(HostPixelFormat format, const HostRect& bounds,
+                       const zebmediatypes::ColorSpace& colorSpace, zebmediatypes::PixelAspectRatio aspect)
 {
-    return NewQpixFromPlenar(CreatePlenar(format, aspect, colorSpace));
+    return NewQpixFromPlenar(
+        Host::CreatePictureFrame({{bounds.Width(), bounds.Height(), format}, aspect, colorSpace}));
 }
 
 Qpix NewQpixWithRawFrame(size_t size, size_t alignment)

@@ -166,7 +166,9 @@ public:
         if (!mShared->Passes(&Counts::decodes, Defect::FailsToDecode) || !mIsSetUp || sample.bytes.empty())
             return CodecErrorType::DecodeFailed;
         // An ordinary frame stands for one in the GPU's memory.
-        if (!frame) frame = Pln::NewQpixWithPlenar({format.width, format.height, Pixels::kBGRXFloat}, {});
+        if (!frame)
+            frame =
+                Pln::NewQpixWithPlenar(Pixels::kBGRXFloat, {0, 0, format.width, format.height}, {}, {1, 1});
         const Pln::PlenarPtr target = Pln::GetPlenarFromQpix(frame);
         Lmb_CopyMemory(
             DevelopRawPicture(target->Format(), sample.bytes, info.FrameMetadata(), info.Settings()),

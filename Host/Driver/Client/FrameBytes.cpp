@@ -50,7 +50,7 @@ Pln::PlenarPtr ConvertFrame(const Pln::Plenar& frame, HostPixelFormat format)
     const auto [width, height, code] = frame.Format();
     if (frame.Pixels().size() < HostPixels::Describe(code).BufferSize(width, height)) return nullptr;
     Pln::PlenarPtr converted =
-        Pln::CreatePlenar({width, height, format}, frame.PixelAspect(), frame.ColorSpace());
+        Host::CreatePictureFrame({{width, height, format}, frame.PixelAspect(), frame.ColorSpace()});
     if (!converted || !Lmb_Convert(Host::PictureOf(frame), Host::PictureOf(*converted))) return nullptr;
     return converted;
 }

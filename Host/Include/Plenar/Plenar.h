@@ -4,6 +4,7 @@
 #include <HostSDK/Types.h>
 #include <Ostrel/ColorSpaces.h>
 #include <zebmediatypes/PixelAspectRatio.h>
+#include <zebmediatypes/PixelFormat.h>
 
 #include <memory>
 #include <span>
@@ -23,16 +24,19 @@ public:
 };
 using PlenarPtr = std::shared_ptr<Plenar>;
 
-// Everything that makes a frame or a Qpix answers null when it can't.
-
-PlenarPtr CreatePlenar(const FrameFormat& format, zebmediatypes::PixelAspectRatio aspect,
-                       const zebmediatypes::ColorSpace& colorSpace = {});
+// What makes a frame answers a negative status, and leaves the slot empty, when it can't; what makes a Qpix
+// answers null then. Every caller passes false for both flags of CreatePlenar.
+int32_t CreatePlenar(PlenarPtr* frame, zebmediatypes::PixelFormat format, int32_t width, int32_t height,
+                     zebmediatypes::PixelAspectRatio aspect, bool flag, bool flag2);
+int32_t CreatePlenar(PlenarPtr* frame, zebmediatypes::PixelFormat format, int32_t width, int32_t height,
+                     zebmediatypes::PixelAspectRatio aspect, const zebmediatypes::ColorSpace& colorSpace,
+                     bool flag, bool flag2);
 // A frame that holds the given part of the source's picture.
-PlenarPtr CreateVideoSubFrame(const PlenarPtr& source, const HostRect& area);
+int32_t CreateVideoSubFrame(PlenarPtr* part, const PlenarPtr& source, const HostRect& area);
 
 Qpix NewQpixFromPlenar(const PlenarPtr& frame);
-Qpix NewQpixWithPlenar(const FrameFormat& format, zebmediatypes::PixelAspectRatio aspect,
-                       const zebmediatypes::ColorSpace& colorSpace = {});
+Qpix NewQpixWithPlenar(HostPixelFormat format, const HostRect& bounds,
+                       const zebmediatypes::ColorSpace& colorSpace, zebmediatypes::PixelAspectRatio aspect);
 Qpix NewQpixWithRawFrame(size_t size, size_t alignment);
 PlenarPtr GetPlenarFromQpix(Qpix frame);
 // The same as the Qpix suite's dispose.

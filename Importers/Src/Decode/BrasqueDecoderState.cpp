@@ -224,7 +224,8 @@ private:
         Frame frame =
             Importer::PixelDescription::IsPassThrough(Ost::SDKToKlsPixelFormat(job.format.pixelFormat))
                 ? Frame::CreateCustom(job.format, mSettings.aspect, bytes.size(), job.colorSpace)
-                : Frame::Create(job.format, mSettings.aspect, job.colorSpace);
+                : Frame::CreatePlenar(job.format, mSettings.aspect,
+                                      Ost::VmxSDKColorSpaceIDtoZEBColorSpace(job.colorSpace));
         if (!frame || Lmb_CopyMemory(bytes, frame.Bytes(BufferAccess::Write)) < bytes.size()) return {};
         CacheFrame(mSettings.poolID, job, frame);
         return {true, std::move(frame)};
@@ -268,7 +269,8 @@ private:
             return {};
         }
         if (!mIsMadeOnGPU) {
-            mFrame = Frame::Create(mJob.format, Settings().aspect, mJob.colorSpace);
+            mFrame = Frame::CreatePlenar(mJob.format, Settings().aspect,
+                                         Ost::VmxSDKColorSpaceIDtoZEBColorSpace(mJob.colorSpace));
             if (!mFrame) return {};
         }
         if (Importer::GetDebugDatabaseBool("Brasque.EnableTimer", false)) mTimer.emplace();

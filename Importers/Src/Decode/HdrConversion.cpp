@@ -47,8 +47,9 @@ bool ConvertHdrToRec709(const Importer::Frame& frame, HdrTransfer transfer)
         return true;
     }
 
-    const auto temporary =
-        Importer::Frame::Create({picture.width, picture.height, Pixels::kVUYAFloat_709}, {});
+    const auto temporary = Importer::Frame::NewWithPlenar(
+        {picture.width, picture.height, Pixels::kVUYAFloat_709},
+        Ost::VmxSDKColorSpaceIDtoZEBColorSpace(Ost::ColorSpaces::OR709VmxSDKColorSpaceID()), {1, 1});
     Importer::Picture working = temporary.Picture();
     if (!temporary || !Description::Renderer::Convert(picture, working)) return false;
     constexpr Lmb::Rec709ColorSpace kRec709;

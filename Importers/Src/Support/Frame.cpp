@@ -2,6 +2,7 @@
 
 #include "SuiteCache.h"
 
+#include <Ostrel/PixelFormats.h>
 #include <Plenar/Plenar.h>
 
 #include <algorithm>
@@ -80,6 +81,55 @@ Frame Frame::CreateRaw(size_t size, size_t alignment)
                               static_cast<uint32_t>(size), static_cast<uint32_t>(alignment));
     if (buffer) buffer.mRawSize = size;
     return buffer;
+}
+
+namespace {
+
+// Neither of the frame library's flags is ever set.
+constexpr bool kPlenarFlag = false;
+
+Frame HoldPlenar(int32_t status, const Pln::PlenarPtr& frame)
+{
+    return status < 0 ? Frame{} : Frame(Pln::NewQpixFromPlenar(frame));
+}
+
+} // namespace
+
+Frame Frame::CreatePlenar(const FrameFormat& format, Aspect aspect)
+{
+    Pln::PlenarPtr frame;
+    const int32_t status = Pln::CreatePlenar(&frame, Ost::SDKToKlsPixelFormat(format.pixelFormat),
+                                             format.width, format.height, aspect, kPlenarFlag, kPlenarFlag);
+    return HoldPlenar(status, frame);
+}
+
+Frame Frame::CreatePlenar(const FrameFormat& format, Aspect aspect,
+                          const zebmediatypes::ColorSpace& colorSpace)
+{
+    Pln::PlenarPtr frame;
+    const int32_t status =
+        Pln::CreatePlenar(&frame, Ost::SDKToKlsPixelFormat(format.pixelFormat), format.width, format.height,
+                          aspect, colorSpace, kPlenarFlag, kPlenarFlag);
+    return HoldPlenar(status, frame);
+}
+
+Frame Frame::NewWithPlenar(const FrameFormat& format, const zebmediatypes::ColorSpace& colorSpace,
+                           Aspect aspect)
+{
+    return Frame(
+        Pln::NewQpixWithPlenar(format.pixelFormat, {0, 0, format.width, format.height}, colorSpace, aspect));
+}
+
+Frame Frame::NewRawFrame(size_t size, size_t alignment)
+{
+    return OfRaw(Pln::NewQpixWithRawFrame(size, alignment), size);
+}
+
+Frame Frame::CreateVideoSubFrame(const Frame& frame, const HostRect& area)
+{
+    Pln::PlenarPtr part;
+    const int32_t status = Pln::CreateVideoSubFrame(&part, Pln::GetPlenarFromQpix(frame.Get()), area);
+    return HoldPlenar(status, part);
 }
 
 Frame Frame::OfRaw(Qpix reference, size_t size)

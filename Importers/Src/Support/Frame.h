@@ -4,6 +4,7 @@
 #include "FramePicture.h"
 
 #include <HostSDK/Suites.h>
+#include <Ostrel/ColorSpaces.h>
 #include <zebmediatypes/PixelAspectRatio.h>
 
 #include <memory>
@@ -32,6 +33,16 @@ public:
     static Frame CreateDiskAligned(const FrameFormat& format, Aspect aspect, uint32_t sectorSize,
                                    uint32_t pixelOffset);
     static Frame CreateRaw(size_t size, size_t alignment);
+
+    // The same through the host's frame library, without a suite; also empty when no frame is made.
+    static Frame CreatePlenar(const FrameFormat& format, Aspect aspect);
+    static Frame CreatePlenar(const FrameFormat& format, Aspect aspect,
+                              const zebmediatypes::ColorSpace& colorSpace);
+    static Frame NewWithPlenar(const FrameFormat& format, const zebmediatypes::ColorSpace& colorSpace,
+                               Aspect aspect);
+    static Frame NewRawFrame(size_t size, size_t alignment);
+    // The given part of a frame that the frame library made.
+    static Frame CreateVideoSubFrame(const Frame& frame, const HostRect& area);
 
     explicit operator bool() const { return mQpix != nullptr; }
     Qpix Get() const { return mQpix.get(); }

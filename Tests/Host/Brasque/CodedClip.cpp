@@ -1,5 +1,7 @@
 #include "CodedClip.h"
 
+#include "HostFrames.h"
+
 #include <Plenar/Plenar.h>
 #include <Pondrel/IPondrel.h>
 
@@ -48,7 +50,7 @@ std::vector<Bytes> CodedClip::Expected(const std::string& arguments) const
 }
 
 OwnedFrame::OwnedFrame(const FrameFormat& format)
-    : mFrame(Pln::NewQpixWithPlenar(format, {}), Pln::DisposeQpixFromPlenar)
+    : mFrame(Pln::NewQpixFromPlenar(Host::CreatePictureFrame({format})), Pln::DisposeQpixFromPlenar)
 {}
 
 TestPicture OwnedFrame::Picture() const

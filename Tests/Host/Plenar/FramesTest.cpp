@@ -2,6 +2,8 @@
 #include "FrameBytes.h"
 #include "HostFrames.h"
 
+#include <Ostrel/PixelFormats.h>
+
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -10,16 +12,25 @@ namespace {
 
 using Testing::Bytes;
 
+Pln::PlenarPtr Made(const FrameFormat& format)
+{
+    Pln::PlenarPtr frame;
+    const int32_t status = Pln::CreatePlenar(&frame, Ost::SDKToKlsPixelFormat(format.pixelFormat),
+                                             format.width, format.height, {1, 1}, false, false);
+    EXPECT_EQ(status < 0, frame == nullptr);
+    return frame;
+}
+
 Pln::PlenarPtr NumberedFrame(const FrameFormat& format)
 {
-    Pln::PlenarPtr frame = Pln::CreatePlenar(format, {});
+    Pln::PlenarPtr frame = Made(format);
     std::iota(frame->Pixels().begin(), frame->Pixels().end(), 0);
     return frame;
 }
 
 TEST(Frames, LiveUntilTheirLastReferenceGoes)
 {
-    const Qpix first = Pln::NewQpixWithPlenar({16, 8, Pixels::kUYVY8_601}, {});
+    const Qpix first = Pln::NewQpixWithPlenar(Pixels::kUYVY8_601, {0, 0, 16, 8}, {}, {1, 1});
     const Qpix second = Pln::NewQpixFromPlenar(Pln::GetPlenarFromQpix(first));
     Pln::DisposeQpixFromPlenar(first);
     EXPECT_EQ(Host::LiveFrameCount(), 1);
@@ -34,7 +45,7 @@ TEST(Frames, ImpossibleOnesAreRefused)
         {8, 8, "@pch"_pixels},  {8, 8, Pixels::kInvalid}, {32768, 32768, Pixels::kBGRAFloat},
     };
     for (const FrameFormat& format : impossible)
-        EXPECT_EQ(Pln::CreatePlenar(format, {}), nullptr) << format.width << " x " << format.height;
+        EXPECT_EQ(Made(format), nullptr) << format.width << " x " << format.height;
     EXPECT_EQ(Pln::NewQpixWithRawFrame(SIZE_MAX, 512), nullptr);
     EXPECT_EQ(Pln::NewQpixWithRawFrame(1, SIZE_MAX), nullptr);
 }
@@ -72,11 +83,17 @@ TEST(Frames, ASubFrameHoldsThatPartOfThePicture)
         {{1, 3, Pixels::kBGRA8}, {0, 0, 1, 2}, {8, 9, 10, 11, 4, 5, 6, 7}},
         {{1, 2, Pixels::kXRGB8}, {0, 0, 1, 2}, {255, 5, 6, 7, 255, 1, 2, 3}},
     };
+    const auto subFrame = [](const Pln::PlenarPtr& source, const HostRect& area) {
+        Pln::PlenarPtr part;
+        const int32_t status = Pln::CreateVideoSubFrame(&part, source, area);
+        EXPECT_EQ(status < 0, part == nullptr);
+        return part;
+    };
     for (const auto& [whole, area, topDown] : cases)
-        EXPECT_EQ(Client::TopDownBytes(*Pln::CreateVideoSubFrame(NumberedFrame(whole), area)), topDown);
+        EXPECT_EQ(Client::TopDownBytes(*subFrame(NumberedFrame(whole), area)), topDown);
 
     for (const HostRect& area : {HostRect{0, 0, 4, 3}, HostRect{1, 0, 3, 2}, HostRect{2, 0, 2, 2}})
-        EXPECT_EQ(Pln::CreateVideoSubFrame(NumberedFrame({4, 2, Pixels::kYUYV8_709}), area), nullptr);
+        EXPECT_EQ(subFrame(NumberedFrame({4, 2, Pixels::kYUYV8_709}), area), nullptr);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ protected:
     void Add(std::initializer_list<int> indexes)
     {
         for (const int index : indexes)
-            mCache.Add(Place(index), Pln::CreatePlenar(kFull, {}));
+            mCache.Add(Place(index), Host::CreatePictureFrame({kFull}));
     }
 
     std::string Contents()
@@ -41,7 +41,7 @@ protected:
         return found;
     }
 
-    const size_t mFrameBytes = Host::FootprintOf(*Pln::CreatePlenar(kFull, {}));
+    const size_t mFrameBytes = Host::FootprintOf(*Host::CreatePictureFrame({kFull}));
     Host::FrameCache mCache;
 };
 
@@ -49,7 +49,7 @@ TEST_F(BudgetOfThreeFrames, NamedBuffersPushOutEachOtherAndNoFrame)
 {
     Add({0});
     for (const char* name : {"a", "b", "c"})
-        mCache.Add(CacheKey::OfName(name), Pln::CreatePlenar(kFull, {}));
+        mCache.Add(CacheKey::OfName(name), Host::CreatePictureFrame({kFull}));
     EXPECT_TRUE(mCache.Find(Place(0)));
     EXPECT_FALSE(mCache.Find(CacheKey::OfName("b")));
     EXPECT_TRUE(mCache.Find(CacheKey::OfName("c")));
@@ -90,7 +90,7 @@ TEST_F(BudgetOfThreeFrames, RawBuffersKeepToTheirShareAndPushNoFrameOut)
     mCache.SetBudget(2 * Host::FrameCache::kBudgetParts * mFrameBytes);
     Add({0});
     for (uint32_t key = 0; key < 100; ++key)
-        mCache.Add(CacheKey::OfRaw(1, key), Pln::CreatePlenar(kFull, {}));
+        mCache.Add(CacheKey::OfRaw(1, key), Host::CreatePictureFrame({kFull}));
 
     EXPECT_EQ(mCache.UsedBytes(), 3 * mFrameBytes);
     EXPECT_NE(mCache.Find(Place(0)), nullptr);
@@ -132,7 +132,7 @@ protected:
     // Without a key, through the plain add.
     Pln::PlenarPtr Add(int index, const FrameFormat& format, const std::optional<Keyed>& keyed = {})
     {
-        const Qpix frame = Pln::NewQpixWithPlenar(format, {});
+        const Qpix frame = Pln::NewQpixFromPlenar(Host::CreatePictureFrame({format}));
         const Status status =
             keyed ? mSuite.addFrameWithKey(1, kVideoStream, frame, index, keyed->kind, keyed->settings.data(),
                                            keyed->settings.size(), &keyed->colorSpace)

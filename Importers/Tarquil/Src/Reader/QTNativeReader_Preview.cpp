@@ -49,9 +49,11 @@ Frame DecodePreview(QTNativeReader& reader, const PreviewRequest& request, HostP
 Frame ConvertForDisplay(Frame decoded, const Guid& colorSpace)
 {
     const Importer::Picture source = decoded.Picture();
-    Frame converted(Pln::NewQpixWithPlenar({source.width, source.height, Pixels::kBGRA8},
-                                           decoded.PixelAspect(),
-                                           Ost::VmxSDKColorSpaceIDtoZEBColorSpace(colorSpace)));
+    const FrameFormat format{source.width, source.height, Pixels::kBGRA8};
+    Frame converted = Ost::ColorSpaceUtils::IsPreNCMFeatureEnabled()
+                          ? Frame::CreatePlenar(format, decoded.PixelAspect(),
+                                                Ost::VmxSDKColorSpaceIDtoZEBColorSpace(colorSpace))
+                          : Frame::CreatePlenar(format, decoded.PixelAspect());
     if (!converted) return decoded;
     // The frame is made as 'bgra', and filled as the renderer's 'bgrx', which leaves it opaque.
     namespace Renderer = Importer::PixelDescription::Renderer;

@@ -151,7 +151,7 @@ Frame IFrameDecodeRequest::CopySample() const
 
 Frame IFrameDecodeRequest::MakePlaceholder() const
 {
-    Frame frame = Frame::Create(mParams.format, mParams.aspect);
+    Frame frame = Frame::CreatePlenar(mParams.format, mParams.aspect, {});
     if (!frame ||
         !Importer::PixelDescription::Renderer::Fill(frame.Picture(BufferAccess::Write), kPlaceholderColor))
         return {};

@@ -96,7 +96,8 @@ bool DecodeProResRawTestFrameBody()
     Brasque::DecompressorPtr decompressor;
     Brasque::CodecFactory::MakeDecompressor(kTestFrameCodec, decompressor, Brasque::CodecVendor::Default);
     const FrameFormat format{kTestFrameSide, kTestFrameSide, GetProResRawPixelFormat()};
-    const auto frame = Importer::Frame::Create(format, {});
+    const auto frame = Importer::Frame::CreatePlenar(
+        format, {1, 1}, Ost::VmxSDKColorSpaceIDtoZEBColorSpace(Ost::ColorSpaces::OR709VmxSDKColorSpaceID()));
     Qpix output = frame.Get();
     return decompressor && frame &&
            decompressor->BeginDecompression(format, {}, {}) == CodecErrorType::None &&

@@ -37,8 +37,9 @@ Status SampleRead::StartFromFile(Completion completion)
         IMPORTER_TRACE("Tarquil", 7, "Disk Sector Size is 0");
         return Status::Impossible;
     }
-    auto buffer = Adopt(
-        Importer::Frame::CreateRaw(range->length + kSamplePadding, mLocation.file->GetSectorSize()), *range);
+    auto buffer =
+        Adopt(Importer::Frame::NewRawFrame(range->length + kSamplePadding, mLocation.file->GetSectorSize()),
+              *range);
     if (!buffer) return Status::NoFrameBuffer;
     return mLocation.file->ReadIntoFrameBuffer(
         *range, {std::move(buffer), mLocation.cacheKey, std::move(completion)});

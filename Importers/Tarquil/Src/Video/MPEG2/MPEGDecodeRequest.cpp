@@ -307,8 +307,7 @@ bool MPEGDecodeRequest::DecodeNextPicture(MPEG2Decoder& decoder, Frame& frame, i
     if (height == requestedHeight || !isKept) return isWritten;
 
     const HostRect rows{0, 0, mRequested.format.width, requestedHeight};
-    const Pln::PlenarPtr part = Pln::CreateVideoSubFrame(Pln::GetPlenarFromQpix(frame.Get()), rows);
-    frame = Frame(Pln::NewQpixFromPlenar(part));
+    frame = Frame::CreateVideoSubFrame(frame, rows);
     return isWritten && frame;
 }
 
@@ -316,7 +315,7 @@ Frame MPEGDecodeRequest::CreateOutputFrame(int32_t height) const
 {
     const FrameFormat format{mRequested.format.width, height == 0 ? mRequested.format.height : height,
                              mRequested.format.pixelFormat};
-    return Frame(Pln::NewQpixFromPlenar(Pln::CreatePlenar(format, mRequested.aspect)));
+    return Frame::CreatePlenar(format, mRequested.aspect);
 }
 
 // After a fault its stream is not to be used again, so the next request makes a new one.
