@@ -161,3 +161,21 @@ TEST(CaptionList, KeepsEachFormatApartAndCompletesAScanThatThrows)
     EXPECT_ANY_THROW(Importer::BuildCaptionStreams(scan));
     EXPECT_EQ(completions, 2);
 }
+
+TEST_F(Captions, AFileThatCannotBeOpenedFailsTheScanFromThenOn)
+{
+    const auto movie = MovieWith("c608"_fourcc, {Field1({1, 2}), Field1({3, 4})});
+    const Client::Clip clip = Open(movie);
+    imInitiateAsyncClosedCaptionScanRec scan;
+    ASSERT_EQ(clip.Call(Selector::InitiateAsyncClosedCaptionScan, scan), HostResult::Ok);
+    std::filesystem::remove(movie);
+
+    Bytes buffer(4);
+    imGetNextClosedCaptionRec next{.cursor = scan.cursor, .buffer = buffer.data(), .capacity = 4};
+    EXPECT_EQ(clip.Call(Selector::GetNextClosedCaption, next), HostResult::OpenFailed);
+    EXPECT_EQ(clip.Call(Selector::GetNextClosedCaption, next), HostResult::CaptionUnreadable);
+    EXPECT_EQ(buffer, Zeros(4));
+
+    imCompleteAsyncClosedCaptionScanRec end{.cursor = scan.cursor};
+    EXPECT_EQ(clip.Call(Selector::CompleteAsyncClosedCaptionScan, end), HostResult::Ok);
+}

@@ -191,3 +191,27 @@ TEST_F(FileDescription, ListsTheVideoSamples)
     EXPECT_EQ(Open(Write({MakeSoundTrack({}, Zeros(400))})).Call(Selector::GetVideoSampleTable, record),
               HostResult::Unsupported);
 }
+
+TEST_F(FileDescription, NamesKnownCaptionFormatsAndCompressorsAndSpellsOutTheRest)
+{
+    const struct {
+        FourCC caption;
+        FourCC sound;
+        std::string expected;
+    } cases[] = {
+        {"atcc"_fourcc, "sowt"_fourcc, "Format = ATSC/52 Part-4\nCompressor = uncompressed"},
+        {"c608"_fourcc, "ima4"_fourcc, "Format = CEA-608\nCompressor = ima4"},
+        {"x\x01y\xe9"_fourcc, "in\x01\xff"_fourcc, "Format = x y?\nCompressor = in ?"},
+    };
+    for (const auto& [caption, sound, expected] : cases) {
+        const std::string text = Describe({MakeSoundTrack({.codec = sound}, Zeros(1024)),
+                                           MakeCaptionTrack(caption, {MakeBox("cdat"_fourcc, {Zeros(2)})})});
+        const auto compressor = text.find("Compressor = ");
+        const auto format = text.find("Format = ", text.find("Closed Caption data block"));
+        ASSERT_NE(compressor, std::string::npos);
+        ASSERT_NE(format, std::string::npos);
+        EXPECT_EQ(text.substr(format, text.find('\n', format) - format) + "\n" +
+                      text.substr(compressor, text.find('\n', compressor) - compressor),
+                  expected);
+    }
+}

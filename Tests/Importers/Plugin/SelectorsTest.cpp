@@ -166,6 +166,18 @@ TEST_F(Selectors, AnObjectThatWasNeverOpenedHasNothingToImport)
     EXPECT_EQ(Module().Call(Selector::CloseFile, nullptr, info.importer), Ok);
 }
 
+TEST_F(Selectors, AClipWithoutPicturesHasNoAsynchronousImporter)
+{
+    const Client::Clip clip =
+        Open(WriteMovie(mScratch / "sound.mov", {.tracks = {MakeSoundTrack({}, Zeros(4096))}}));
+    ASSERT_TRUE(clip.HasAudio());
+    int untouched = 0;
+    AsyncImporterRec record{.asyncImporter = &untouched};
+    EXPECT_EQ(clip.CallFirst(Selector::CreateAsyncImporter, record), OtherError);
+    EXPECT_EQ(record.asyncImporter.Get(), &untouched);
+    EXPECT_EQ(record.entry.Get(), nullptr);
+}
+
 TEST_F(Selectors, FileInfoKeepsOnlySourceSettingsOfTheRightKind)
 {
     const Client::Clip clip = Open(WriteMovie(mScratch / "clip.mov", {.tracks = {Video()}}));
