@@ -1,3 +1,4 @@
+#include "HostSuites.h"
 #include "ImporterTest.h"
 #include "MovieBuilder.h"
 
@@ -143,4 +144,37 @@ TEST_F(ClipFiles, AnUnreadableCopyIsRemovedButAnUnreadableMovedFileIsKept)
     EXPECT_EQ(Relocate(clip, source, away, true), HostResult::MoveOrCopyFailed);
     EXPECT_TRUE(fs::exists(away));
     EXPECT_THAT(clip.Description(), testing::HasSubstr("This is a referencing movie."));
+}
+
+TEST_F(ClipFiles, TheHostLearnsHowManyFilesThereAreAndMayTakeFewer)
+{
+    const fs::path movie =
+        Write({StoredIn(Video(), "pictures"), StoredIn(MakeSoundTrack({}, Zeros(400)), "Sound")});
+    const Client::Clip clip = Open(movie);
+    const auto& strings = Host::GetSuite<StringSuite>();
+    HostString path;
+    strings.fromUTF16(Wide(movie).c_str(), &path);
+
+    FileListRec record{.path = path, .count = 0};
+    ASSERT_EQ(clip.CallFirst(Selector::GetFileList, record), HostResult::Ok);
+    EXPECT_EQ(record.count, 3);
+
+    std::vector<HostString> slots(3);
+    record = {.path = path, .count = 2, .files = slots.data()};
+    ASSERT_EQ(clip.CallFirst(Selector::GetFileList, record), HostResult::Ok);
+    std::vector<std::u16string> listed;
+    for (const HostString& slot : slots)
+        listed.push_back(Host::TakeString(slot));
+    Host::TakeString(path);
+    EXPECT_THAT(listed, testing::ElementsAre(Wide(mScratch / "Sound"), Wide(movie), u""));
+}
+
+TEST_F(ClipFiles, AMovieWithAFileMissingIsNeverIdentified)
+{
+    const fs::path movie =
+        Write({StoredIn(Video(), "pictures"), StoredIn(MakeSoundTrack({}, Zeros(400)), "sound")});
+    fs::remove(mScratch / "sound");
+    EXPECT_FALSE(IdentifierOf(movie));
+    // What resolved before the missing file names only part of the clip, so it is not kept for later.
+    EXPECT_FALSE(IdentifierOf(movie));
 }
