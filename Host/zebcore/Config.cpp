@@ -53,7 +53,8 @@ void DoThrowNullPtrException(std::string_view typeName)
     throw HostError("null pointer to " + std::string(typeName));
 }
 
-void ExecuteOnInitializationCompleted(std::string_view component, const std::function<void()>& callback)
+void ExecuteOnInitializationCompleted(std::string_view component, const std::function<void()>& callback,
+                                      const std::function<void()>& /*onError*/)
 {
     if (Host::GetConfiguration().initializedComponents.contains(component)) callback();
 }

@@ -9,8 +9,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <ranges>
 #include <shared_mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -75,7 +77,22 @@ std::string DescribeSite(const zebcore::debug::SourceSite& site)
     return std::string(site.file) + ":" + std::to_string(site.line) + " " + std::string(site.function);
 }
 
-thread_local const zebcore::debug::CrashContext* tInnermostContext = nullptr;
+struct CrashContextRecord {
+    std::string_view message;
+    zebcore::debug::CheckpointLevel level;
+    std::string_view category;
+    zebcore::debug::SourceSite site;
+    std::function<std::string()> describeValues;
+};
+
+// Outermost first.
+thread_local std::vector<CrashContextRecord> tCrashContexts;
+
+std::string_view NameOf(zebcore::debug::CheckpointLevel level)
+{
+    using enum zebcore::debug::CheckpointLevel;
+    return level == Error ? "error" : level == Warning ? "warning" : "info";
+}
 
 } // namespace
 
@@ -88,6 +105,17 @@ void Host::SetDiagnosticSink(DiagnosticSink sink)
 {
     const std::scoped_lock lock(TheDiagnostics().outputMutex);
     TheDiagnostics().sink = std::move(sink);
+}
+
+std::string Host::DescribeCrashContexts()
+{
+    std::string text;
+    for (const auto& context : std::views::reverse(tCrashContexts)) {
+        text += "\n" + std::string(context.message) + " (" + std::string(NameOf(context.level)) + ", " +
+                std::string(context.category) + ") " + DescribeSite(context.site) + ": " +
+                context.describeValues();
+    }
+    return text;
 }
 
 namespace zebcore::debug {
@@ -121,7 +149,7 @@ void Trace(std::string_view category, std::string_view text)
 bool DoSimpleAssert(const SourceSite& site, std::string_view expression, std::string_view message)
 {
     Trace(Host::kAssertionCategory, DescribeSite(site) + ": " + std::string(expression) + ": " +
-                                        std::string(message) + CrashContext::DescribeAll());
+                                        std::string(message) + Host::DescribeCrashContexts());
     return IsTraceEnabled(Host::kAssertionCategory, 0);
 }
 
@@ -130,21 +158,16 @@ std::string GetTypeName(const std::type_info& type)
     return boost::core::demangle(type.name());
 }
 
-CrashContext::CrashContext(const SourceSite& site, std::function<std::string()> describeValues)
-    : mSite(site), mDescribeValues(std::move(describeValues)), mOuter(std::exchange(tInnermostContext, this))
-{}
-
-CrashContext::~CrashContext()
+void detail::PushCrashContextForCurrentThread(std::string_view message, CheckpointLevel level,
+                                              std::string_view category, const SourceSite& site,
+                                              std::function<std::string()> describeValues)
 {
-    tInnermostContext = mOuter;
+    tCrashContexts.push_back({message, level, category, site, std::move(describeValues)});
 }
 
-std::string CrashContext::DescribeAll()
+void detail::PopCrashContextForCurrentThread()
 {
-    std::string text;
-    for (const CrashContext* context = tInnermostContext; context; context = context->mOuter)
-        text += "\nCrashed with context " + DescribeSite(context->mSite) + ": " + context->mDescribeValues();
-    return text;
+    if (!tCrashContexts.empty()) tCrashContexts.pop_back();
 }
 
 } // namespace zebcore::debug

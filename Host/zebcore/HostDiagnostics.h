@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace Host {
@@ -17,5 +18,8 @@ inline constexpr std::string_view kLogCategory = "Log";
 // Takes every line in place of standard error, one call at a time. An empty sink restores the default.
 using DiagnosticSink = std::function<void(std::string_view category, std::string_view text)>;
 void SetDiagnosticSink(DiagnosticSink sink);
+
+// One line for each crash context of the calling thread, innermost first; empty without one.
+std::string DescribeCrashContexts();
 
 } // namespace Host

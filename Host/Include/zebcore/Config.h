@@ -36,7 +36,8 @@ public:
 [[noreturn]] void DoThrowNullPtrException(std::string_view typeName);
 
 // Runs the callback at once if the component has finished initialising. The stand-in host starts nothing
-// late, so otherwise it never runs.
-void ExecuteOnInitializationCompleted(std::string_view component, const std::function<void()>& callback);
+// late, so otherwise it never runs; nor does the error callback, which is for a component whose start fails.
+void ExecuteOnInitializationCompleted(std::string_view component, const std::function<void()>& callback,
+                                      const std::function<void()>& onError);
 
 } // namespace zebcore::config

@@ -41,22 +41,19 @@ bool DoSimpleAssert(const SourceSite& site, std::string_view expression, std::st
 
 std::string GetTypeName(const std::type_info& type);
 
-// While it lives, any report of a fault on this thread includes what it describes.
-class CrashContext {
-public:
-    CrashContext(const SourceSite& site, std::function<std::string()> describeValues);
-    ~CrashContext();
-    CrashContext(const CrashContext&) = delete;
-    CrashContext& operator=(const CrashContext&) = delete;
+enum class CheckpointLevel : int32_t { Info = 0, Warning = 1, Error = 2 };
 
-    // One line for each context of the calling thread, innermost first.
-    static std::string DescribeAll();
+namespace detail {
 
-private:
-    SourceSite mSite;
-    std::function<std::string()> mDescribeValues;
-    const CrashContext* mOuter;
-};
+// Until the matching pop, a report of a fault on this thread includes the message with its level and
+// category, the site and the values that the function describes. Contexts nest; the names and texts must
+// outlive them.
+void PushCrashContextForCurrentThread(std::string_view message, CheckpointLevel level,
+                                      std::string_view category, const SourceSite& site,
+                                      std::function<std::string()> describeValues);
+void PopCrashContextForCurrentThread();
+
+} // namespace detail
 
 } // namespace zebcore::debug
 

@@ -334,7 +334,7 @@ void AsyncFileFrameReader::CacheBlock(const AsyncItem& block) const
 
 void AsyncFileFrameReader::Deliver(Request& request) const
 {
-    std::optional<zebcore::debug::CrashContext> context;
+    std::optional<CrashContext> context;
     if (request.isDependent && mBlockSize == 0) {
         context.emplace(
             zebcore::debug::SourceSite{"AsyncFileFrameReader", __LINE__,

@@ -167,7 +167,7 @@ bool RepackOutputBuffer(std::span<const uint8_t> sample, RepackMode mode, const 
     const Importer::ConstPicture source{sample.data(), std::ssize(sample) / destination.height,
                                         destination.width, destination.height, destination.format};
     const uint8_t* srcLine = nullptr;
-    const zebcore::debug::CrashContext context(
+    const Importer::CrashContext context(
         {"AsyncFileFrameReader", __LINE__, "Importer::AsyncFileFrameReader::RepackOutputBuffer"},
         [&source, &srcLine] { return DescribeForCrash(source, srcLine); });
     return RepackRows(source, mode, destination, srcLine);

@@ -31,6 +31,14 @@ void ReportAssertion(AssertionSource source, std::string_view function, std::str
         zebcore::debug::DoSimpleAssert({source.name, line, function}, expression, message));
 }
 
+CrashContext::CrashContext(const zebcore::debug::SourceSite& site,
+                           std::function<std::string()> describeValues)
+{
+    zebcore::debug::detail::PushCrashContextForCurrentThread("Crashed with context",
+                                                             zebcore::debug::CheckpointLevel::Error, "crash",
+                                                             site, std::move(describeValues));
+}
+
 void BreakIntoDebuggerIfAsked(bool isAsked)
 {
     if (isAsked && Windows::IsDebuggerPresent()) Windows::DebugBreak();

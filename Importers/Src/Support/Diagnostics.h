@@ -8,9 +8,11 @@
 #include <zebcore/Strings.h>
 #include <zebmediatypes/FourCC.h>
 
+#include <functional>
 #include <memory>
 #include <source_location>
 #include <sstream>
+#include <string>
 
 // IMPORTER_TRACE("Tarquil", 7, "Frame requested: ", frame). The items are evaluated only when the category
 // is on. Codes print as four characters, other enumerations as numbers, and UTF-16 as UTF-8.
@@ -62,6 +64,16 @@ void ReportAssertion(AssertionSource source, std::string_view function, std::str
 
 // After a report that asked for it.
 void BreakIntoDebuggerIfAsked(bool isAsked);
+
+// While it lives, the host's report of a crash on this thread says where the thread was and the values that
+// the function describes.
+class CrashContext {
+public:
+    CrashContext(const zebcore::debug::SourceSite& site, std::function<std::string()> describeValues);
+    ~CrashContext() { zebcore::debug::detail::PopCrashContextForCurrentThread(); }
+    CrashContext(const CrashContext&) = delete;
+    CrashContext& operator=(const CrashContext&) = delete;
+};
 
 // For a movie, a track or any other reference that must be there: raises the host's null-pointer exception.
 template <typename T>

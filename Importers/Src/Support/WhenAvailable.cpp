@@ -15,9 +15,11 @@ bool HasInitialized()
 {
     // The host may keep the callback and run it long after this has returned.
     const auto ran = std::make_shared<std::atomic<bool>>(false);
-    zebcore::config::ExecuteOnInitializationCompleted(kComponentName, [weak = std::weak_ptr(ran)] {
-        if (const auto flag = weak.lock()) *flag = true;
-    });
+    zebcore::config::ExecuteOnInitializationCompleted(kComponentName,
+                                                      [weak = std::weak_ptr(ran)] {
+                                                          if (const auto flag = weak.lock()) *flag = true;
+                                                      },
+                                                      {});
     return *ran;
 }
 

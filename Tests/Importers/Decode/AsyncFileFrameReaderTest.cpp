@@ -1,5 +1,6 @@
 #include "AsyncFileFrameReader.h"
 #include "FrameCache.h"
+#include "HostDiagnostics.h"
 #include "HostFrames.h"
 #include "HostSuites.h"
 #include "ImporterTest.h"
@@ -40,18 +41,16 @@ protected:
 
     void Start(AsyncFileFrameReader& reader, uint32_t blockSize = 0)
     {
-        ASSERT_EQ(
-            reader.Init(mPath.u16string(), Host::GetHostParams()->GetBasicSuite(), kBlockReaderPool, blockSize),
-            HostResult::Ok);
+        ASSERT_EQ(reader.Init(mPath.u16string(), Host::GetHostParams()->GetBasicSuite(), kBlockReaderPool,
+                              blockSize),
+                  HostResult::Ok);
         ASSERT_EQ(reader.Open(), HostResult::Ok);
         reader.SetClient(
             [this](const AsyncFileFrameReader::ReadParams& params, const Frame& frame, HostResult result) {
                 const auto bytes = frame.Bytes();
                 const std::scoped_lock lock(mMutex);
-                mAnswers.push_back({params.frame,
-                                    result,
-                                    {bytes.begin(), bytes.end()},
-                                    zebcore::debug::CrashContext::DescribeAll()});
+                mAnswers.push_back(
+                    {params.frame, result, {bytes.begin(), bytes.end()}, Host::DescribeCrashContexts()});
             });
     }
 
@@ -185,9 +184,11 @@ TEST_F(AsyncFileFrameReaderTest, ASecondRequestForAFrameInFlightIsAnsweredAsItsD
         return AllOf(testing::Field(&Answer::frame, 1), testing::Field(&Answer::bytes, Contents(32, 16)),
                      testing::Field(&Answer::context, context));
     };
-    EXPECT_THAT(Answers(), testing::UnorderedElementsAre(
-                               frameOne(testing::IsEmpty()),
-                               frameOne(testing::HasSubstr("AsyncFileFrameReader::NotifyDependent"))));
+    EXPECT_THAT(Answers(),
+                testing::UnorderedElementsAre(
+                    frameOne(testing::IsEmpty()),
+                    frameOne(testing::AllOf(testing::HasSubstr("Crashed with context (error, crash)"),
+                                            testing::HasSubstr("AsyncFileFrameReader::NotifyDependent")))));
 }
 
 } // namespace
