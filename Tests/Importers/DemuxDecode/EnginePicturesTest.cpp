@@ -369,6 +369,19 @@ TEST_F(EnginePictures, TheMonitorCountsEveryThreadsFrames)
     EXPECT_THAT(text(), testing::EndsWith("      INTEL Instance : UHD 0 : HD 2"));
 }
 
+TEST(DebugMonitor, ShowsItsDetailsOnlyWhenTheyAreAskedFor)
+{
+    ResetDecodeStatistics();
+    const auto text = [] { return zebcore::string::UTF16to8(GetDebugMonitorText()); };
+    EXPECT_EQ(text(),
+              "Hardware Decompressed: 0\nHW Decompress (msec/frame) mean - recent: 0.000 lifetime: 0.000"
+              "\nAMD Instance : UHD 0 : HD 0      NVIDIA Instance : UHD 0 : HD 0"
+              "      INTEL Instance : UHD 0 : HD 0");
+    const ScopedSetting detailed("Pellam.Feature.DetailedDebugMonitor", true);
+    EXPECT_THAT(text(), testing::HasSubstr(
+                            "\nHW Repositions - total: 0 requestsPerRepo: 0.000000 keyDistMean: 0.000 "));
+}
+
 TEST(RunningAverage, StartsAtItsFirstValueAndFollowsLaterOnesAtTwoSpeeds)
 {
     RunningAverage average;
