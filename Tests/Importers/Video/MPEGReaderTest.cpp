@@ -1,3 +1,4 @@
+#include "HostConfiguration.h"
 #include "HostDiagnostics.h"
 #include "HostFrames.h"
 #include "LongGOPClips.h"
@@ -119,6 +120,15 @@ TEST_F(MPEGReader, ShowsEveryPictureOfAStreamThatWasCutBeforeItsLastBPictures)
                                        "-i " + OpenGroupClip().string() + " -c copy -frames:v " + count);
         ExpectFramesInAnyOrder(cut, {DecodedByFfmpeg(cut, "yuv420p")});
     }
+}
+
+// A strict host's decoder writes all the rows that it codes, 64 for these 50, and refuses the clip's first
+// stream.
+TEST_F(MPEGReader, CopesWithADecoderThatWritesItsCodedRowsOrCantBeMade)
+{
+    Host::GetConfiguration().profile = Host::Profile::Strict;
+    const auto movie = GeneratedClip("Odd.mov", MPEG2Arguments("-g 6 -bf 2", "98x50"));
+    ExpectFramesInAnyOrder(movie, {DecodedByFfmpeg(movie, "yuv420p")});
 }
 
 TEST_F(MPEGReader, LeavesAChainOfMoreThanFiveStepsToTheHost)

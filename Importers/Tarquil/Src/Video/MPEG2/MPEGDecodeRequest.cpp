@@ -58,6 +58,11 @@ Status MPEGDecodeRequest::Cancel()
     return Status::Cancelled;
 }
 
+Frame MPEGDecodeRequest::GetFrameFromCache(int32_t frame) const
+{
+    return FrameCache::FindPlain(mRequested.pool, frame, {&mRequested.format, 1});
+}
+
 bool MPEGDecodeRequest::IsPassThrough() const
 {
     const HostPixelFormat format = mRequested.format.pixelFormat;

@@ -19,6 +19,8 @@ public:
     Status DoCPUProcessing() override;
     Status Cancel() override;
     Status CancelDecode() override { return Cancel(); }
+    // Frames that the decode added with the plain add are looked up the same way.
+    Importer::Frame GetFrameFromCache(int32_t frame) const override;
 
     // Whether it failed for what the pictures hold, and not for want of memory or of a read.
     bool FoundUndecodablePicture() const { return mFoundUndecodablePicture; }

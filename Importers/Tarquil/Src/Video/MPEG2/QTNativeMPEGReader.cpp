@@ -145,7 +145,7 @@ HostResult QTNativeMPEGReader::GetSourceVideo(const imSourceVideoRec& request, D
     const std::optional<RequestedFrame> requested = Describe(request);
     if (!requested) return HostResult::OtherError;
 
-    Frame frame = requested->FindInCache(request.Formats().subspan(1));
+    Frame frame = requested->FindPlainInCache(request.Formats().subspan(1));
     if (!frame && requested->format.pixelFormat == Pixels::kMPEG2StreamInfo) {
         frame = ExportRawMPEGFrames(*requested);
     } else if (!frame) {
@@ -167,7 +167,7 @@ HostResult QTNativeMPEGReader::InitiateAsyncIO(const imSourceVideoRec& request)
                                   ExportRawMPEGFrames(*requested));
         return HostResult::Ok;
     }
-    if (requested->FindInCache()) return HostResult::Ok;
+    if (requested->FindPlainInCache()) return HostResult::Ok;
 
     const Importer::RecursiveLock lock(mReaderLock);
     auto decode = MakeRequest(*requested);

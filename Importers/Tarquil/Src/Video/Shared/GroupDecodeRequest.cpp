@@ -6,13 +6,23 @@ namespace Tarquil {
 
 using Importer::Frame;
 
-Frame RequestedFrame::FindInCache(std::span<const FrameFormat> otherFormats) const
+// A size of 0 x 0 would find a frame of any size.
+std::vector<FrameFormat> RequestedFrame::FormatsToFind(std::span<const FrameFormat> otherFormats) const
 {
-    // A size of 0 x 0 would find a frame of any size.
     std::vector formats{format};
     std::ranges::copy_if(otherFormats, std::back_inserter(formats),
                          [](const FrameFormat& other) { return other.width != 0 && other.height != 0; });
-    return Importer::FrameCache::Find(KeyOf(index), formats);
+    return formats;
+}
+
+Frame RequestedFrame::FindInCache(std::span<const FrameFormat> otherFormats) const
+{
+    return Importer::FrameCache::Find(KeyOf(index), FormatsToFind(otherFormats));
+}
+
+Frame RequestedFrame::FindPlainInCache(std::span<const FrameFormat> otherFormats) const
+{
+    return Importer::FrameCache::FindPlain(pool, index, FormatsToFind(otherFormats));
 }
 
 Frame RequestedFrame::MakeCompressedFrame(std::span<const uint8_t> bytes) const

@@ -23,8 +23,11 @@ struct RequestedFrame {
     {
         return {pool, frame, colorSpace, {}, kVideoStream, kind};
     }
-    // In its own format, or else in the first of the others that is there.
+    // In its own format, or else in the first of the others that is there: by the keyed look-up, or by
+    // the plain one for frames that are the same in every colour space.
     Importer::Frame FindInCache(std::span<const FrameFormat> otherFormats = {}) const;
+    Importer::Frame FindPlainInCache(std::span<const FrameFormat> otherFormats = {}) const;
+    std::vector<FrameFormat> FormatsToFind(std::span<const FrameFormat> otherFormats) const;
     // A frame of a pass-through format that holds a copy of the bytes; empty when the host makes none.
     Importer::Frame MakeCompressedFrame(std::span<const uint8_t> bytes) const;
 };
@@ -42,7 +45,7 @@ public:
     // small cache may not keep it for long enough to be looked up.
     Status DecodeNow(Importer::Frame& frame);
 
-    Importer::Frame GetFrameFromCache(int32_t frame) const;
+    virtual Importer::Frame GetFrameFromCache(int32_t frame) const;
     bool IsFrameInCache(int32_t frame) const { return static_cast<bool>(GetFrameFromCache(frame)); }
 
 protected:
