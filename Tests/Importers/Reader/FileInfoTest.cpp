@@ -236,6 +236,20 @@ TEST_F(FileInfo, ColorComesFromTheCameraBeforeTheAtom)
     }
 }
 
+// The handset's name is read only for the codes that it may change, and it must be text.
+TEST_F(FileInfo, AHandsetNameThatIsNotTextIsAFault)
+{
+    const MetadataSpec model{"com.apple.quicktime.model", TextBytes("iPhone 15"), MetadataSpec::kBinary};
+    const auto answer = [&](const std::array<uint16_t, 3>& atom) {
+        const VideoEntry entry{.codec = "apch"_fourcc, .extensions = {std::apply(ColorExtension, atom)}};
+        ColorSpaceRec record;
+        return Import({.tracks = {SmallVideo(entry)}, .metadata = {model}})
+            .Call(Selector::GetColorSpace, record);
+    };
+    EXPECT_EQ(answer({9, 2, 9}), OtherError);
+    EXPECT_EQ(answer({9, 18, 9}), Ok);
+}
+
 TEST_F(FileInfo, OnlySomeHostsAreToldTheColorOfOtherCodecs)
 {
     const Client::Clip clip = Import(SmallVideo({.extensions = {ColorExtension(9, 16, 9)}}));

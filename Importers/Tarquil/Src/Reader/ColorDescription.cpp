@@ -70,10 +70,11 @@ vmxSEIColorCodesRec GetCameraColorMetadata(const QT::IQTMovie& movie)
 // These handsets record log pictures as BT.2020 without naming a transfer.
 bool IsHandsetLog(const QT::IQTMovie& movie, const vmxSEIColorCodesRec& codes)
 {
-    const QT::MetadataItem* item = movie.FindMetadata("com.apple.quicktime.model");
-    const auto* model = item ? std::get_if<std::string>(&item->value) : nullptr;
-    return model && Mentions(*model, "iPhone") && codes.primaries == PrimariesCode::BT2020 &&
-           codes.matrix == MatrixCode::BT2020 && codes.transfer == TransferCode::Unspecified;
+    if (codes.primaries != PrimariesCode::BT2020 || codes.matrix != MatrixCode::BT2020 ||
+        codes.transfer != TransferCode::Unspecified)
+        return false;
+    const auto model = FindMetadataText(movie, "com.apple.quicktime.model");
+    return model && Mentions(*model, "iPhone");
 }
 
 void ApplyColorAtom(const QT::IQTMovie& movie, const QT::ColorParameters& atom, vmxSEIColorCodesRec& codes)
