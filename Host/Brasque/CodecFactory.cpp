@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace Brasque {
 namespace {
@@ -47,10 +48,17 @@ constexpr BuiltInCodec kBuiltInCodecs[] = {
     {kCodecMPEG4, CodecVendor::MainConcept, Make<InterFrameDecompressor, AV_CODEC_ID_MPEG4>},
 };
 
-std::map<std::pair<CodecType, CodecVendor>, DecompressorMaker>& RegisteredMakers()
+std::map<std::pair<CodecType, CodecVendor>, AnsweringDecompressorMaker>& RegisteredMakers()
 {
-    static std::map<std::pair<CodecType, CodecVendor>, DecompressorMaker> makers;
+    static std::map<std::pair<CodecType, CodecVendor>, AnsweringDecompressorMaker> makers;
     return makers;
+}
+
+// What the factory answers when the maker gives nothing else.
+std::pair<DecompressorPtr, CodecErrorType> Answer(DecompressorPtr decompressor)
+{
+    const CodecErrorType error = decompressor ? CodecErrorType::None : CodecErrorType::Unsupported;
+    return {std::move(decompressor), error};
 }
 
 bool HasHardwareDecoder(CodecVendor vendor)
@@ -58,7 +66,7 @@ bool HasHardwareDecoder(CodecVendor vendor)
     return Host::GetConfiguration().hardwareDecoders.contains(vendor);
 }
 
-DecompressorMaker FindMaker(CodecType codec, CodecVendor vendor)
+AnsweringDecompressorMaker FindMaker(CodecType codec, CodecVendor vendor)
 {
     if (Host::GetConfiguration().missingCodecs.contains(codec)) return {};
     const auto registered = RegisteredMakers().find({codec, vendor});
@@ -68,12 +76,19 @@ DecompressorMaker FindMaker(CodecType codec, CodecVendor vendor)
     const auto* builtIn = std::ranges::find_if(kBuiltInCodecs, [&](const BuiltInCodec& each) {
         return each.codec == codec && each.vendor == vendor;
     });
-    return builtIn != std::end(kBuiltInCodecs) ? builtIn->make : nullptr;
+    if (builtIn == std::end(kBuiltInCodecs)) return {};
+    return [make = builtIn->make] { return Answer(make()); };
 }
 
 } // namespace
 
 void RegisterDecompressor(CodecType codec, CodecVendor vendor, DecompressorMaker maker)
+{
+    if (!maker) return RegisterAnsweringDecompressor(codec, vendor, {});
+    RegisterAnsweringDecompressor(codec, vendor, [maker = std::move(maker)] { return Answer(maker()); });
+}
+
+void RegisterAnsweringDecompressor(CodecType codec, CodecVendor vendor, AnsweringDecompressorMaker maker)
 {
     RegisteredMakers()[{codec, vendor}] = std::move(maker);
 }
@@ -92,9 +107,14 @@ bool CodecFactory::IsDecompressorAvailable(CodecType codec, CodecVendor vendor)
 CodecErrorType CodecFactory::MakeDecompressor(CodecType codec, DecompressorPtr& decompressor,
                                               CodecVendor vendor)
 {
-    const DecompressorMaker make = FindMaker(codec, vendor);
-    decompressor = make ? make() : nullptr;
-    return decompressor ? CodecErrorType::None : CodecErrorType::Unsupported;
+    const AnsweringDecompressorMaker make = FindMaker(codec, vendor);
+    if (!make) {
+        decompressor = nullptr;
+        return CodecErrorType::Unsupported;
+    }
+    CodecErrorType answer = CodecErrorType::None;
+    std::tie(decompressor, answer) = make();
+    return answer;
 }
 
 bool IsIntelHWDecodeEnabled()

@@ -207,10 +207,13 @@ RawDecoderDouble::RawDecoderDouble(std::vector<FourCC> codecs)
     : mCodecs(std::move(codecs)), mShared(std::make_shared<Shared>())
 {
     for (const FourCC codec : mCodecs) {
-        RegisterDecompressor(codec, Brasque::CodecVendor::Default, [shared = mShared, codec] {
-            return shared->Passes(&Counts::made, Defect::CannotBeMade)
-                       ? std::make_shared<Decompressor>(shared, codec)
-                       : nullptr;
+        RegisterAnsweringDecompressor(codec, Brasque::CodecVendor::Default, [shared = mShared, codec] {
+            using Made = std::pair<Brasque::DecompressorPtr, CodecErrorType>;
+            if (!shared->Passes(&Counts::made, Defect::CannotBeMade))
+                return Made{nullptr, CodecErrorType::Unsupported};
+            const CodecErrorType answer =
+                shared->Has(Defect::MadeWithAnError) ? CodecErrorType::BadParameter : CodecErrorType::None;
+            return Made{std::make_shared<Decompressor>(shared, codec), answer};
         });
     }
 }

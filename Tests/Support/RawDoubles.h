@@ -38,7 +38,16 @@ Bytes DevelopRawPicture(const FrameFormat& format, std::span<const uint8_t> samp
 // fails to decode.
 class RawDecoderDouble {
 public:
-    enum class Defect { None, CannotBeMade, RefusesSetUp, RunsOutOfMemory, FailsToDecode, RefusesAsync };
+    // MadeWithAnError: the factory answers an error, and hands out a working decompressor all the same.
+    enum class Defect {
+        None,
+        CannotBeMade,
+        MadeWithAnError,
+        RefusesSetUp,
+        RunsOutOfMemory,
+        FailsToDecode,
+        RefusesAsync
+    };
 
     struct Counts {
         int made = 0;

@@ -34,7 +34,8 @@ public:
     static bool IsCompressorAvailable(CodecType codec);
     static bool IsDecompressorAvailable(CodecType codec, CodecVendor vendor);
 
-    // The decompressor is null exactly when the answer isn't None.
+    // Without a decompressor the answer isn't None; with an answer other than None there may be one all the
+    // same, which is not to be used.
     static CodecErrorType MakeDecompressor(CodecType codec, DecompressorPtr& decompressor,
                                            CodecVendor vendor);
 };

@@ -3,6 +3,7 @@
 #include "Diagnostics.h"
 #include "FaultGuard.h"
 #include "FrameCache.h"
+#include "HostDecompressor.h"
 #include "PixelDescription.h"
 #include "SuiteCache.h"
 
@@ -79,9 +80,7 @@ void ConfigureDecompressor(const DecoderStateSettings& settings, DecompressorBas
 
 DecompressorPtr MakeDecompressorForCodec(CodecType codec)
 {
-    DecompressorPtr decompressor;
-    CodecFactory::MakeDecompressor(codec, decompressor, VendorOf(codec));
-    return decompressor;
+    return Importer::MakeHostDecompressor(codec, VendorOf(codec));
 }
 
 // An exception must not cost a limited pool its instance, for which later decodes would wait in vain.

@@ -87,8 +87,8 @@ TEST_F(DecoderStateTest, EveryFailureOfAQueuedDecodeIsReportedOnceAndCostsNoInst
 {
     mParams.instanceLimit = 1;
     size_t reports = 0;
-    for (const Defect defect :
-         {Defect::CannotBeMade, Defect::RunsOutOfMemory, Defect::FailsToDecode, Defect::RefusesAsync}) {
+    for (const Defect defect : {Defect::CannotBeMade, Defect::MadeWithAnError, Defect::RunsOutOfMemory,
+                                Defect::FailsToDecode, Defect::RefusesAsync}) {
         SCOPED_TRACE(static_cast<int>(defect));
         const auto state = MakeState();
         mDecoder.SetDefect(defect);

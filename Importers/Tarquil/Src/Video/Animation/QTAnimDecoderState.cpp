@@ -1,6 +1,7 @@
 #include "QTAnimDecoderState.h"
 
 #include "FaultGuard.h"
+#include "HostDecompressor.h"
 #include "RecursiveLock.h"
 #include "SampleTiming.h"
 
@@ -31,9 +32,8 @@ Brasque::DecompressorPtr MakeAnimationDecompressor(const AnimationTrack& track)
     properties.Set(Brasque::Property::kVideoBitDepth, track.depth);
     properties.Set(Brasque::Property::kHasDeltaFrames, track.hasDeltaFrames);
 
-    Brasque::DecompressorPtr decompressor;
-    Brasque::CodecFactory::MakeDecompressor(Brasque::kCodecAnimation, decompressor,
-                                            Brasque::CodecVendor::Default);
+    const Brasque::DecompressorPtr decompressor =
+        Importer::MakeHostDecompressor(Brasque::kCodecAnimation, Brasque::CodecVendor::Default);
     if (!decompressor) return nullptr;
     // The codec-private list is empty: the decompressor knows QuickTime's colours, and a clip with colours
     // of its own is left to the host.

@@ -3,6 +3,7 @@
 #include "Diagnostics.h"
 #include "FaultGuard.h"
 #include "Frame.h"
+#include "HostDecompressor.h"
 #include "RawFormats.h"
 #include "SuiteCache.h"
 
@@ -93,8 +94,8 @@ bool CanDebayer(DeviceFramework framework)
 bool DecodeProResRawTestFrameBody()
 {
     using Brasque::CodecErrorType;
-    Brasque::DecompressorPtr decompressor;
-    Brasque::CodecFactory::MakeDecompressor(kTestFrameCodec, decompressor, Brasque::CodecVendor::Default);
+    const Brasque::DecompressorPtr decompressor =
+        Importer::MakeHostDecompressor(kTestFrameCodec, Brasque::CodecVendor::Default);
     const FrameFormat format{kTestFrameSide, kTestFrameSide, GetProResRawPixelFormat()};
     const auto frame = Importer::Frame::CreatePlenar(
         format, {1, 1}, Ost::VmxSDKColorSpaceIDtoZEBColorSpace(Ost::ColorSpaces::OR709VmxSDKColorSpaceID()));
