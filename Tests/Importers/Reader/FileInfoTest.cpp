@@ -220,6 +220,7 @@ TEST_F(FileInfo, ColorComesFromTheCameraBeforeTheAtom)
         {{{panasonic, TextBytes("V-Log")}}, {9, 16, 9}, {9, 16, 9, 0}},
         {{{model, TextBytes("iPhone 15")}}, {9, 2, 9}, {9, 1050, 9, 1}},
         {{{model, TextBytes("iPhone 15")}}, {9, 18, 9}, {9, 18, 9, 0}},
+        {{{model, TextBytes("IPHONE 15")}}, {9, 2, 9}, {9, 2, 9, 0}},
     };
     for (const Case& row : cases) {
         const VideoEntry entry{.codec = "apch"_fourcc, .extensions = {std::apply(ColorExtension, row.atom)}};
