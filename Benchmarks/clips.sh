@@ -40,6 +40,10 @@ two_hours() {
 make_prores() { intra_frames "$1" $frame_count -c:v prores_ks -profile:v hq -pix_fmt yuv422p10le; }
 make_dnxhr() { intra_frames "$1" $frame_count -c:v dnxhd -profile:v dnxhr_hq; }
 make_v210() { intra_frames "$1" $v210_frame_count -c:v v210; }
+make_avci() {
+    intra_frames "$1" $frame_count -c:v libx264 -avcintra-class 100 -pix_fmt yuv422p10le \
+        -color_primaries bt709 -color_trc bt709 -colorspace bt709
+}
 make_aac() { encode "${stereo[@]}" -t 600 -c:a aac -aac_coder fast -b:a 192k "$1"; }
 make_long_pcm() { two_hours "$1" -c:a pcm_s16le; }
 make_long_aac() { two_hours "$1" -c:a aac -aac_coder fast -b:a 64k; }
@@ -49,10 +53,21 @@ make_xdcam() {
         -flags +ildct+ilme -top 1 -b:v 50M -minrate 50M -maxrate 50M -bufsize 17825792 "$1"
 }
 
-make_pcm() {
+# eight_tracks FILE SECONDS: eight mono 24-bit tracks.
+eight_tracks() {
     local maps=()
     for _ in {1..8}; do maps+=(-map 0); done
-    encode -f lavfi -i "$sound" -t 600 "${maps[@]}" -c:a pcm_s24le "$1"
+    encode -f lavfi -i "$sound" -t "$2" "${maps[@]}" -c:a pcm_s24le "$1"
+}
+
+make_pcm() { eight_tracks "$1" 600; }
+
+# As a user's tools copy a clip in a loop: the last chunk of each pass is shorter than the others.
+make_pcm_looped() {
+    local part=$clips/part.mov
+    eight_tracks "$part" 10
+    encode -stream_loop 59 -i "$part" -map 0 -c copy "$1"
+    rm "$part"
 }
 
 # make_clips NAME...: a movie appears whole or not at all.
