@@ -9,7 +9,7 @@
 namespace zebcalafactory {
 
 // The layout is found by the name that GetScriptStream is given.
-UI_CalaViewBase::UI_CalaViewBase(std::u16string /*layoutName*/,
+UI_CalaViewBase::UI_CalaViewBase(const std::u16string& /*layoutName*/,
                                  const zebui::scrivel::SupplierInterface* supplier,
                                  zebui::ui::UI_Node* parent, CalaVersionPreference preference)
     : mSupplier(supplier), mParent(parent), mPreference(preference)

@@ -19,7 +19,7 @@ public:
 
 protected:
     // Without a parent, the dialog opens in the middle of the screen.
-    UI_CalaViewBase(std::u16string layoutName, const zebui::scrivel::SupplierInterface* supplier,
+    UI_CalaViewBase(const std::u16string& layoutName, const zebui::scrivel::SupplierInterface* supplier,
                     zebui::ui::UI_Node* parent, CalaVersionPreference preference);
     ~UI_CalaViewBase() override = default;
 

@@ -178,7 +178,7 @@ public:
     DecoderLoan BorrowOrQueue(TicketSlot* ticket, std::function<void(DecoderLoan)> whenLent)
     {
         const auto settle = [self = std::static_pointer_cast<PrivateDecoderState>(shared_from_this()),
-                             whenLent](DecoderLoan loan) {
+                             whenLent = std::move(whenLent)](DecoderLoan loan) {
             if (loan.outcome != DecoderLoan::Outcome::Lent && loan.outcome != DecoderLoan::Outcome::MakeOne)
                 return whenLent(std::move(loan));
             zebcore::threads::GetCPUBoundExecutor()->Post(
