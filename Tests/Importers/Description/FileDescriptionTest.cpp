@@ -215,3 +215,19 @@ TEST_F(FileDescription, NamesKnownCaptionFormatsAndCompressorsAndSpellsOutTheRes
                   expected);
     }
 }
+
+TEST_F(FileDescription, CountsATimecodeTrackThatCannotBeReadButNumbersOnlyTheOthers)
+{
+    TrackSpec unreadable = MakeTimecodeTrack({.reel = "lost"}, 0);
+    unreadable.samples.front().data = Zeros(2);
+    const std::string text =
+        Describe({VideoWithDurations(25, {{1, 2}}), unreadable, MakeTimecodeTrack({.reel = "second"}, 0),
+                  MakeTimecodeTrack({.reel = "third"}, 25)});
+    EXPECT_THAT(text, HasSubstr("and 3 timecode track(s)."));
+    EXPECT_THAT(text, testing::Not(HasSubstr("lost")));
+    EXPECT_THAT(text,
+                testing::EndsWith("Timecode track 1 contains 1 type(s) of data:\n\nTimecode data block #1:\n"
+                                  "Start Time = 00:00:00:00\nReel name = second\n\n\n"
+                                  "Timecode track 2 contains 1 type(s) of data:\n\nTimecode data block #1:\n"
+                                  "Start Time = 00:00:01:00\nReel name = third\n\n"));
+}
