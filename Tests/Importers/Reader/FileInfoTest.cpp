@@ -262,6 +262,16 @@ TEST_F(FileInfo, OnlySomeHostsAreToldTheColorOfOtherCodecs)
     Host::GetConfiguration().applicationType = Vxm::ApplicationType::Compositor;
     clip.Call(Selector::GetColorSpace, record);
     EXPECT_EQ(record.codes.Get().transfer, TransferCode::PQ);
+
+    // Animation is told everywhere, even in plain BT.709.
+    const Client::Clip animation =
+        Import(SmallVideo({.codec = "rle "_fourcc, .extensions = {ColorExtension(1, 1, 1)}}));
+    for (const auto application : {Vxm::ApplicationType::Compositor, Vxm::ApplicationType::Editor}) {
+        Host::GetConfiguration().applicationType = application;
+        ColorSpaceRec told;
+        EXPECT_EQ(animation.Call(Selector::GetColorSpace, told), Ok);
+        EXPECT_EQ(told.kind, ColorKind::ColorCodes);
+    }
 }
 
 TEST_F(FileInfo, UserDataIsSwappedOnlyAsFarAsItReaches)
