@@ -13,7 +13,8 @@ inline constexpr uint32_t kLockTimeoutMilliseconds = 60'000;
 class RecursiveLock {
 public:
     // The site text, or null for none, names the caller if the time-out passes; the constructor then throws.
-    explicit RecursiveLock(zebcore::threads::RecursiveMutex& mutex, const char* site = nullptr) : mMutex(&mutex)
+    explicit RecursiveLock(zebcore::threads::RecursiveMutex& mutex, const char* site = nullptr)
+        : mMutex(&mutex)
     {
         mMutex->lock(kLockTimeoutMilliseconds, site);
     }
