@@ -31,7 +31,7 @@ std::vector<size_t> FindUnitLengths(std::span<const uint8_t> sample)
 constexpr uint8_t kUnitTypeMask = 0x1F;
 enum UnitType { kSlice = 1, kIDRSlice = 5, kSequenceParameterSet = 7 };
 constexpr int kMacroblockPixels = 16;
-constexpr int kSliceThreads = 3; // with slices that take unequal time, two a decoder would leave cores idle
+constexpr int kSliceThreads = 4; // its slices take unequal time, and two a decoder would leave cores idle
 
 // The rest of the sample after the next start code, whose first byte is a unit's header.
 std::span<const uint8_t> NextUnit(std::span<const uint8_t> sample)
@@ -141,12 +141,14 @@ LibavDecompressor::Decoded AVCIntraDecompressor::Decode(const CompressedSample& 
                                                         HostPixelFormat destination)
 {
     const CompressedSample whole = MakeSelfContained(sample);
-    // The converter is this decompressor's, whichever decoder decodes.
-    if (!OpenedDecoder()) return std::nullopt;
     // Every picture of a stream has slices of the same bytes, so one that was cut short stands out.
     const std::optional<size_t> sliceBytes =
         mUsesSliceThreads ? MeasureWholeSlices(whole.bytes) : std::nullopt;
     const bool isSliced = sliceBytes && (mWholeSliceBytes == 0 || *sliceBytes == mWholeSliceBytes);
+    // Damage that slice threads don't see can still spoil what they decode next, so each such picture gets
+    // a decoder of its own. The converter is this decompressor's, whichever decoder decodes.
+    if (isSliced) CloseDecoder();
+    if (!OpenedDecoder()) return std::nullopt;
     // Samples come in any order, and the decoder would drop one that it thinks is late.
     ForgetPictures();
     Decoded picture = isSliced            ? LibavDecompressor::Decode(whole, destination)

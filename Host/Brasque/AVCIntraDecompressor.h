@@ -8,8 +8,8 @@ namespace Brasque {
 
 // An importer lends about one of these for every two cores, so a picture's slices are decoded on threads of
 // its own. But with slice threads libavcodec neither hides nor reports the slices that a damaged picture
-// lacks, and what such a picture leaves behind spoils the next; so a picture that isn't plainly whole goes to
-// a decoder of one thread, which hides its damage and says so.
+// lacks, and what a damaged picture leaves behind spoils the next. So a picture that isn't plainly whole goes
+// to a decoder of one thread, which hides its damage and says so, and every other gets a new decoder.
 class AVCIntraDecompressor final : public LibavDecompressor {
 public:
     explicit AVCIntraDecompressor(bool usesSliceThreads = true)
