@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <utility>
 
 namespace {
@@ -102,6 +103,7 @@ bool bufstream::Reference::Is(const CodedPicture& picture) const
 
 void bufstream::Flush()
 {
+    mAhead.reset();
     mAddress = nullptr;
     mSize = 0;
     mSequenceHeader = SIZE_MAX;
@@ -118,6 +120,7 @@ bool bufstream::FindSequenceHeader()
         code = NextStartCode(buffer, code->offset);
     if (!code || !mAddress) return false;
     mSequenceHeader = code->offset - 4;
+    mAhead.reset();
     SplitPictures(mSequenceHeader);
     mCursor = 0;
     mNext = PicturesAlreadyDecoded();
@@ -277,19 +280,36 @@ const AVFrame* bufstream::DecodeUpTo(size_t index)
 {
     const AVFrame* frame = index < mNext ? FindReference(mPictures[index]) : nullptr;
     if (!frame && index < mNext) mNext = 0;
-    if (mNext == 0) ForgetReferences();
-    for (; mNext <= index; ++mNext) {
-        const CodedPicture& picture = mPictures[mNext];
-        const bool opensGroup = mNext == 1 && !picture.IsReference();
-        frame = opensGroup ? DecodeOpeningPicture(mPictures.front(), picture) : Decode(picture);
+    if (mNext == 0) {
+        mAhead.reset();
+        ForgetReferences();
+    }
+    while (mNext <= index) {
+        frame = DecodeNext();
         if (!frame) {
-            // Nothing after it can be decoded either, and what went before may have been decoded on it.
-            mDecoded.clear();
-            mPictures.resize(std::exchange(mNext, 0));
+            GiveUpAtNext();
             return nullptr;
         }
     }
     return frame;
+}
+
+// Touches only the decoder and its references, so that a picture can be written meanwhile.
+const AVFrame* bufstream::DecodeNext()
+{
+    const CodedPicture& picture = mPictures[mNext];
+    const bool opensGroup = mNext == 1 && !picture.IsReference();
+    const AVFrame* frame = opensGroup ? DecodeOpeningPicture(mPictures.front(), picture) : Decode(picture);
+    if (frame) ++mNext;
+    return frame;
+}
+
+// Nothing after a picture that can't be decoded can be decoded either, and what went before may have been
+// decoded on it.
+void bufstream::GiveUpAtNext()
+{
+    mDecoded.clear();
+    mPictures.resize(std::exchange(mNext, 0));
 }
 
 bool bufstream::NextPicture(int32_t& temporalReference, int32_t& pictureType)
@@ -299,8 +319,31 @@ bool bufstream::NextPicture(int32_t& temporalReference, int32_t& pictureType)
     temporalReference = mPictures[index].temporalReference;
     pictureType = mPictures[index].type;
     if (mPictures[index].sequence) mSequence = mPictures[index].sequence;
-    const AVFrame* frame = DecodeUpTo(index);
-    return frame && Write(*frame);
+
+    Libav::Handle<AVFrame> frame;
+    if (mAhead && mAheadIndex == index) frame = std::move(mAhead);
+    if (!frame) {
+        const AVFrame* decoded = DecodeUpTo(index);
+        if (!decoded) return false;
+        frame = Libav::Own(Libav::av_frame_clone(decoded));
+    }
+    if (!frame) return false;
+
+    // The next picture to decode is decoded while this one is written: the decode needs the processors and
+    // the write the memory, and neither touches what the other uses.
+    std::future<const AVFrame*> next;
+    if (!mAhead && index < mNext && mNext < mPictures.size()) {
+        mAheadIndex = mNext;
+        next = std::async(std::launch::async, [this] { return DecodeNext(); });
+    }
+    const bool isWritten = Write(*frame);
+    if (next.valid()) {
+        if (const AVFrame* ahead = next.get())
+            mAhead = Libav::Own(Libav::av_frame_clone(ahead));
+        else
+            GiveUpAtNext();
+    }
+    return isWritten;
 }
 
 namespace {

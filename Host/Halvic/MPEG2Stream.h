@@ -68,6 +68,8 @@ private:
     const AVFrame* Decode(const CodedPicture& picture);
     const AVFrame* DecodeOpeningPicture(const CodedPicture& reference, const CodedPicture& picture);
     const AVFrame* DecodeUpTo(size_t index);
+    const AVFrame* DecodeNext();
+    void GiveUpAtNext();
     void ForgetReferences();
     const AVFrame* FindReference(const CodedPicture& picture) const;
     bool Write(const AVFrame& frame);
@@ -88,6 +90,8 @@ private:
     std::optional<Reference> mEarlier;      // what the decoder stands on
     std::optional<Reference> mLatest;
     std::deque<Reference> mDecoded; // the latest references, to be written again without decoding
+    Libav::Handle<AVFrame> mAhead;  // decoded before it was asked for
+    size_t mAheadIndex = 0;
     Lmb::DecodedPictureConverter mConverter;
     std::vector<uint8_t> mStaging; // for planes that don't lie as the format would lay them
 };
