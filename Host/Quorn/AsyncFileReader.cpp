@@ -1,3 +1,5 @@
+#include "HostConfiguration.h"
+
 #include <Quorn/File.h>
 #include <zebcore/FileUtils.h>
 #include <zebcore/Threads.h>
@@ -60,7 +62,12 @@ Status AsyncFileReader::QueueReadRequest(uint64_t offset, std::span<uint8_t> des
     std::unique_lock lock(mState->mutex);
     std::shared_ptr<const File> file = mState->file;
     lock.unlock();
-    if (!file || !completion) return Status::Failed;
+    if (!completion) return Status::Failed;
+    if (!file) {
+        // Strict: the refusal is completed as well, before it is answered.
+        if (Host::GetConfiguration().Strict()) completion({Status::Failed, 0});
+        return Status::Failed;
+    }
 
     ReadExecutor().Post([file = std::move(file), offset, destination, completion = std::move(completion)] {
         completion(file->ReadAt(offset, destination));

@@ -1,5 +1,6 @@
 #include "AdaptiveReader.h"
 
+#include "AsyncFile.h"
 #include "AwaitedResult.h"
 #include "Diagnostics.h"
 #include "FrameCache.h"
@@ -79,7 +80,7 @@ Status AdaptiveReader::ReadIntoFrameBuffer(const SectorRange& range, FrameReadRe
             tracerecorder::AddBlockBegin(isSynchronous ? "SynchronousIO" : "AsyncIO", complete.record.key);
         if (buffer.size() >= range.length) {
             const auto destination = buffer.first(range.length);
-            if (!isSynchronous) return mAsyncReader.QueueReadRequest(range.start, destination, complete);
+            if (!isSynchronous) return QueueReadOnce(mAsyncReader, range.start, destination, complete);
             transfer = mFile.ReadAt(range.start, destination);
         }
     } catch (const std::exception& exception) {
@@ -93,7 +94,7 @@ Quorn::Transfer AdaptiveReader::Read(uint64_t offset, std::span<uint8_t> destina
     if (UseSynchronousReads()) return mFile.ReadAt(offset, destination);
 
     AwaitedResult<Quorn::Transfer> transfer;
-    const Status status = mAsyncReader.QueueReadRequest(offset, destination, transfer.Completion());
+    const Status status = QueueReadOnce(mAsyncReader, offset, destination, transfer.Completion());
     if (Failed(status)) return {status};
     return transfer.Wait().value_or(Quorn::Transfer{Status::Failed});
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace Importer {
 
@@ -103,7 +104,55 @@ private:
     uintptr_t mLastTicket = 0;
 };
 
+// Holds a completion back until the library has answered, and drops it for a refused read.
+class AnsweredRead {
+public:
+    explicit AnsweredRead(Quorn::AsyncFileReader::Completion completion) : mCompletion(std::move(completion))
+    {}
+
+    void Complete(const Quorn::Transfer& transfer)
+    {
+        std::unique_lock lock(mMutex);
+        if (mState == State::Refused || !mCompletion) return;
+        if (mState == State::Awaited) {
+            mEarly = transfer;
+            return;
+        }
+        const auto completion = std::exchange(mCompletion, nullptr);
+        lock.unlock();
+        completion(transfer);
+    }
+
+    void Answer(bool isAccepted)
+    {
+        std::unique_lock lock(mMutex);
+        mState = isAccepted ? State::Accepted : State::Refused;
+        if (!isAccepted || !mEarly) return;
+        const auto completion = std::exchange(mCompletion, nullptr);
+        lock.unlock();
+        completion(*mEarly);
+    }
+
+private:
+    enum class State { Awaited, Accepted, Refused };
+
+    std::mutex mMutex;
+    State mState = State::Awaited;
+    std::optional<Quorn::Transfer> mEarly;
+    Quorn::AsyncFileReader::Completion mCompletion;
+};
+
 } // namespace
+
+Status QueueReadOnce(Quorn::AsyncFileReader& reader, uint64_t offset, std::span<uint8_t> destination,
+                     Quorn::AsyncFileReader::Completion completion)
+{
+    const auto read = std::make_shared<AnsweredRead>(std::move(completion));
+    const Status status = reader.QueueReadRequest(
+        offset, destination, [read](const Quorn::Transfer& transfer) { read->Complete(transfer); });
+    read->Answer(status == Status::Ok);
+    return status;
+}
 
 std::shared_ptr<AsyncFile> AsyncFile::Open(const AsyncFileReaderSuite* suite, const StringSuite* strings,
                                            const std::u16string& path)

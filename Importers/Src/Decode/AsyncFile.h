@@ -3,12 +3,18 @@
 #pragma once
 
 #include <HostSDK/Suites.h>
+#include <Quorn/File.h>
 
 #include <memory>
 #include <span>
 #include <string>
 
 namespace Importer {
+
+// A read through the host's file library whose completion runs once if and only if the answer is Ok, whatever
+// the library does with a read that it refuses.
+Status QueueReadOnce(Quorn::AsyncFileReader& reader, uint64_t offset, std::span<uint8_t> destination,
+                     Quorn::AsyncFileReader::Completion completion);
 
 class AsyncFile {
 public:

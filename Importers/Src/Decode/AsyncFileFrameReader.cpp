@@ -1,5 +1,6 @@
 #include "AsyncFileFrameReader.h"
 
+#include "AsyncFile.h"
 #include "Diagnostics.h"
 #include "FrameCache.h"
 #include "PixelDescription.h"
@@ -284,8 +285,8 @@ HostResult AsyncFileFrameReader::StartRead(const ItemPtr& item, const RequestPtr
     Status status = Status::Failed;
     try {
         JoinRead(key, request);
-        status = mFile.QueueReadRequest(item->start, item->bytes,
-                                        std::bind_front(&AsyncFileFrameReader::OnReadComplete, this, key));
+        status = QueueReadOnce(mFile, item->start, item->bytes,
+                               std::bind_front(&AsyncFileFrameReader::OnReadComplete, this, key));
     } catch (const std::exception& exception) {
         zebcore::logging::LogException(exception, "AsyncFileFrameReader");
     }

@@ -1,5 +1,6 @@
 #include "Activity.h"
 #include "Files.h"
+#include "HostConfiguration.h"
 #include "ReadHooks.h"
 
 #include <Quorn/File.h>
@@ -121,7 +122,14 @@ TEST_F(QuornFile, SeveralReadsAreInFlightAndOutliveTheirReader)
 
         reader.Close();
         EXPECT_EQ(reader.GetSectorSize(), 0U);
-        EXPECT_EQ(reader.QueueReadRequest(0, bytes, [](auto&) { ADD_FAILURE(); }), Status::Failed);
+        // The strict library completes the refusal too.
+        int refusals = 0;
+        EXPECT_EQ(reader.QueueReadRequest(0, bytes,
+                                          [&](const Quorn::Transfer& transfer) {
+                                              refusals += transfer.status == Status::Failed;
+                                          }),
+                  Status::Failed);
+        EXPECT_EQ(refusals, Host::GetConfiguration().Strict() ? 1 : 0);
     }
     allInFlight.arrive_and_wait();
     Host::WaitUntilIdle();

@@ -1,4 +1,5 @@
 #include "AsyncFile.h"
+#include "AwaitedResult.h"
 #include "HostConfiguration.h"
 #include "HostSuites.h"
 #include "ImporterTest.h"
@@ -48,6 +49,21 @@ TEST_P(AsyncFileTest, ARefusedReadNeverCompletesAndABlockingOneFails)
     std::array<uint8_t, 4> bytes{};
     EXPECT_EQ(file->Read(6, bytes, std::make_shared<int>()), HostResult::Ok);
     EXPECT_THAT(bytes, testing::ElementsAre('6', '7', '8', '9'));
+}
+
+TEST_P(AsyncFileTest, AReadThatTheFileLibraryRefusesNeverCompletes)
+{
+    Quorn::AsyncFileReader reader;
+    int completions = 0;
+    std::array<uint8_t, 4> bytes{};
+    EXPECT_NE(QueueReadOnce(reader, 0, bytes, [&](const Quorn::Transfer&) { ++completions; }), Status::Ok);
+    EXPECT_EQ(completions, 0);
+
+    ASSERT_EQ(reader.Open((mScratch / "media").u16string()), Status::Ok);
+    const AwaitedResult<Quorn::Transfer> transfer;
+    EXPECT_EQ(QueueReadOnce(reader, 2, bytes, transfer.Completion()), Status::Ok);
+    EXPECT_TRUE(transfer.Wait().value().IsWhole(bytes.size()));
+    EXPECT_THAT(bytes, testing::ElementsAre('2', '3', '4', '5'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, AsyncFileTest,
