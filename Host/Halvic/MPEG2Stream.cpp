@@ -192,6 +192,14 @@ void bufstream::SplitPictures(size_t from)
             isWhole = true; // unless its coding extension says that it is a first field
             awaitsCodingExtension = true;
             nextStart.reset();
+            if (const size_t length = isSecondField ? 0 : KnownPictureLength(start)) {
+                picture.bytes = buffer.subspan(start, length);
+                mPictures.push_back(std::exchange(picture, {}));
+                start += length;
+                hasPicture = false;
+                awaitsCodingExtension = false;
+                code->offset = start; // the search goes on at the headers of the next picture
+            }
         } else if (code->value == kExtensionStart) {
             const auto extension = Payload(buffer, *code, 3);
             if (awaitsCodingExtension && extension && (*extension)[0] >> 4 == kPictureCodingExtension) {
@@ -209,6 +217,26 @@ void bufstream::SplitPictures(size_t from)
         picture.bytes = buffer.subspan(start);
         mPictures.push_back(picture);
     }
+}
+
+// The length of a picture that starts here and was decoded before, so that its slices needn't be searched.
+// It ends where another picture's headers start, or with the buffer.
+size_t bufstream::KnownPictureLength(size_t start) const
+{
+    const auto buffer = Buffer();
+    for (const Reference& reference : mDecoded) {
+        const size_t end = start + reference.coded.size();
+        if (reference.coded.empty() || end > buffer.size() ||
+            std::memcmp(&buffer[start], reference.coded.data(), reference.coded.size()) != 0)
+            continue;
+        const auto next = NextStartCode(buffer, end);
+        const bool endsThere =
+            next && next->offset == end + 4 &&
+            (next->value == kPictureStart || next->value == kSequenceStart || next->value == kGroupStart);
+        // One that ended its last buffer may have been cut short there.
+        if (end == buffer.size() || endsThere) return reference.coded.size();
+    }
+    return 0;
 }
 
 // Where the stream may go on from what it holds: after the latest reference that it decoded, when that is in

@@ -64,6 +64,7 @@ private:
     std::span<const uint8_t> Buffer() const { return {mAddress, static_cast<size_t>(mSize)}; }
     std::optional<Sequence> ReadSequence(size_t header) const;
     void SplitPictures(size_t from);
+    size_t KnownPictureLength(size_t start) const;
     size_t PicturesAlreadyDecoded() const;
     const AVFrame* Decode(const CodedPicture& picture);
     const AVFrame* DecodeOpeningPicture(const CodedPicture& reference, const CodedPicture& picture);
