@@ -175,7 +175,7 @@ public:
     // A decode that would wait for a decompressor is queued instead, and `whenLent` gets its loan later on a
     // processor thread, so that no thread is kept from other work meanwhile. A withdrawal is answered at
     // once.
-    DecoderLoan BorrowOrQueue(TicketSlot* ticket, const std::function<void(DecoderLoan)>& whenLent)
+    DecoderLoan BorrowOrQueue(TicketSlot* ticket, std::function<void(DecoderLoan)> whenLent)
     {
         const auto settle = [self = std::static_pointer_cast<PrivateDecoderState>(shared_from_this()),
                              whenLent = std::move(whenLent)](DecoderLoan loan) {
