@@ -298,7 +298,10 @@ HostResult AsyncFileFrameReader::StartRead(const ItemPtr& item, const RequestPtr
 void AsyncFileFrameReader::OnReadComplete(ItemKey key, const Quorn::Transfer& transfer)
 {
     std::unique_lock lock(mMutex);
-    const ItemPtr item = *std::ranges::find(mInFlight, key, &AsyncItem::Key);
+    // A completion that comes a second time, as a host may send for a read it refused, finds nothing.
+    const auto found = std::ranges::find(mInFlight, key, &AsyncItem::Key);
+    if (found == mInFlight.end()) return;
+    const ItemPtr item = *found;
     lock.unlock();
 
     const bool isRead = transfer.status == Status::Ok;
