@@ -141,6 +141,81 @@ TEST_P(MPEG2DecoderTest, NumbersAndDecodesEveryPictureOfTheBuffer)
     }
 }
 
+// Each group that the importer asks for starts again at its I picture. What the decoder still holds of the
+// last group must give the same pictures as decoding them afresh.
+TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
+{
+    const Clip& clip = GetParam();
+    const Bytes file = ReadBytes(mMovie);
+    const QT::TrackRef track = QT::MakeParser()->OpenMovie(mMovie.u16string()).value->GetTracks().front();
+    std::vector<std::span<const uint8_t>> samples;
+    for (const QT::SampleRecord& sample :
+         track->GetSamples(QT::SampleOrder::Storage, QT::SampleScope::ForDecoding).value)
+        samples.emplace_back(&file[sample.fileOffset], sample.size);
+    ASSERT_EQ(samples.size(), kFrames);
+    const Bytes expected =
+        FfmpegOutput(mMovie, "-vsync passthrough -pix_fmt " + clip.ffmpegFormat + " -f rawvideo");
+    const HostPixels::Format format = HostPixels::Describe(clip.format);
+    const size_t frameSize = format.BufferSize(clip.width, kHeight);
+    ASSERT_EQ(expected.size(), frameSize * kFrames);
+
+    const LmbPixelFormat code = Lmb_ZEBPixelFormatToLmbPixelFormat(Ost::SDKToKlsPixelFormat(clip.format));
+    const int32_t chroma = format.subsampling == HostPixels::ChromaSubsampling::k422 ? 2 : 1;
+    const MainConceptDecoder::Parameters parameters{
+        3, chroma, {3, 0, 0, 0}, static_cast<int32_t>(code), {1, 1}};
+    DecoderStreamPtr stream = MPEG2Decoder::CreateDecoder(parameters);
+    if (!stream) stream = MPEG2Decoder::CreateDecoder(parameters); // a strict SDK refuses the first
+    ASSERT_TRUE(stream);
+    MPEG2Decoder decoder(stream, parameters);
+    decoder.SetChromaFormat(chroma);
+    decoder.SetUseFrameSpoofing(false);
+
+    // In storage order the first group is I0 P3 B1 B2 P6 B4 B5 ...: the chains of B1, of B2, and of B4.
+    const std::vector<std::vector<int>> groups{{0, 1, 2}, {0, 1, 3}, {0, 1, 4, 5}, {0, 1, 4, 6}};
+    for (const std::vector<int>& group : groups) {
+        Bytes buffer;
+        for (const int stored : group)
+            buffer.insert(buffer.end(), samples[stored].begin(), samples[stored].end());
+        decoder.FlushCache();
+        decoder.SetCompressedBuffer(buffer.data());
+        decoder.SetInfo(buffer.size());
+        ASSERT_TRUE(decoder.FindSequenceHeader());
+        ASSERT_TRUE(decoder.ProcessSequenceHeader());
+        for (const int stored : group) {
+            SCOPED_TRACE("group ending " + std::to_string(group.back()) + ", stored picture " +
+                         std::to_string(stored));
+            const int32_t rows = decoder.GetHeight();
+            Bytes picture(format.BufferSize(clip.width, rows) + 64);
+            MainConceptDecoder::Planes planes{picture.data()};
+            MainConceptDecoder::PlaneRowBytes rowBytes{static_cast<int32_t>(format.RowBytes(clip.width))};
+            if (format.IsPlanar()) {
+                uint8_t* buffers[kLmbMaxPlanes] = {};
+                ptrdiff_t bufferRowBytes[kLmbMaxPlanes] = {};
+                ASSERT_TRUE(
+                    Lmb_GetPlanarBuffers(picture.data(), code, clip.width, rows, buffers, bufferRowBytes));
+                for (int plane = 0; plane < MainConceptDecoder::kMaxPlanes; ++plane) {
+                    planes[plane] = buffers[plane];
+                    rowBytes[plane] = static_cast<int32_t>(bufferRowBytes[plane]);
+                }
+            }
+            decoder.SetDestinationBuffer(planes, rowBytes);
+            int32_t temporalReference = -1;
+            int32_t type = -1;
+            ASSERT_TRUE(decoder.GetNextPicture(temporalReference, type));
+            EXPECT_EQ(temporalReference, PictureHeaderOf(samples[stored]).temporalReference);
+            Bytes top;
+            for (const auto& plane : format.Planes(format.RowBytes(clip.width), rows))
+                top.insert(top.end(), picture.begin() + plane.offset,
+                           picture.begin() + plane.offset + plane.rowBytes * (plane.rows * kHeight / rows));
+            EXPECT_TRUE(std::ranges::equal(
+                top, std::span(expected).subspan(temporalReference * frameSize, frameSize)));
+        }
+        int32_t temporalReference = 0;
+        int32_t type = 0;
+        EXPECT_FALSE(decoder.GetNextPicture(temporalReference, type)) << "the buffer is over";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Clips, MPEG2DecoderTest,
                          testing::Values(Clip{"HDV", "-tag:v hdv3", kWidthHDV, Pixels::kMPEG2PlanarFields_709,
                                               "yuv420p"},
