@@ -6,6 +6,7 @@
 #include <zebcore/Threads.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <future>
 #include <utility>
@@ -103,7 +104,8 @@ bool bufstream::Reference::Is(const CodedPicture& picture) const
 
 void bufstream::Flush()
 {
-    mAhead.reset();
+    Settle();
+    mHeld.clear();
     mAddress = nullptr;
     mSize = 0;
     mSequenceHeader = SIZE_MAX;
@@ -119,11 +121,12 @@ bool bufstream::FindSequenceHeader()
     while (code && code->value != kSequenceStart)
         code = NextStartCode(buffer, code->offset);
     if (!code || !mAddress) return false;
+    Settle();
     mSequenceHeader = code->offset - 4;
-    mAhead.reset();
     SplitPictures(mSequenceHeader);
     mCursor = 0;
     mNext = PicturesAlreadyDecoded();
+    TakeHeldPictures();
     return true;
 }
 
@@ -262,9 +265,10 @@ const AVFrame* bufstream::Decode(const CodedPicture& picture)
 {
     if (!mDecoder) mDecoder = OpenDecoder();
     const auto buffer = Buffer();
-    const size_t after = buffer.size() - (picture.bytes.data() - buffer.data()) - picture.bytes.size();
-    const auto padding =
-        after >= AV_INPUT_BUFFER_PADDING_SIZE ? Libav::Padding::Present : Libav::Padding::Absent;
+    const bool isPadded =
+        picture.isPadded || buffer.size() - (picture.bytes.data() - buffer.data()) - picture.bytes.size() >=
+                                AV_INPUT_BUFFER_PADDING_SIZE;
+    const auto padding = isPadded ? Libav::Padding::Present : Libav::Padding::Absent;
     const bool isTaken = mDecoder && mDecoder->Send(picture.bytes, padding);
     const AVFrame* frame = isTaken ? mDecoder->Receive() : nullptr;
     if (!frame || picture.IsReference() == (frame->pict_type == AV_PICTURE_TYPE_B)) {
@@ -308,10 +312,7 @@ const AVFrame* bufstream::DecodeUpTo(size_t index)
 {
     const AVFrame* frame = index < mNext ? FindReference(mPictures[index]) : nullptr;
     if (!frame && index < mNext) mNext = 0;
-    if (mNext == 0) {
-        mAhead.reset();
-        ForgetReferences();
-    }
+    if (mNext == 0) ForgetReferences();
     while (mNext <= index) {
         frame = DecodeNext();
         if (!frame) {
@@ -349,29 +350,80 @@ bool bufstream::NextPicture(int32_t& temporalReference, int32_t& pictureType)
     if (mPictures[index].sequence) mSequence = mPictures[index].sequence;
 
     Libav::Handle<AVFrame> frame;
-    if (mAhead && mAheadIndex == index) frame = std::move(mAhead);
-    if (!frame) {
+    if (index < mHeld.size()) {
+        frame = std::move(mHeld[index]);
+    } else if (mPending.valid() && mPendingIndex == index) {
+        const AVFrame* decoded = mPending.get();
+        if (!decoded) {
+            GiveUpAtNext();
+            return false;
+        }
+        frame = Libav::Own(Libav::av_frame_clone(decoded));
+    } else {
+        Settle();
         const AVFrame* decoded = DecodeUpTo(index);
         if (!decoded) return false;
         frame = Libav::Own(Libav::av_frame_clone(decoded));
     }
     if (!frame) return false;
+    if (!mPending.valid() && index < mNext && mNext < mPictures.size()) StartDecodingNext();
+    return Write(*frame);
+}
 
-    // The next picture to decode is decoded while this one is written: the decode needs the processors and
-    // the write the memory, and neither touches what the other uses.
-    std::future<const AVFrame*> next;
-    if (!mAhead && index < mNext && mNext < mPictures.size()) {
-        mAheadIndex = mNext;
-        next = std::async(std::launch::async, [this] { return DecodeNext(); });
+// What the decoder holds of the buffer is taken out at once, so that the first picture that it has to decode
+// can be decoded while those are written.
+void bufstream::TakeHeldPictures()
+{
+    mHeld.clear();
+    for (size_t index = 0; index < mNext; ++index) {
+        const AVFrame* held = FindReference(mPictures[index]);
+        if (!held) {
+            mHeld.clear();
+            mNext = 0;
+            return;
+        }
+        mHeld.push_back(Libav::Own(Libav::av_frame_clone(held)));
     }
-    const bool isWritten = Write(*frame);
-    if (next.valid()) {
-        if (const AVFrame* ahead = next.get())
-            mAhead = Libav::Own(Libav::av_frame_clone(ahead));
-        else
-            GiveUpAtNext();
+    if (mNext > 0 && mNext < mPictures.size()) StartDecodingNext();
+}
+
+// The next picture to decode is decoded while the pictures before it are written: the decode needs the
+// processors and the write the memory. It decodes a copy of its bytes, which the caller may drop meanwhile,
+// and touches only the decoder and its references.
+void bufstream::StartDecodingNext()
+{
+    auto copies = std::make_shared<std::array<std::vector<uint8_t>, 2>>();
+    const auto own = [](const CodedPicture& picture, std::vector<uint8_t>& bytes) {
+        bytes.assign(picture.bytes.begin(), picture.bytes.end());
+        bytes.resize(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+        CodedPicture copy = picture;
+        copy.bytes = std::span<const uint8_t>(bytes).first(picture.bytes.size());
+        copy.isPadded = true;
+        return copy;
+    };
+    const CodedPicture picture = own(mPictures[mNext], (*copies)[0]);
+    const bool opensGroup = mNext == 1 && !picture.IsReference();
+    const CodedPicture reference = opensGroup ? own(mPictures.front(), (*copies)[1]) : CodedPicture{};
+    mPendingIndex = mNext;
+    mPending = std::async(std::launch::async, [this, copies, picture, reference, opensGroup] {
+        const AVFrame* frame = opensGroup ? DecodeOpeningPicture(reference, picture) : Decode(picture);
+        if (frame) ++mNext;
+        return frame;
+    });
+}
+
+// Waits for a decode that nobody will ask for any more. Its picture stays among the references.
+void bufstream::Settle()
+{
+    if (!mPending.valid()) return;
+    const AVFrame* frame = nullptr;
+    try {
+        frame = mPending.get();
+    } catch (...) {
+        mDecoder.reset();
+        ForgetReferences();
     }
-    return isWritten;
+    if (!frame) GiveUpAtNext();
 }
 
 namespace {

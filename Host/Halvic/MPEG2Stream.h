@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <deque>
+#include <future>
 #include <span>
 #include <vector>
 
@@ -22,8 +23,16 @@ public:
     void SetChromaFormat(int32_t chromaFormat) { mParameters.chromaFormat = chromaFormat; }
 
     void Flush();
-    void SetAddress(const uint8_t* address) { mAddress = address; }
-    void SetSize(uint64_t size) { mSize = size; }
+    void SetAddress(const uint8_t* address)
+    {
+        Settle();
+        mAddress = address;
+    }
+    void SetSize(uint64_t size)
+    {
+        Settle();
+        mSize = size;
+    }
     bool FindSequenceHeader();
     bool ProcessSequenceHeader();
     int32_t Height() const;
@@ -50,6 +59,7 @@ private:
         int32_t temporalReference = 0;
         int32_t type = 0;
         std::optional<Sequence> sequence; // of a header before it
+        bool isPadded = false;            // readable past its end, as the decoder may read
 
         bool IsReference() const;
     };
@@ -71,6 +81,9 @@ private:
     const AVFrame* DecodeUpTo(size_t index);
     const AVFrame* DecodeNext();
     void GiveUpAtNext();
+    void TakeHeldPictures();
+    void StartDecodingNext();
+    void Settle();
     void ForgetReferences();
     const AVFrame* FindReference(const CodedPicture& picture) const;
     bool Write(const AVFrame& frame);
@@ -90,9 +103,11 @@ private:
     std::optional<Libav::Decoder> mDecoder; // opened by the first picture
     std::optional<Reference> mEarlier;      // what the decoder stands on
     std::optional<Reference> mLatest;
-    std::deque<Reference> mDecoded; // the latest references, to be written again without decoding
-    Libav::Handle<AVFrame> mAhead;  // decoded before it was asked for
-    size_t mAheadIndex = 0;
+    std::deque<Reference> mDecoded;            // the latest references, to be written again without decoding
+    std::vector<Libav::Handle<AVFrame>> mHeld; // of the pictures before the first that had to be decoded
     Lmb::DecodedPictureConverter mConverter;
     std::vector<uint8_t> mStaging; // for planes that don't lie as the format would lay them
+    // Last, so that a decode still running ends before what it uses goes.
+    size_t mPendingIndex = 0;
+    std::future<const AVFrame*> mPending;
 };
