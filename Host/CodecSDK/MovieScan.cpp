@@ -4,7 +4,9 @@
 #include "SoundDecoder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <ranges>
+#include <vector>
 
 namespace CodecSDK {
 namespace {
@@ -164,11 +166,34 @@ private:
     int64_t mSoundingFrames = 0;
 };
 
-// How long the media says that the packet lasts. The last one is usually cut short.
-int64_t StatedDuration(AVStream& unedited, const IndexedPacket& packet)
+// What a sound track's tables say before its edits are applied: the media's own durations, which alone are
+// exact to the sample.
+struct UneditedTrack {
+    struct Entry {
+        int64_t pos;
+        int64_t timestamp;
+    };
+    std::vector<Entry> entries;
+    int64_t duration = 0;
+};
+
+UneditedTrack ReadUnedited(AVStream& stream)
 {
-    const auto entries = EntriesOf(unedited) | std::views::reverse;
-    const auto entry = std::ranges::find(entries, static_cast<int64_t>(packet.offset), &AVIndexEntry::pos);
+    UneditedTrack track{.duration = stream.duration};
+    if (!IsSound(&stream)) return track;
+    const Entries entries = EntriesOf(stream);
+    track.entries.reserve(entries.size());
+    for (const AVIndexEntry& entry : entries)
+        track.entries.push_back({entry.pos, entry.timestamp});
+    return track;
+}
+
+// How long the media says that the packet lasts. The last one is usually cut short.
+int64_t StatedDuration(const UneditedTrack& unedited, const IndexedPacket& packet)
+{
+    const auto entries = unedited.entries | std::views::reverse;
+    const auto entry =
+        std::ranges::find(entries, static_cast<int64_t>(packet.offset), &UneditedTrack::Entry::pos);
     if (entry == entries.end()) return 0;
     const int64_t end = entry == entries.begin() ? unedited.duration : std::prev(entry)->timestamp;
     return entry->timestamp >= 0 && end > entry->timestamp ? end - entry->timestamp : 0;
@@ -239,7 +264,8 @@ public:
 private:
     bool IsInFile(const AVIndexEntry& entry) const;
 
-    std::optional<SoundTrack> IndexSound(AVStream& stream, AVStream& unedited, const FirstPacket& first);
+    std::optional<SoundTrack> IndexSound(AVStream& stream, const UneditedTrack& unedited,
+                                         const FirstPacket& first);
     std::optional<SoundDecoder::Discovery> Discover(const SoundTrack& track, Entries entries);
     SoundClock MakeClock(AVStream& stream, uint32_t sampleRate, int64_t priming) const;
     void PlacePackets(SoundTrack& track, AVStream& stream, const SoundClock& clock,
@@ -252,22 +278,29 @@ private:
 
 std::optional<MovieIndex> MovieScanner::Scan()
 {
-    // Applying the edits loses the media's own durations, and those alone are exact to the sample.
+    // Applying the edits loses the media's own durations. The unedited tables are let go before the edited
+    // ones are read, so that both are built in the same memory.
+    std::vector<UneditedTrack> unedited;
+    {
+        const auto demuxer = mInput.OpenDemuxer("ignore_editlist=1");
+        if (!demuxer) return std::nullopt;
+        std::ranges::transform(StreamsOf(demuxer->Context()), std::back_inserter(unedited),
+                               [](AVStream* stream) { return ReadUnedited(*stream); });
+    }
     const auto edited = mInput.OpenDemuxer("");
-    const auto unedited = edited ? mInput.OpenDemuxer("ignore_editlist=1") : nullptr;
-    if (!unedited) return std::nullopt;
+    if (!edited) return std::nullopt;
     AVFormatContext& movie = edited->Context();
     const std::vector<FirstPacket> firsts = ReadFirstPackets(movie);
     mEarliest = EarliestStream(movie);
 
     MovieIndex index;
-    for (unsigned i = 0; i < std::min(movie.nb_streams, unedited->Context().nb_streams); ++i) {
+    for (unsigned i = 0; i < std::min<size_t>(movie.nb_streams, unedited.size()); ++i) {
         AVStream& stream = *movie.streams[i];
         if (IsPicture(&stream) && !index.picture) index.picture = IndexPictures(stream);
         if (!IsSound(&stream) || !firsts[i].exists) continue;
         if (firsts[i].isEncrypted || CodecOf(*stream.codecpar).tag == "drms"_fourcc)
             index.hasProtectedSound = true;
-        else if (auto track = IndexSound(stream, *unedited->Context().streams[i], firsts[i]))
+        else if (auto track = IndexSound(stream, unedited[i], firsts[i]))
             index.sound.push_back(std::move(*track));
     }
     if (mInput.HasFailed()) return std::nullopt;
@@ -280,7 +313,7 @@ bool MovieScanner::IsInFile(const AVIndexEntry& entry) const
     return entry.pos >= 0 && size <= kMaxSoundPacketBytes && entry.pos + size <= mFile.Size();
 }
 
-std::optional<SoundTrack> MovieScanner::IndexSound(AVStream& stream, AVStream& unedited,
+std::optional<SoundTrack> MovieScanner::IndexSound(AVStream& stream, const UneditedTrack& unedited,
                                                    const FirstPacket& first)
 {
     AVCodecParameters& codec = *stream.codecpar;
