@@ -83,10 +83,12 @@ struct CrashContextRecord {
     std::string_view category;
     zebcore::debug::SourceSite site;
     std::function<std::string()> describeValues;
+    const CrashContextRecord* outer;
 };
 
-// Outermost first.
-thread_local std::vector<CrashContextRecord> tCrashContexts;
+// The innermost. A thread keeps no memory of its own once its contexts are popped, and its variable needs no
+// destructor: executor threads live until the process ends, and what they kept would be reported as leaked.
+constinit thread_local const CrashContextRecord* tInnermostCrashContext = nullptr;
 
 std::string_view NameOf(zebcore::debug::CheckpointLevel level)
 {
@@ -110,10 +112,10 @@ void Host::SetDiagnosticSink(DiagnosticSink sink)
 std::string Host::DescribeCrashContexts()
 {
     std::string text;
-    for (const auto& context : std::views::reverse(tCrashContexts)) {
-        text += "\n" + std::string(context.message) + " (" + std::string(NameOf(context.level)) + ", " +
-                std::string(context.category) + ") " + DescribeSite(context.site) + ": " +
-                context.describeValues();
+    for (const CrashContextRecord* context = tInnermostCrashContext; context; context = context->outer) {
+        text += "\n" + std::string(context->message) + " (" + std::string(NameOf(context->level)) + ", " +
+                std::string(context->category) + ") " + DescribeSite(context->site) + ": " +
+                context->describeValues();
     }
     return text;
 }
@@ -162,12 +164,16 @@ void detail::PushCrashContextForCurrentThread(std::string_view message, Checkpoi
                                               std::string_view category, const SourceSite& site,
                                               std::function<std::string()> describeValues)
 {
-    tCrashContexts.push_back({message, level, category, site, std::move(describeValues)});
+    tInnermostCrashContext = new CrashContextRecord{
+        message, level, category, site, std::move(describeValues), tInnermostCrashContext};
 }
 
 void detail::PopCrashContextForCurrentThread()
 {
-    if (!tCrashContexts.empty()) tCrashContexts.pop_back();
+    if (const CrashContextRecord* innermost = tInnermostCrashContext) {
+        tInnermostCrashContext = innermost->outer;
+        delete innermost;
+    }
 }
 
 } // namespace zebcore::debug

@@ -300,9 +300,9 @@ void AsyncFileFrameReader::OnReadComplete(ItemKey key, const Quorn::Transfer& tr
     std::unique_lock lock(mMutex);
     // A completion that comes a second time, as a host may send for a read it refused, finds nothing.
     const auto found = std::ranges::find(mInFlight, key, &AsyncItem::Key);
-    if (found == mInFlight.end()) return;
-    const ItemPtr item = *found;
+    const ItemPtr item = found != mInFlight.end() ? *found : nullptr;
     lock.unlock();
+    if (!item) return;
 
     const bool isRead = transfer.status == Status::Ok;
     item->bytes = item->bytes.first(isRead ? transfer.byteCount : 0);
