@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace Testing {
 namespace {
 
@@ -40,6 +42,38 @@ Header PictureHeaderOf(std::span<const uint8_t> sample)
         if (sample[at] == 0 && sample[at + 1] == 0 && sample[at + 2] == 1 && sample[at + 3] == 0)
             return {sample[at + 4] << 2 | sample[at + 5] >> 6, sample[at + 5] >> 3 & 7};
     throw std::runtime_error("no picture header");
+}
+
+// A buffer for one picture of that many rows, laid out as the host lays out the format, with the decoder
+// pointed at it; none when the renderer can't find its planes.
+std::optional<Bytes> PointDecoderAtNewPicture(MPEG2Decoder& decoder, const HostPixels::Format& format,
+                                              LmbPixelFormat code, int width, int32_t rows)
+{
+    Bytes picture(format.BufferSize(width, rows) + 64);
+    MainConceptDecoder::Planes planes{picture.data()};
+    MainConceptDecoder::PlaneRowBytes rowBytes{static_cast<int32_t>(format.RowBytes(width))};
+    if (format.IsPlanar()) {
+        uint8_t* buffers[kLmbMaxPlanes] = {};
+        ptrdiff_t bufferRowBytes[kLmbMaxPlanes] = {};
+        if (!Lmb_GetPlanarBuffers(picture.data(), code, width, rows, buffers, bufferRowBytes))
+            return std::nullopt;
+        for (int plane = 0; plane < MainConceptDecoder::kMaxPlanes; ++plane) {
+            planes[plane] = buffers[plane];
+            rowBytes[plane] = static_cast<int32_t>(bufferRowBytes[plane]);
+        }
+    }
+    decoder.SetDestinationBuffer(planes, rowBytes);
+    return picture;
+}
+
+// The first kHeight rows of a picture of that many rows, plane by plane, as ffmpeg writes a frame.
+Bytes TopRowsOf(const Bytes& picture, const HostPixels::Format& format, int width, int32_t rows)
+{
+    Bytes top;
+    for (const auto& plane : format.Planes(format.RowBytes(width), rows))
+        top.insert(top.end(), picture.begin() + plane.offset,
+                   picture.begin() + plane.offset + plane.rowBytes * (plane.rows * kHeight / rows));
+    return top;
 }
 
 class MPEG2DecoderTest : public testing::TestWithParam<Clip> {
@@ -103,20 +137,9 @@ TEST_P(MPEG2DecoderTest, NumbersAndDecodesEveryPictureOfTheBuffer)
             SCOPED_TRACE("stored picture " + std::to_string(stored));
             const int32_t rows = decoder.GetHeight();
             EXPECT_EQ(rows, isStrict ? 1088 : kHeight);
-            Bytes picture(format.BufferSize(clip.width, rows) + 64);
-            MainConceptDecoder::Planes planes{picture.data()};
-            MainConceptDecoder::PlaneRowBytes rowBytes{static_cast<int32_t>(format.RowBytes(clip.width))};
-            if (format.IsPlanar()) {
-                uint8_t* buffers[kLmbMaxPlanes] = {};
-                ptrdiff_t bufferRowBytes[kLmbMaxPlanes] = {};
-                ASSERT_TRUE(
-                    Lmb_GetPlanarBuffers(picture.data(), code, clip.width, rows, buffers, bufferRowBytes));
-                for (int plane = 0; plane < MainConceptDecoder::kMaxPlanes; ++plane) {
-                    planes[plane] = buffers[plane];
-                    rowBytes[plane] = static_cast<int32_t>(bufferRowBytes[plane]);
-                }
-            }
-            decoder.SetDestinationBuffer(planes, rowBytes);
+            const std::optional<Bytes> picture =
+                PointDecoderAtNewPicture(decoder, format, code, clip.width, rows);
+            ASSERT_TRUE(picture);
             int32_t temporalReference = -1;
             int32_t type = -1;
             ASSERT_TRUE(decoder.GetNextPicture(temporalReference, type));
@@ -126,13 +149,7 @@ TEST_P(MPEG2DecoderTest, NumbersAndDecodesEveryPictureOfTheBuffer)
             if (type == kIntra) groupStart = stored;
             const int64_t shown = groupStart + temporalReference;
             ASSERT_LT(shown, kFrames);
-            Bytes top;
-            const auto layout = format.Planes(format.RowBytes(clip.width), rows);
-            for (const auto& plane : layout) {
-                const int planeRows = plane.rows * kHeight / rows;
-                top.insert(top.end(), picture.begin() + plane.offset,
-                           picture.begin() + plane.offset + plane.rowBytes * planeRows);
-            }
+            const Bytes top = TopRowsOf(*picture, format, clip.width, rows);
             EXPECT_TRUE(std::ranges::equal(top, std::span(expected).subspan(shown * frameSize, frameSize)));
         }
         int32_t temporalReference = 0;
@@ -185,28 +202,14 @@ TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
             SCOPED_TRACE("group ending " + std::to_string(group.back()) + ", stored picture " +
                          std::to_string(stored));
             const int32_t rows = decoder.GetHeight();
-            Bytes picture(format.BufferSize(clip.width, rows) + 64);
-            MainConceptDecoder::Planes planes{picture.data()};
-            MainConceptDecoder::PlaneRowBytes rowBytes{static_cast<int32_t>(format.RowBytes(clip.width))};
-            if (format.IsPlanar()) {
-                uint8_t* buffers[kLmbMaxPlanes] = {};
-                ptrdiff_t bufferRowBytes[kLmbMaxPlanes] = {};
-                ASSERT_TRUE(
-                    Lmb_GetPlanarBuffers(picture.data(), code, clip.width, rows, buffers, bufferRowBytes));
-                for (int plane = 0; plane < MainConceptDecoder::kMaxPlanes; ++plane) {
-                    planes[plane] = buffers[plane];
-                    rowBytes[plane] = static_cast<int32_t>(bufferRowBytes[plane]);
-                }
-            }
-            decoder.SetDestinationBuffer(planes, rowBytes);
+            const std::optional<Bytes> picture =
+                PointDecoderAtNewPicture(decoder, format, code, clip.width, rows);
+            ASSERT_TRUE(picture);
             int32_t temporalReference = -1;
             int32_t type = -1;
             ASSERT_TRUE(decoder.GetNextPicture(temporalReference, type));
             EXPECT_EQ(temporalReference, PictureHeaderOf(samples[stored]).temporalReference);
-            Bytes top;
-            for (const auto& plane : format.Planes(format.RowBytes(clip.width), rows))
-                top.insert(top.end(), picture.begin() + plane.offset,
-                           picture.begin() + plane.offset + plane.rowBytes * (plane.rows * kHeight / rows));
+            const Bytes top = TopRowsOf(*picture, format, clip.width, rows);
             EXPECT_TRUE(std::ranges::equal(
                 top, std::span(expected).subspan(temporalReference * frameSize, frameSize)));
         }
