@@ -32,6 +32,18 @@ protected:
         video.mediaFile = mediaFile;
         return video;
     }
+
+    // A video track whose second sample description takes its samples from a second file: a.mov, then b.mov.
+    static TrackSpec InTwoFiles()
+    {
+        TrackSpec video = NumberedVideo(2);
+        constexpr size_t kReferenceNumberByte = 15;
+        video.descriptions.push_back(video.descriptions[0]);
+        video.descriptions[1][kReferenceNumberByte] = 2;
+        video.replacedBoxes["dref"_fourcc] =
+            MakeTableBox("dref"_fourcc, {UrlReference("a.mov"), UrlReference("b.mov")});
+        return video;
+    }
 };
 
 TEST_F(MovieTest, RefusesWhatIsNoMovie)
@@ -197,12 +209,7 @@ TEST_F(MovieTest, ResolvesOnlyToRegularLocalFiles)
 
 TEST_F(MovieTest, ATrackInSeveralFilesIsInNoOneOfThem)
 {
-    TrackSpec video = NumberedVideo(2);
-    constexpr size_t kReferenceNumberByte = 15;
-    video.descriptions.push_back(video.descriptions[0]);
-    video.descriptions[1][kReferenceNumberByte] = 2;
-    video.replacedBoxes["dref"_fourcc] =
-        MakeTableBox("dref"_fourcc, {UrlReference("a.mov"), UrlReference("b.mov")});
+    const TrackSpec video = InTwoFiles();
     WriteText(mFolder / "a.mov", "a");
     WriteText(mFolder / "b.mov", "b");
 
@@ -214,12 +221,7 @@ TEST_F(MovieTest, ATrackInSeveralFilesIsInNoOneOfThem)
 // The sound's file takes the place that the video's second file had after the first call.
 TEST_F(MovieTest, EachTrackKeepsItsPlaceWhateverTheOrderOfTheMaps)
 {
-    TrackSpec video = NumberedVideo(2);
-    constexpr size_t kReferenceNumberByte = 15;
-    video.descriptions.push_back(video.descriptions[0]);
-    video.descriptions[1][kReferenceNumberByte] = 2;
-    video.replacedBoxes["dref"_fourcc] =
-        MakeTableBox("dref"_fourcc, {UrlReference("a.mov"), UrlReference("b.mov")});
+    const TrackSpec video = InTwoFiles();
     TrackSpec sound = MakeSoundTrack({}, Zeros(4));
     sound.dataReference = UrlReference("c.mov");
     sound.mediaFile = mFolder / "c.mov";
