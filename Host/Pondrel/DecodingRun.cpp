@@ -54,7 +54,7 @@ public:
         // from before an anchor.
         Require(stored == (mLatest ? mLatest->displayed + 1 : 0));
         mEarlier = std::exchange(
-            mLatest, Anchor{displayed, 0, sample.record.isSync, sample.isPartialSync, sample.record});
+            mLatest, Anchor{displayed, 0, sample.record.isSync, sample.isPartialSync, sample.record, {}});
         if (!sample.record.isSync) mLatest->steps = ChainBack(displayed);
         return mLatest->steps <= kMaxDependencySteps;
     }
@@ -69,6 +69,7 @@ private:
         bool isIntra = false;
         bool opensOpenGroup = false;
         SampleRecord record;
+        std::optional<std::optional<bool>> closedByItsHeader; // once its group header has been read
     };
 
     static constexpr int kUnreachable = kMaxDependencySteps + 1;
@@ -97,8 +98,11 @@ private:
     bool OpensClosedGroup()
     {
         if (!mLatest->isIntra) return false;
-        if (mEarlier && mReadGroupHeader)
-            if (const std::optional<bool> isClosed = mReadGroupHeader(mLatest->record)) return *isClosed;
+        if (mEarlier && mReadGroupHeader) {
+            // Read once for the anchor, however many B pictures follow it.
+            if (!mLatest->closedByItsHeader) mLatest->closedByItsHeader = mReadGroupHeader(mLatest->record);
+            if (const std::optional<bool> isClosed = *mLatest->closedByItsHeader) return *isClosed;
+        }
         return !mLatest->opensOpenGroup && (mTrustsSyncSamples || StepsThroughEarlier() == kUnreachable);
     }
 
