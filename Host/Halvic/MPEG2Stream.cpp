@@ -116,11 +116,13 @@ void bufstream::Flush()
 
 bool bufstream::FindSequenceHeader()
 {
+    // A size given without a buffer is nothing to scan.
+    if (!mAddress) return false;
     const auto buffer = Buffer();
     auto code = NextStartCode(buffer, 0);
     while (code && code->value != kSequenceStart)
         code = NextStartCode(buffer, code->offset);
-    if (!code || !mAddress) return false;
+    if (!code) return false;
     Settle();
     mSequenceHeader = code->offset - 4;
     SplitPictures(mSequenceHeader);
