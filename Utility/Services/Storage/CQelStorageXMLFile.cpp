@@ -50,7 +50,19 @@ void CQelStorageXMLFile::EditValue(Key key, const Editor& edit)
     OnChanged(key, value, change);
 }
 
-// Positions are taken under the lock, since finding one may put new keys in their places.
+// Reads are taken under the lock, since any of them may put new keys in their places.
+uint32_t CQelStorageXMLFile::GetValueCount() const
+{
+    const CQelMutexLock lock(mLock);
+    return mValues.GetCount();
+}
+
+CQelValue* CQelStorageXMLFile::FindValue(Key key) const
+{
+    const CQelMutexLock lock(mLock);
+    return mValues.FindKey(key);
+}
+
 CQelValue* CQelStorageXMLFile::GetValueAt(uint32_t position) const
 {
     const CQelMutexLock lock(mLock);

@@ -21,8 +21,8 @@ public:
     // is stays out of the file while the others are written, and the answer is then false.
     bool Save(bool sorted) override;
 
-    uint32_t GetValueCount() const override { return mValues.GetCount(); }
-    CQelValue* FindValue(Key key) const override { return mValues.FindKey(key); }
+    uint32_t GetValueCount() const override;
+    CQelValue* FindValue(Key key) const override;
     CQelValue* GetValueAt(uint32_t position) const override;
     const CQelString* GetKeyAt(uint32_t position) const override;
     std::unique_ptr<CQelValue> DetachValueAt(uint32_t position) override;
