@@ -113,8 +113,8 @@ int32_t ElementaryDecoder::Answer(AuxiliaryID id, void* data, uint32_t size)
     case AuxiliaryID::State: return mHasDecoded ? static_cast<int32_t>(kFrameDecoded) : 0;
     case AuxiliaryID::Configure:
         if (!Configure({static_cast<const uint8_t*>(data), size})) return kRefused;
-        // Strict: a set-up block, whose fields of all ones leave settings to the decoder, gets a status below
-        // 0.
+        // Strict: every set-up block that is taken gets a status below 0, as a decoder may answer when it
+        // keeps settings of its own.
         return Host::GetConfiguration().Strict() && data ? kTookDefaults : kAccepted;
     case AuxiliaryID::Output:
         mOutput = size == sizeof *mOutput ? static_cast<OutputRegistration*>(data) : nullptr;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ranges>
@@ -164,16 +165,18 @@ void detail::PushCrashContextForCurrentThread(std::string_view message, Checkpoi
                                               std::string_view category, const SourceSite& site,
                                               std::function<std::string()> describeValues)
 {
-    tInnermostCrashContext = new CrashContextRecord{
-        message, level, category, site, std::move(describeValues), tInnermostCrashContext};
+    // Owned by the chain from here until its pop.
+    tInnermostCrashContext = std::make_unique<CrashContextRecord>(
+                                 CrashContextRecord{message, level, category, site, std::move(describeValues),
+                                                    tInnermostCrashContext})
+                                 .release();
 }
 
 void detail::PopCrashContextForCurrentThread()
 {
-    if (const CrashContextRecord* innermost = tInnermostCrashContext) {
-        tInnermostCrashContext = innermost->outer;
-        delete innermost;
-    }
+    if (!tInnermostCrashContext) return;
+    const std::unique_ptr<const CrashContextRecord> innermost(tInnermostCrashContext);
+    tInnermostCrashContext = innermost->outer;
 }
 
 } // namespace zebcore::debug

@@ -143,8 +143,7 @@ constexpr Chroma ChromaOf(LmbPixelFormat code)
     const LmbPixelFormat family = code >> kFamilyShift;
     if ((code & kComponentBits) == 0 || ((code & kChromaBits) == 0 && (code & kOrderBits) != 0))
         return Chroma::k444;
-    if ((code & kChromaBits) == kChroma422 || code == kPacked422 || code == kOtherPacked422)
-        return Chroma::k422;
+    if (IsPacked422(code)) return Chroma::k422;
     if ((code & 1) != 0 && family >= 0x09 && family <= 0x0E && (code & kChromaBits) == kChroma420)
         return Chroma::k420;
     return Chroma::Unknown;

@@ -18,8 +18,8 @@ GuidText GuidToText(const zebcore::utility::Guid& guid);
 // An optional minus sign and the digits after it; 0 when there are none or they overflow.
 int32_t ParseInteger(std::string_view text);
 
-// The text of a key such as "$$$/Quandor/Importers/Tarq/Name1=QuickTime Movie".
 std::string ToUTF8String(std::u16string_view text);
+// The text of a key such as "$$$/Quandor/Importers/Tarq/Name1=QuickTime Movie".
 std::u16string Localize(std::string_view key);
 std::string LocalizeToUTF8(std::string_view key);
 
