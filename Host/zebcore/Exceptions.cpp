@@ -1,3 +1,4 @@
+#include <Windows/SystemInfo.h>
 #include <zebcore/Debug.h>
 #include <zebcore/Exceptions.h>
 
@@ -28,7 +29,10 @@ std::string DescribeCode(Windows::ExceptionCode code)
 int32_t InternalHiddenFilterWindowsSEHException(Windows::ExceptionCode code, bool handle, const char* source,
                                                 int32_t line, const char* function)
 {
-    debug::DoSimpleAssert({source, line, function}, "no structured exception", DescribeCode(code));
+    // As after any assertion, a debugger stops here when the host's settings ask for it.
+    if (debug::DoSimpleAssert({source, line, function}, "no structured exception", DescribeCode(code)) &&
+        Windows::IsDebuggerPresent())
+        Windows::DebugBreak();
     return handle ? Windows::kExceptionExecuteHandler : Windows::kExceptionContinueSearch;
 }
 
