@@ -137,6 +137,12 @@ mpegInInfo* NewInfo(const Callbacks& callbacks, std::span<const uint8_t> snapsho
 
 void FreeInfo(mpegInInfo* info)
 {
+    // Strict: the SDK lets go of what an open record holds only when it is closed, so freeing one that is
+    // still open loses the file; this stand-in stops at once instead.
+    if (Host::GetConfiguration().Strict() && info && StateOf(*info).movie) {
+        std::fputs("The codec SDK was asked to free a record that is still open.\n", stderr);
+        std::abort();
+    }
     delete static_cast<ImporterState*>(info);
 }
 

@@ -143,8 +143,10 @@ MPEGInstance::Allocation MPEGInstance::DoAllocateMPEGInfo(bool noIndex)
     }
     if (open.result != VendorResult::Ok) return {.error = ExplainFailure(*info, open.result)};
 
-    const HostResult error = FinishAllocation(*info, open.wentWithoutIndex);
-    return {error == HostResult::Ok ? MPEGInfoPtr(info.release()) : nullptr, error};
+    // From here on the state is open, and is closed before it is freed however the allocation ends.
+    MPEGInfoPtr opened(info.release());
+    const HostResult error = FinishAllocation(*opened, open.wentWithoutIndex);
+    return {error == HostResult::Ok ? std::move(opened) : nullptr, error};
 }
 
 MPEGInstance::VendorOpen MPEGInstance::OpenVendorState(mpegInInfo& info, bool noIndex)

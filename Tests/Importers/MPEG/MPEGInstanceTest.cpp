@@ -102,6 +102,21 @@ TEST_F(MPEGEngine, AStateThatNeverOpenedIsOnlyFreed)
     EXPECT_EQ(UseCountOf(movie), 0);
 }
 
+// The strict SDK stops when an open state is freed without being closed.
+TEST_F(MPEGEngine, AStateThatOpenedIsClosedWhenTheMediaCacheFailsIt)
+{
+    Host::GetConfiguration().profile = Host::Profile::Strict;
+    static constexpr MediaAcceleratorSuite kUnknowing{
+        .identifyContent = [](const char16_t*, uint32_t, ContentState*, GuidText*) {
+            return Status::NotFound;
+        }};
+    InitializeMPEGEngine({.mediaCache = &kUnknowing});
+    const std::u16string movie = VideoAndAAC();
+    EXPECT_EQ(MPEGInstance(movie, Purpose::Audio).Open({}), HostResult::OpenFailed);
+    EXPECT_EQ(UseCountOf(movie), 0);
+    InitializeMPEGEngine({});
+}
+
 TEST_F(MPEGEngine, OnlyALaterStreamNarrowsWhatIsWanted)
 {
     const std::u16string movie = VideoAndAAC();
