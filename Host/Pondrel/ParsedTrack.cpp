@@ -1,7 +1,20 @@
 #include "ParsedTrack.h"
 
 #include "CaptionSamples.h"
+#include "DescriptionHooks.h"
 #include "Descriptions.h"
+
+Host::Broadcast<Host::DescriptionCopy>& Host::DescriptionCopies()
+{
+    static auto& copies = *new Broadcast<DescriptionCopy>;
+    return copies;
+}
+
+Host::FaultCountdown& Host::DescriptionCopyFault()
+{
+    static FaultCountdown fault;
+    return fault;
+}
 
 namespace QT {
 namespace {
@@ -54,6 +67,22 @@ const SampleDescription& ParsedTrack::GetDescription(size_t index) const
 {
     static const SampleDescription kAbsent;
     return index < mBox.descriptions.size() ? mBox.descriptions[index] : kAbsent;
+}
+
+Status ParsedTrack::GetSampleDescriptionData(size_t index, Ost::BinaryData& data) const
+{
+    Host::DescriptionCopies().Send({index});
+    if (index >= mBox.descriptions.size() || Host::DescriptionCopyFault().Strikes()) return Status::Absent;
+    data = Ost::BinaryData(mBox.descriptions[index].data);
+    return Status::Ok;
+}
+
+Status ParsedTrack::GetSampleDescriptionExtension(size_t index, FourCC type, Ost::BinaryData& data) const
+{
+    const auto extension = GetDescription(index).FindExtension(type);
+    if (!extension) return Status::Absent;
+    data = Ost::BinaryData(*extension);
+    return Status::Ok;
 }
 
 bool ParsedTrack::DoDescriptionsAgree() const

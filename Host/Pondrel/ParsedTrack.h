@@ -30,6 +30,8 @@ public:
     size_t GetDescriptionCount() const override { return mBox.descriptions.size(); }
     const SampleDescription& GetDescription(size_t index = 0) const override;
     bool DoDescriptionsAgree() const override;
+    Status GetSampleDescriptionData(size_t index, Ost::BinaryData& data) const override;
+    Status GetSampleDescriptionExtension(size_t index, FourCC type, Ost::BinaryData& data) const override;
 
     bool IsSelfContained() const override { return IsWhollyIn(DataReference::Place::MovieFile); }
     bool IsInReferencedFile() const override { return IsWhollyIn(DataReference::Place::LocalFile); }

@@ -5,6 +5,7 @@
 // before it delays the track by as much as it exceeds the delay that all picture and sound tracks share.
 #pragma once
 
+#include <Ostrel/BinaryData.h>
 #include <Pondrel/SampleDescription.h>
 #include <Pondrel/Samples.h>
 #include <Pondrel/Status.h>
@@ -50,6 +51,11 @@ public:
 
     // Whether all have the first one's codec, picture size, depth and palette, or its sound format.
     virtual bool DoDescriptionsAgree() const = 0;
+
+    // Copies for those who keep a description's bytes: the whole entry, or what follows the size and type
+    // of its first extension of that type. Both fail with Status::Absent and leave the data as it was.
+    virtual Status GetSampleDescriptionData(size_t index, Ost::BinaryData& data) const = 0;
+    virtual Status GetSampleDescriptionExtension(size_t index, FourCC type, Ost::BinaryData& data) const = 0;
 
     // Where the media is
 

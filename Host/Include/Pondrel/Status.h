@@ -14,6 +14,7 @@ enum class Status : int32_t {
     Unsupported = static_cast<int32_t>(0xA0800003),  // Sound, but the parser can't represent it.
     CannotOpen = static_cast<int32_t>(0xA0800004),   // Missing, unreadable or not a regular file.
     SeveralEdits = static_cast<int32_t>(0xA0800005), // The track's edit list has more than one edit.
+    Absent = static_cast<int32_t>(0xA0800006),       // The track has no such description or extension.
 };
 
 // A value, or the reason why there is none; the value is then empty.

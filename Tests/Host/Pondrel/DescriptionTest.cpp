@@ -49,6 +49,26 @@ TEST_F(DescriptionTest, ReadsAVideoDescriptionAndItsExtensions)
     EXPECT_EQ(track->GetCodec(1), FourCC::None);
 }
 
+TEST_F(DescriptionTest, CopiesOfADescriptionAndItsExtensionsOutliveTheTrack)
+{
+    const VideoEntry entry{.extensions = {MakeBox("ARES"_fourcc, {{1, 2, 3}})}};
+    Ost::BinaryData data;
+    Ost::BinaryData extension;
+    {
+        const TrackRef track = OpenTrack(MakeVideoTrack(entry, {{0}}));
+        ASSERT_EQ(track->GetSampleDescriptionData(0, data), Status::Ok);
+        ASSERT_EQ(track->GetSampleDescriptionExtension(0, "ARES"_fourcc, extension), Status::Ok);
+
+        Ost::BinaryData untouched = extension;
+        EXPECT_EQ(track->GetSampleDescriptionData(1, untouched), Status::Absent);
+        EXPECT_EQ(track->GetSampleDescriptionExtension(0, "ACLR"_fourcc, untouched), Status::Absent);
+        EXPECT_EQ(track->GetSampleDescriptionExtension(1, "ARES"_fourcc, untouched), Status::Absent);
+        EXPECT_THAT(Copy(untouched.Bytes()), ElementsAre(1, 2, 3));
+    }
+    EXPECT_EQ(Copy(data.Bytes()), MakeVideoDescription(entry));
+    EXPECT_THAT(Copy(extension.Bytes()), ElementsAre(1, 2, 3));
+}
+
 TEST_F(DescriptionTest, AnExtensionThatIsTooShortIsAbsent)
 {
     const VideoDescription video = Describe(

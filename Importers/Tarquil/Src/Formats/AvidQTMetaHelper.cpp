@@ -41,15 +41,18 @@ constexpr uint32_t kFlaggedColorRange = 2;
 constexpr int kDeepAlphaBits = 10;
 
 // Empty when the extension is absent or ends before the given 32-bit field does.
-QT::ByteSpan ExtensionWith(const QT::SampleDescription& description, FourCC type, size_t field)
+Ost::BinaryData ReadExtension(const QT::IQTTrack& track, size_t description, FourCC type, size_t field)
 {
-    const QT::ByteSpan data = description.FindExtension(type).value_or(QT::ByteSpan{});
-    return BigEndianAt<uint32_t>(data, field) ? data : QT::ByteSpan{};
+    Ost::BinaryData data;
+    if (track.GetSampleDescriptionExtension(description, type, data) != QT::Status::Ok ||
+        !BigEndianAt<uint32_t>(data.Bytes(), field))
+        return {};
+    return data;
 }
 
-bool HasADHRVersion(QT::ByteSpan data, FourCC version)
+bool HasADHRVersion(const Ost::BinaryData& data, FourCC version)
 {
-    return BigEndianAt<uint32_t>(data, 0) == static_cast<uint32_t>(version);
+    return BigEndianAt<uint32_t>(data.Bytes(), 0) == static_cast<uint32_t>(version);
 }
 
 std::string ToHexadecimal(QT::ByteSpan data)
@@ -69,12 +72,13 @@ AvidQTMetaHelper::AvidQTMetaHelper(QT::TrackRef track)
 {
     if (!mHostHasCodec) return;
 
-    const QT::SampleDescription& description = Importer::GetMovieChecked(mTrack).GetDescription();
-    mADHR = ExtensionWith(description, ADHR::kType, ADHR::kCompressionID);
-    if (IsADHRVersion1()) mACLR = ExtensionWith(description, ACLR::kType, ACLR::kColorRange);
-    if (mADHR.empty() && (description.codec == "AVdn"_fourcc || description.codec == "AVmp"_fourcc))
-        mARES = ExtensionWith(description, ARES::kType, ARES::kCompressionID);
-    mGotAllData = !mADHR.empty() || !mARES.empty();
+    const QT::IQTTrack& video = Importer::GetMovieChecked(mTrack);
+    mADHR = ReadExtension(video, 0, ADHR::kType, ADHR::kCompressionID);
+    if (IsADHRVersion1()) mACLR = ReadExtension(video, 0, ACLR::kType, ACLR::kColorRange);
+    const FourCC codec = video.GetCodec();
+    if (mADHR.Empty() && (codec == "AVdn"_fourcc || codec == "AVmp"_fourcc))
+        mARES = ReadExtension(video, 0, ARES::kType, ARES::kCompressionID);
+    mGotAllData = !mADHR.Empty() || !mARES.Empty();
 }
 
 bool AvidQTMetaHelper::ExpectData(std::string_view query) const
@@ -100,8 +104,8 @@ bool AvidQTMetaHelper::GetIsDNxHR() const
 bool AvidQTMetaHelper::GetColorRangeFlag() const
 {
     if (!mHostHasCodec) return false;
-    const auto range = IsADHRVersion2() ? Importer::LittleEndianAt<uint32_t>(mADHR, ADHR::kColorRange)
-                                        : BigEndianAt<uint32_t>(mACLR, ACLR::kColorRange);
+    const auto range = IsADHRVersion2() ? Importer::LittleEndianAt<uint32_t>(mADHR.Bytes(), ADHR::kColorRange)
+                                        : BigEndianAt<uint32_t>(mACLR.Bytes(), ACLR::kColorRange);
     return range.value_or(kFlaggedColorRange) == kFlaggedColorRange;
 }
 
@@ -117,20 +121,21 @@ bool AvidQTMetaHelper::IsADHRVersion2() const
 
 bool AvidQTMetaHelper::GetHasAlpha() const
 {
-    return ExpectData("AvidQTMetaHelper::GetHasAlpha") && BigEndianAt<uint16_t>(mADHR, ADHR::kHasAlpha) == 1;
+    return ExpectData("AvidQTMetaHelper::GetHasAlpha") &&
+           BigEndianAt<uint16_t>(mADHR.Bytes(), ADHR::kHasAlpha) == 1;
 }
 
 bool AvidQTMetaHelper::IsDNxHRAlphaPremultiplied() const
 {
     return ExpectData("AvidQTMetaHelper::IsDNxHRAlphaPremultiplied") &&
-           BigEndianAt<uint16_t>(mADHR, ADHR::kIsPremultiplied) == 1;
+           BigEndianAt<uint16_t>(mADHR.Bytes(), ADHR::kIsPremultiplied) == 1;
 }
 
 int32_t AvidQTMetaHelper::GetDNxHDCompressionID() const
 {
     if (!RequireData("AvidQTMetaHelper::GetDNxHDCompressionID")) return 0;
-    const auto id = mADHR.empty() ? BigEndianAt<uint32_t>(mARES, ARES::kCompressionID)
-                                  : BigEndianAt<uint32_t>(mADHR, ADHR::kCompressionID);
+    const auto id = mADHR.Empty() ? BigEndianAt<uint32_t>(mARES.Bytes(), ARES::kCompressionID)
+                                  : BigEndianAt<uint32_t>(mADHR.Bytes(), ADHR::kCompressionID);
     return static_cast<int32_t>(id.value_or(0));
 }
 
@@ -140,9 +145,9 @@ bool AvidQTMetaHelper::GetAllImageDescriptionsIdentical() const
 
     const auto firstID = static_cast<uint32_t>(GetDNxHDCompressionID());
     for (size_t index = 1; index < mTrack->GetDescriptionCount(); ++index) {
-        const QT::ByteSpan data =
-            ExtensionWith(mTrack->GetDescription(index), ARES::kType, ARES::kCompressionID);
-        if (!data.empty() && BigEndianAt<uint32_t>(data, ARES::kCompressionID) != firstID) return false;
+        const Ost::BinaryData data = ReadExtension(*mTrack, index, ARES::kType, ARES::kCompressionID);
+        if (!data.Empty() && BigEndianAt<uint32_t>(data.Bytes(), ARES::kCompressionID) != firstID)
+            return false;
     }
     return true;
 }
@@ -160,16 +165,16 @@ bool AvidQTMetaHelper::GetIsDeep() const
 bool AvidQTMetaHelper::GetHasFields() const
 {
     if (!RequireData("AvidQTMetaHelper::GetHasFields") || GetIsDNxHR()) return false;
-    const int64_t fieldHeight = BigEndianAt<uint32_t>(mARES, ARES::kFieldHeight).value_or(0);
-    return BigEndianAt<uint32_t>(mARES, ARES::kFieldCount) == 2U &&
+    const int64_t fieldHeight = BigEndianAt<uint32_t>(mARES.Bytes(), ARES::kFieldHeight).value_or(0);
+    return BigEndianAt<uint32_t>(mARES.Bytes(), ARES::kFieldCount) == 2U &&
            mTrack->GetDescription().video.height == 2 * fieldHeight;
 }
 
 void AvidQTMetaHelper::TraceData() const
 {
     if (!RequireData("AvidQTMetaHelper::TraceData")) return;
-    // No question depends on 'APRG', so it is never read.
-    const QT::Extension extensions[] = {{ARES::kType, mARES}, {ACLR::kType, mACLR}, {"APRG"_fourcc, {}}};
+    const QT::Extension extensions[] = {
+        {ARES::kType, mARES.Bytes()}, {ACLR::kType, mACLR.Bytes()}, {"APRG"_fourcc, mAPRG.Bytes()}};
     for (const QT::Extension& extension : extensions)
         IMPORTER_TRACE("AvidQTMetaHelper", 5, extension.type, ": ", ToHexadecimal(extension.data));
 }

@@ -2,6 +2,7 @@
 // host's DNx codec: on a host without one, every question answers false or 0.
 #pragma once
 
+#include <Ostrel/BinaryData.h>
 #include <Pondrel/IQTTrack.h>
 
 #include <string_view>
@@ -35,11 +36,13 @@ private:
     bool ExpectData(std::string_view query) const;
     bool RequireData(std::string_view query) const;
 
-    QT::TrackRef mTrack; // keeps the extensions' bytes alive
+    QT::TrackRef mTrack;
     bool mHostHasCodec;
-    QT::ByteSpan mARES;
-    QT::ByteSpan mACLR;
-    QT::ByteSpan mADHR;
+    // Each empty when its extension is absent. No question depends on 'APRG', so it is never read.
+    Ost::BinaryData mARES;
+    Ost::BinaryData mACLR;
+    Ost::BinaryData mAPRG;
+    Ost::BinaryData mADHR;
     bool mGotAllData = false;
 };
 
