@@ -3,14 +3,16 @@
 #include "AwaitedResult.h"
 #include "Text.h"
 
-#include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace Importer {
 
 namespace {
+
+using Completion = Quorn::AsyncFileReader::Completion;
 
 // The host's from the moment that it accepts the read.
 struct BlockingRead {
@@ -25,121 +27,83 @@ void OnSyncFrameReadComplete(void* context, Status status, uint32_t bytesRead, u
     read->completion(status == Status::Ok && bytesRead == bytesRequested);
 }
 
-// The reads that the host holds, by the ticket that it gets as their context. A completion that the host
-// sends for a read that it refused finds no ticket, and one that arrives before the host has answered waits
-// for it.
+// The reads that the host holds, by the ticket that it gets as their context; a ticket owns no memory, so
+// the host may send it back whenever it likes. A completion that the host sends for a read that it refused
+// finds no ticket, and one that arrives before the host has answered waits for that answer.
 class ReadsInFlight {
 public:
-    using Completion = AsyncFileReaderSuite::Completion;
-
-    void* Begin(Completion* completion, void* context)
-    {
-        const std::scoped_lock lock(mMutex);
-        const uintptr_t ticket = ++mLastTicket;
-        mReads.emplace(ticket, Read{completion, context, false, std::nullopt});
-        return reinterpret_cast<void*>(ticket);
-    }
-
-    void Answered(void* ticket, bool isAccepted)
-    {
-        std::unique_lock lock(mMutex);
-        const auto found = mReads.find(reinterpret_cast<uintptr_t>(ticket));
-        if (found == mReads.end()) return;
-        if (!isAccepted || found->second.outcome) {
-            const Read read = Take(found);
-            lock.unlock();
-            if (isAccepted) read.Finish();
-            return;
-        }
-        found->second.isAccepted = true;
-    }
-
-    static void OnComplete(void* ticket, Status status, uint32_t bytesRead, uint32_t bytesRequested)
-    {
-        ReadsInFlight& reads = Get();
-        std::unique_lock lock(reads.mMutex);
-        const auto found = reads.mReads.find(reinterpret_cast<uintptr_t>(ticket));
-        if (found == reads.mReads.end()) return;
-        found->second.outcome = Outcome{status, bytesRead, bytesRequested};
-        if (!found->second.isAccepted) return;
-        const Read read = Take(found);
-        lock.unlock();
-        read.Finish();
-    }
-
     static ReadsInFlight& Get()
     {
         static auto& reads = *new ReadsInFlight;
         return reads;
     }
 
-private:
-    struct Outcome {
-        Status status;
-        uint32_t bytesRead;
-        uint32_t bytesRequested;
-    };
-
-    struct Read {
-        Completion* completion;
-        void* context;
-        bool isAccepted = false;
-        std::optional<Outcome> outcome;
-
-        void Finish() const
-        {
-            completion(context, outcome->status, outcome->bytesRead, outcome->bytesRequested);
-        }
-    };
-
-    static Read Take(std::map<uintptr_t, Read>::iterator place)
+    // The host's answer to `queue`, which is given the ticket to pass as the read's context.
+    template <typename QueueWithTicket>
+    Status Queue(Completion completion, const QueueWithTicket& queue)
     {
-        Read read = place->second;
-        Get().mReads.erase(place);
-        return read;
+        void* const ticket = Begin(std::move(completion));
+        Status status = Status::Failed;
+        try {
+            status = queue(ticket);
+        } catch (...) {
+            Answer(ticket, false);
+            throw;
+        }
+        Answer(ticket, status == Status::Ok);
+        return status;
     }
 
-    std::mutex mMutex;
-    std::map<uintptr_t, Read> mReads;
-    uintptr_t mLastTicket = 0;
-};
-
-// Holds a completion back until the library has answered, and drops it for a refused read.
-class AnsweredRead {
-public:
-    explicit AnsweredRead(Quorn::AsyncFileReader::Completion completion) : mCompletion(std::move(completion))
-    {}
-
-    void Complete(const Quorn::Transfer& transfer)
+    void Complete(void* ticket, const Quorn::Transfer& transfer)
     {
         std::unique_lock lock(mMutex);
-        if (mState == State::Refused || !mCompletion) return;
-        if (mState == State::Awaited) {
-            mEarly = transfer;
+        const auto found = mReads.find(ticket);
+        if (found == mReads.end()) return;
+        found->second.outcome = transfer;
+        if (!found->second.isAccepted) return;
+        Finish(lock, found);
+    }
+
+private:
+    struct Read {
+        Completion completion;
+        bool isAccepted = false;
+        std::optional<Quorn::Transfer> outcome;
+    };
+    using Reads = std::unordered_map<void*, Read>;
+
+    void* Begin(Completion completion)
+    {
+        const std::scoped_lock lock(mMutex);
+        void* const ticket = reinterpret_cast<void*>(++mLastTicket);
+        mReads.emplace(ticket, Read{std::move(completion), false, std::nullopt});
+        return ticket;
+    }
+
+    void Answer(void* ticket, bool isAccepted)
+    {
+        std::unique_lock lock(mMutex);
+        const auto found = mReads.find(ticket);
+        if (!isAccepted) {
+            mReads.erase(found);
             return;
         }
-        const auto completion = std::exchange(mCompletion, nullptr);
-        lock.unlock();
-        completion(transfer);
+        found->second.isAccepted = true;
+        if (found->second.outcome) Finish(lock, found);
     }
 
-    void Answer(bool isAccepted)
+    // Outside the lock, since the completion may queue the next read.
+    void Finish(std::unique_lock<std::mutex>& lock, Reads::iterator place)
     {
-        std::unique_lock lock(mMutex);
-        mState = isAccepted ? State::Accepted : State::Refused;
-        if (!isAccepted || !mEarly) return;
-        const auto completion = std::exchange(mCompletion, nullptr);
+        Read read = std::move(place->second);
+        mReads.erase(place);
         lock.unlock();
-        completion(*mEarly);
+        read.completion(*read.outcome);
     }
-
-private:
-    enum class State { Awaited, Accepted, Refused };
 
     std::mutex mMutex;
-    State mState = State::Awaited;
-    std::optional<Quorn::Transfer> mEarly;
-    Quorn::AsyncFileReader::Completion mCompletion;
+    Reads mReads;
+    uintptr_t mLastTicket = 0;
 };
 
 } // namespace
@@ -147,11 +111,11 @@ private:
 Status QueueReadOnce(Quorn::AsyncFileReader& reader, uint64_t offset, std::span<uint8_t> destination,
                      Quorn::AsyncFileReader::Completion completion)
 {
-    const auto read = std::make_shared<AnsweredRead>(std::move(completion));
-    const Status status = reader.QueueReadRequest(
-        offset, destination, [read](const Quorn::Transfer& transfer) { read->Complete(transfer); });
-    read->Answer(status == Status::Ok);
-    return status;
+    return ReadsInFlight::Get().Queue(std::move(completion), [&](void* ticket) {
+        return reader.QueueReadRequest(offset, destination, [ticket](const Quorn::Transfer& transfer) {
+            ReadsInFlight::Get().Complete(ticket, transfer);
+        });
+    });
 }
 
 std::shared_ptr<AsyncFile> AsyncFile::Open(const AsyncFileReaderSuite* suite, const StringSuite* strings,
@@ -167,12 +131,16 @@ std::shared_ptr<AsyncFile> AsyncFile::Open(const AsyncFileReaderSuite* suite, co
 Status AsyncFile::QueueRead(uint64_t offset, std::span<uint8_t> destination,
                             AsyncFileReaderSuite::Completion* completion, void* context) const
 {
-    ReadsInFlight& reads = ReadsInFlight::Get();
-    void* ticket = reads.Begin(completion, context);
-    const Status status = mSuite.queueRead(mHandle, offset, static_cast<uint32_t>(destination.size()),
-                                           destination.data(), ReadsInFlight::OnComplete, ticket);
-    reads.Answered(ticket, status == Status::Ok);
-    return status;
+    const auto size = static_cast<uint32_t>(destination.size());
+    const auto finish = [completion, context, size](const Quorn::Transfer& transfer) {
+        completion(context, transfer.status, static_cast<uint32_t>(transfer.byteCount), size);
+    };
+    const auto onComplete = [](void* ticket, Status status, uint32_t bytesRead, uint32_t /*bytesRequested*/) {
+        ReadsInFlight::Get().Complete(ticket, {status, bytesRead});
+    };
+    return ReadsInFlight::Get().Queue(finish, [&](void* ticket) {
+        return mSuite.queueRead(mHandle, offset, size, destination.data(), onComplete, ticket);
+    });
 }
 
 HostResult AsyncFile::Read(uint64_t offset, std::span<uint8_t> destination,

@@ -66,6 +66,44 @@ TEST_P(AsyncFileTest, AReadThatTheFileLibraryRefusesNeverCompletes)
     EXPECT_THAT(bytes, testing::ElementsAre('2', '3', '4', '5'));
 }
 
+// A host that completes each read on the calling thread, before it answers, as often as it is told to.
+struct EagerHost {
+    inline static int completions = 0;
+    inline static Status answer = Status::Ok;
+
+    static Status Close(AsyncFileHandle) { return Status::Ok; }
+    static Status QueueRead(AsyncFileHandle, uint64_t, uint32_t size, void*,
+                            AsyncFileReaderSuite::Completion* completion, void* context)
+    {
+        for (int sent = 0; sent < completions; ++sent)
+            completion(context, Status::Ok, size, size);
+        return answer;
+    }
+};
+
+TEST(AsyncFileOrder, ACompletionBeforeTheAnswerWaitsForItAndRunsOnceIfTheReadWasAccepted)
+{
+    struct Case {
+        int sent;
+        Status answer;
+        int expected;
+    };
+    const AsyncFileReaderSuite suite{nullptr, EagerHost::Close, EagerHost::QueueRead};
+    const AsyncFile file(suite, AsyncFileHandle{1});
+    std::array<uint8_t, 4> bytes{};
+    for (const auto [sent, answer, expected] : {Case{1, Status::Ok, 1}, Case{2, Status::Ok, 1},
+                                                Case{1, Status::Failed, 0}, Case{0, Status::Failed, 0}}) {
+        EagerHost::completions = sent;
+        EagerHost::answer = answer;
+        std::atomic<int> count = 0;
+        const auto counting = [](void* context, Status, uint32_t, uint32_t) {
+            ++*static_cast<std::atomic<int>*>(context);
+        };
+        EXPECT_EQ(file.QueueRead(0, bytes, counting, &count), answer);
+        EXPECT_EQ(count, expected) << sent << " completions, answered " << static_cast<int>(answer);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, AsyncFileTest,
                          testing::Values(Host::Profile::Friendly, Host::Profile::Strict),
                          [](const auto& info) {
