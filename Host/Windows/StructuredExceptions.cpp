@@ -22,13 +22,18 @@ struct sigaction gEarlierActions[NSIG];
 // Not the default model, under which a thread's first access may allocate, as a signal handler must not.
 [[gnu::tls_model("initial-exec")]] thread_local sigjmp_buf* gInnermostGuard = nullptr;
 
-// A fault outside any guard, or a signal that someone sent, goes to whoever had it before us.
+// A fault outside any guard, or a signal that someone sent, goes to whoever had it before us. Our handler
+// stays in place, so that the guards still catch the faults that come after.
 void OnFault(int signal, siginfo_t* info, void* context)
 {
     const bool isFromProcessor = info->si_code > 0;
     if (gInnermostGuard && isFromProcessor) siglongjmp(*gInnermostGuard, signal);
     const struct sigaction& earlier = gEarlierActions[signal];
     if (earlier.sa_flags & SA_SIGINFO) return earlier.sa_sigaction(signal, info, context);
+    if (earlier.sa_handler == SIG_IGN && !isFromProcessor) return;
+    if (earlier.sa_handler != SIG_DFL && earlier.sa_handler != SIG_IGN) return earlier.sa_handler(signal);
+    // What is left ends the process: the default action, or a processor fault, which the system won't let
+    // anyone ignore once the instruction runs again.
     sigaction(signal, &earlier, nullptr);
     if (!isFromProcessor) raise(signal);
 }

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <csignal>
+
+#include <unistd.h>
 
 using namespace Windows;
 using namespace Testing;
@@ -36,7 +39,51 @@ public:
     std::vector<ExceptionCode> seen;
 };
 
+// Stands for a handler that another library installed before the first guard ran: it recovers from its own
+// faults and lets signals that someone sends pass.
+volatile sig_atomic_t gEarlierHeard = 0;
+sigjmp_buf* volatile gEarlierRecovery = nullptr;
+
+void EarlierHandler(int)
+{
+    gEarlierHeard = gEarlierHeard + 1;
+    if (gEarlierRecovery) siglongjmp(*gEarlierRecovery, 1);
+    constexpr int kGuardLostItsHandler = 3; // a guarded fault came here, and would come again for ever
+    if (gEarlierHeard > 2) _exit(kGuardLostItsHandler);
+}
+
+// Exits with 0 when every guarded fault was caught, around a fault and a signal that went to the earlier
+// handler.
+[[noreturn]] void FaultInsideAndOutsideInTurn()
+{
+    struct sigaction earlier{};
+    earlier.sa_handler = EarlierHandler;
+    earlier.sa_flags = SA_NODEFER;
+    sigaction(SIGSEGV, &earlier, nullptr);
+
+    Filters filters;
+    const auto accept = filters.Answering(kExceptionExecuteHandler);
+    bool isCaught = !TryExcept(Fault, accept);
+    sigjmp_buf recovery;
+    if (sigsetjmp(recovery, 1) == 0) {
+        gEarlierRecovery = &recovery;
+        Fault();
+    }
+    gEarlierRecovery = nullptr;
+    isCaught = !TryExcept(Fault, accept) && isCaught;
+    raise(SIGSEGV);
+    isCaught = !TryExcept(Fault, accept) && !TryExcept(Fault, accept) && isCaught;
+    _exit(isCaught && gEarlierHeard == 2 ? 0 : 1);
+}
+
 } // namespace
+
+TEST(GuardDeathTest, FaultsThatAnEarlierHandlerHearsLeaveTheGuardsCatching)
+{
+    // In a process of its own, so that the earlier handler is there before the first guard.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FaultInsideAndOutsideInTurn(), testing::ExitedWithCode(0), "");
+}
 
 TEST(Guard, TheInnermostGuardWhoseFilterAcceptsTakesEachFailure)
 {
