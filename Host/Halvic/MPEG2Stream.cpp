@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <future>
 #include <utility>
@@ -155,9 +156,13 @@ int32_t bufstream::Height() const
 {
     const Sequence* sequence = mSequence ? &*mSequence : nullptr;
     if (mCursor < mPictures.size() && mPictures[mCursor].sequence) sequence = &*mPictures[mCursor].sequence;
-    if (!sequence) return 0;
+    return sequence ? sequence->WrittenRows() : 0;
+}
+
+int bufstream::Sequence::WrittenRows() const
+{
     // A real decoder may write every row that it decodes, which is a whole number of macroblocks.
-    return Host::GetConfiguration().Strict() ? sequence->codedHeight : sequence->height;
+    return Host::GetConfiguration().Strict() ? codedHeight : height;
 }
 
 // A picture ends where the headers of the next begin, and a first field goes on into its second.
@@ -346,6 +351,8 @@ void bufstream::GiveUpAtNext()
 bool bufstream::NextPicture(int32_t& temporalReference, int32_t& pictureType)
 {
     if (mCursor >= mPictures.size()) return false;
+    // The caller made room for as many rows as it was told before it asked for the picture.
+    const int rows = Height();
     const size_t index = mCursor++;
     temporalReference = mPictures[index].temporalReference;
     pictureType = mPictures[index].type;
@@ -369,7 +376,7 @@ bool bufstream::NextPicture(int32_t& temporalReference, int32_t& pictureType)
     }
     if (!frame) return false;
     if (!mPending.valid() && index < mNext && mNext < mPictures.size()) StartDecodingNext();
-    return Write(*frame);
+    return Write(*frame, rows);
 }
 
 // What the decoder holds of the buffer is taken out at once, so that the first picture that it has to decode
@@ -455,6 +462,38 @@ bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destina
     return isWhole;
 }
 
+// The buffer of the frame's that holds this byte.
+const AVBufferRef* BufferHolding(const AVFrame& frame, const uint8_t* byte)
+{
+    const auto holds = [byte](const AVBufferRef* buffer) {
+        return buffer && byte >= buffer->data && byte < buffer->data + buffer->size;
+    };
+    const auto found = std::ranges::find_if(frame.buf, holds);
+    if (found != std::end(frame.buf)) return *found;
+    const std::span extended(frame.extended_buf, frame.extended_buf ? frame.nb_extended_buf : 0);
+    const auto extra = std::ranges::find_if(extended, holds);
+    return extra != extended.end() ? *extra : nullptr;
+}
+
+// How many rows of the picture the frame's memory holds, whole rows in every plane.
+int RowsInMemory(const AVFrame& frame)
+{
+    const AVPixFmtDescriptor* format = Libav::av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    if (!format || format->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL)) return 0;
+    int rows = INT_MAX;
+    for (int index = 0; index < format->nb_components; ++index) {
+        const int plane = format->comp[index].plane;
+        const AVBufferRef* buffer = BufferHolding(frame, frame.data[plane]);
+        if (!buffer || frame.linesize[plane] <= 0) return 0;
+        const ptrdiff_t bytes = buffer->data + buffer->size - frame.data[plane];
+        const bool isChroma = (index == 1 || index == 2) && !(format->flags & AV_PIX_FMT_FLAG_RGB);
+        const int64_t planeRows = bytes / frame.linesize[plane];
+        rows = static_cast<int>(
+            std::min<int64_t>(rows, isChroma ? planeRows << format->log2_chroma_h : planeRows));
+    }
+    return rows;
+}
+
 bool HasChromaOf(const HostPixels::Format& format, int32_t chromaFormat)
 {
     constexpr int32_t kChroma420 = 1;
@@ -465,8 +504,17 @@ bool HasChromaOf(const HostPixels::Format& format, int32_t chromaFormat)
 
 } // namespace
 
-// The picture goes into the destination at its own size, as far as the rows are wide enough.
-bool bufstream::Write(const AVFrame& frame)
+// The rows that the decoder wrote of the frame: as a real decoder would, whole macroblocks when the frame is
+// as the sequence says, else only the frame's own; and never more than its memory holds.
+int bufstream::DecodedRows(const AVFrame& frame) const
+{
+    const bool isAsSequence = frame.width == mSequence->width && frame.height == mSequence->height;
+    return std::min(isAsSequence ? mSequence->WrittenRows() : frame.height, RowsInMemory(frame));
+}
+
+// The picture fills the rows that the caller was promised, as wide as its rows are. A header may claim
+// another size than the decoder found, and what it decoded may then be too small: that picture fails.
+bool bufstream::Write(const AVFrame& frame, int rows)
 {
     const HostPixels::Format format =
         HostPixels::DescribeRendererFormat(static_cast<uint32_t>(mParameters.rendererCode));
@@ -477,13 +525,11 @@ bool bufstream::Write(const AVFrame& frame)
 
     // The rows say how wide the destination is. A narrower picture can't fill it.
     constexpr int kPair = 2;
-    const int rowWidth = static_cast<int>(std::abs(mRowBytes[0]) * kPair / format.RowBytes(kPair));
+    const int width = static_cast<int>(std::abs(mRowBytes[0]) * kPair / format.RowBytes(kPair));
+    if (width <= 0 || rows <= 0 || frame.width < width || DecodedRows(frame) < rows) return false;
     Lmb::DecodedPicture picture(frame, code);
-    if (picture.width < rowWidth) return false;
-    const int width = rowWidth;
     picture.width = width;
-    picture.height = frame.height == mSequence->height ? Height() : frame.height;
-    if (width <= 0 || picture.height <= 0) return false;
+    picture.height = rows;
 
     const Lmb::Picture destination{mPlanes[0], mRowBytes[0], width, picture.height, code};
     const auto planes = format.Planes(mRowBytes[0], picture.height);

@@ -51,6 +51,8 @@ private:
         int width = 0;
         int height = 0;
         int codedHeight = 0; // a whole number of macroblocks, or of pairs of them for fields
+
+        int WrittenRows() const;
     };
 
     // A frame picture or a pair of field pictures, with the headers before it.
@@ -86,7 +88,8 @@ private:
     void Settle();
     void ForgetReferences();
     const AVFrame* FindReference(const CodedPicture& picture) const;
-    bool Write(const AVFrame& frame);
+    int DecodedRows(const AVFrame& frame) const;
+    bool Write(const AVFrame& frame, int rows);
     bool WriteThroughCopy(Lmb::DecodedPicture& picture, HostPixelFormat format, int width);
 
     Parameters mParameters;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace Testing {
@@ -216,6 +218,138 @@ TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
         int32_t temporalReference = 0;
         int32_t type = 0;
         EXPECT_FALSE(decoder.GetNextPicture(temporalReference, type)) << "the buffer is over";
+    }
+}
+
+// Small intra pictures of sizes that a header may change between.
+struct SmallPictures {
+    int width;
+    int height;
+    std::filesystem::path clip =
+        GeneratedClip("halvic-" + std::to_string(width) + "x" + std::to_string(height) + ".m2v",
+                      "-f lavfi -i testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) +
+                          ":r=25 -frames:v 2 -c:v mpeg2video -g 1");
+    Bytes stream = ReadBytes(clip);
+    Bytes expected = FfmpegOutput(clip, "-pix_fmt yuv420p -f rawvideo");
+
+    // Each picture with the headers before it.
+    std::vector<Bytes> Pictures() const
+    {
+        constexpr std::array<uint8_t, 4> kSequenceStart{0, 0, 1, 0xB3};
+        std::vector<Bytes> pictures;
+        for (auto at = std::ranges::search(stream, kSequenceStart).begin(); at != stream.end();) {
+            const auto next =
+                std::ranges::search(at + 1, stream.end(), kSequenceStart.begin(), kSequenceStart.end())
+                    .begin();
+            pictures.emplace_back(at, next);
+            at = next;
+        }
+        return pictures;
+    }
+    std::span<const uint8_t> Expected(int picture) const
+    {
+        const size_t size = size_t{1} * width * height * 3 / 2;
+        return std::span(expected).subspan(picture * size, size);
+    }
+};
+
+// The picture's sequence header made to claim another size, with its marker bit cleared, so that libavcodec
+// refuses it and decodes the picture at the size that it had.
+Bytes WithRefusedSize(Bytes picture, int width, int height)
+{
+    constexpr size_t kSize = 4;
+    constexpr size_t kMarker = 10;
+    constexpr uint8_t kMarkerBit = 0x20;
+    picture[kSize] = static_cast<uint8_t>(width >> 4);
+    picture[kSize + 1] = static_cast<uint8_t>((width & 0x0F) << 4 | height >> 8);
+    picture[kSize + 2] = static_cast<uint8_t>(height);
+    picture[kMarker] &= ~kMarkerBit;
+    return picture;
+}
+
+// A picture is written at the size that the decoder found, into the rows that GetHeight gave for it: never
+// past the frame that libavcodec decoded, nor past the caller's buffer. One that is smaller than the header
+// claims can't fill those rows, and fails.
+class MPEG2DecoderSizes : public testing::Test {
+protected:
+    void TearDown() override { Host::GetConfiguration() = {}; }
+};
+
+TEST_F(MPEG2DecoderSizes, WritesOnlyWhatWasDecodedIntoWhatWasPromised)
+{
+    constexpr int kSmallWidth = 32;
+    const SmallPictures small{kSmallWidth, 16};
+    const SmallPictures large{kSmallWidth, 64};
+    const std::vector<Bytes> smallPictures = small.Pictures();
+    const std::vector<Bytes> largePictures = large.Pictures();
+    ASSERT_EQ(smallPictures.size(), 2);
+    ASSERT_EQ(largePictures.size(), 2);
+
+    struct Expected {
+        int32_t rows;
+        std::optional<std::span<const uint8_t>> pixels; // none for a picture that fails
+    };
+    struct Case {
+        std::string name;
+        std::vector<Bytes> pictures;
+        std::vector<Expected> expected;
+    };
+    const std::vector<Case> cases{
+        {"a new size",
+         {smallPictures[0], largePictures[1]},
+         {{16, small.Expected(0)}, {64, large.Expected(1)}}},
+        {"a size that the decoder refuses",
+         {smallPictures[0], WithRefusedSize(smallPictures[1], large.width, large.height)},
+         {{16, small.Expected(0)}, {64, std::nullopt}}},
+    };
+
+    constexpr uint8_t kUntouched = 0xA5;
+    const HostPixels::Format format = HostPixels::Describe(Pixels::kMPEG2PlanarFields_709);
+    for (const bool isStrict : {false, true}) {
+        Host::GetConfiguration().profile = isStrict ? Host::Profile::Strict : Host::Profile::Friendly;
+        const LmbPixelFormat code =
+            Lmb_ZEBPixelFormatToLmbPixelFormat(Ost::SDKToKlsPixelFormat(Pixels::kMPEG2PlanarFields_709));
+        const MainConceptDecoder::Parameters parameters{
+            4, 1, {3, 0, 0, 0}, static_cast<int32_t>(code), {1, 1}};
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.name + (isStrict ? ", strict" : ", friendly"));
+            DecoderStreamPtr stream = MPEG2Decoder::CreateDecoder(parameters);
+            if (!stream) stream = MPEG2Decoder::CreateDecoder(parameters); // a strict SDK refuses the first
+            ASSERT_TRUE(stream);
+            MPEG2Decoder decoder(stream, parameters);
+            decoder.SetChromaFormat(1);
+            Bytes buffer;
+            for (const Bytes& picture : test.pictures)
+                buffer.insert(buffer.end(), picture.begin(), picture.end());
+            decoder.SetCompressedBuffer(buffer.data());
+            decoder.SetInfo(buffer.size());
+            ASSERT_TRUE(decoder.FindSequenceHeader());
+            ASSERT_TRUE(decoder.ProcessSequenceHeader());
+
+            for (const Expected& expected : test.expected) {
+                const int32_t rows = decoder.GetHeight();
+                ASSERT_EQ(rows, expected.rows);
+                // Room for more rows than promised shows any that are written past them.
+                Bytes picture(format.BufferSize(kSmallWidth, 4 * large.height), kUntouched);
+                uint8_t* planes[kLmbMaxPlanes] = {};
+                ptrdiff_t planeRowBytes[kLmbMaxPlanes] = {};
+                ASSERT_TRUE(
+                    Lmb_GetPlanarBuffers(picture.data(), code, kSmallWidth, rows, planes, planeRowBytes));
+                decoder.SetDestinationBuffer({planes[0], planes[1], planes[2]},
+                                             {static_cast<int32_t>(planeRowBytes[0]),
+                                              static_cast<int32_t>(planeRowBytes[1]),
+                                              static_cast<int32_t>(planeRowBytes[2])});
+                int32_t temporalReference = -1;
+                int32_t type = -1;
+                EXPECT_EQ(decoder.GetNextPicture(temporalReference, type), expected.pixels.has_value());
+
+                const size_t promised = format.BufferSize(kSmallWidth, rows);
+                EXPECT_TRUE(std::ranges::all_of(std::span(picture).subspan(promised),
+                                                [](uint8_t byte) { return byte == kUntouched; }));
+                if (expected.pixels)
+                    EXPECT_TRUE(std::ranges::equal(std::span(picture).first(promised), *expected.pixels));
+            }
+        }
     }
 }
 
