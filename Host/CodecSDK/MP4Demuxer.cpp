@@ -190,11 +190,6 @@ struct Demuxer {
 
 namespace {
 
-// This demultiplexer's meanings of the SDK's numbers.
-constexpr uint32_t kOptionFunction = 0x1003;
-constexpr uint32_t kSampleInfoOption = 0x201;
-constexpr size_t kDeliversSamples = 5; // a byte of the parser settings
-
 int32_t SetOption(Demuxer* demuxer, uint32_t option, const uint32_t* value)
 {
     if (!demuxer || !value || option != kSampleInfoOption) return Demuxer::kFailed;
@@ -367,7 +362,7 @@ int32_t GetSampleTable(Demuxer* demuxer, Parser parser, uint32_t streamIndex, ui
 
 void* GetFunction(uint32_t function)
 {
-    return function == kOptionFunction ? reinterpret_cast<void*>(&SetOption) : nullptr;
+    return function == kSetOptionFunction ? reinterpret_cast<void*>(&SetOption) : nullptr;
 }
 
 } // namespace MP4Demux

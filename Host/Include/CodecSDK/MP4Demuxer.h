@@ -8,6 +8,7 @@
 #include <CodecSDK/ImporterInfo.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace CodecSDK {
@@ -185,6 +186,19 @@ using Parser = int32_t; // above 0
 
 // The form of the function that sets one of the demultiplexer's options.
 using OptionFunction = int32_t(Demuxer* demuxer, uint32_t option, const uint32_t* value);
+
+// The numbers that a caller passes and the SDK gives their meaning. GetFunction(kSetOptionFunction) is an
+// OptionFunction, and kSampleInfoOption set to 1 has each sample followed by its SampleInfo;
+// kLookedUpFunction is asked for as well.
+inline constexpr uint32_t kSetOptionFunction = 0x1003;
+inline constexpr uint32_t kSampleInfoOption = 0x201;
+inline constexpr uint32_t kLookedUpFunction = 0x201;
+
+// The bytes of ParserSettings that are set to 1 for a parser of pictures and for one of sound. Without
+// kDeliversSamples a parser has nothing to give its output.
+inline constexpr size_t kDeliversSamples = 5;
+inline constexpr size_t kPictureParserBytes[] = {kDeliversSamples, 6, 8, 9};
+inline constexpr size_t kSoundParserBytes[] = {kDeliversSamples, 9};
 
 // Every operation that fails says why through the callbacks. Null when there is no memory.
 Demuxer* Create(const Callbacks& callbacks, uint32_t reserved, const DemuxerSettings* settings);

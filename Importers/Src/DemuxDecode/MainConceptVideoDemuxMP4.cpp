@@ -31,14 +31,8 @@ constexpr size_t kShortestPictureBytes = 7;
 constexpr size_t kSoundHeaderBytes = 7;
 constexpr size_t kUnitLengthBytes = 4;
 constexpr uint8_t kLongStartCode[] = {0, 0, 0, 1};
-// Numbers that the SDK gives their meaning: the option that is set through its function 0x1003, the function
-// 0x201 that is looked up as well, and the bytes of the two kinds of parser set-up.
-constexpr uint32_t kOptionFunction = 0x1003;
-constexpr uint32_t kOption = 0x201;
 constexpr uint32_t kOptionOn = 1;
-constexpr uint32_t kLookedUpFunction = 0x201;
-constexpr size_t kPictureParserBytes[] = {5, 6, 8, 9};
-constexpr size_t kSoundParserBytes[] = {5, 9};
+constexpr uint32_t kNoDescriptionFlags = 0;
 
 constexpr uint8_t kX264Signature[] = {0xdc, 0x45, 0xe9, 0xbd, 0xe6, 0xd9, 0x48, 0xb7,
                                       0x96, 0x2c, 0xd8, 0x20, 0xd9, 0x23, 0xee, 0xef};
@@ -200,9 +194,10 @@ bool MainConceptVideoDemuxMP4::OpenFile(const CodecSDK::FileAccess* access)
     mDemuxer.reset(MP4Demux::Create(Halvic::GetMCCallbacks(Halvic::CallbackKind::General), 0,
                                     access ? &mSettings : nullptr));
     if (!mDemuxer) return false;
-    if (auto* setOption = reinterpret_cast<MP4Demux::OptionFunction*>(MP4Demux::GetFunction(kOptionFunction)))
-        setOption(mDemuxer.get(), kOption, &kOptionOn);
-    std::ignore = MP4Demux::GetFunction(kLookedUpFunction);
+    if (auto* setOption =
+            reinterpret_cast<MP4Demux::OptionFunction*>(MP4Demux::GetFunction(MP4Demux::kSetOptionFunction)))
+        setOption(mDemuxer.get(), MP4Demux::kSampleInfoOption, &kOptionOn);
+    std::ignore = MP4Demux::GetFunction(MP4Demux::kLookedUpFunction);
 
     if (Quorn::PathUtils::IsNormalizedPath(mPath)) mPath = Quorn::PathUtils::Win::StripUNC(mPath);
     if (MP4Demux::OpenFile(mDemuxer.get(), 0, zebcore::string::UTF16to8(mPath).c_str()) != 0) {
@@ -230,7 +225,6 @@ bool MainConceptVideoDemuxMP4::ChooseStreams(const MPEGDecodeOptions& options)
         Track& track = isVideo ? mVideo : mAudio;
         track.index = index;
         track.info = info;
-        if (isVideo) mFrameCount = static_cast<uint32_t>(info.sampleCount.Get());
     }
     if (mVideo.index != kNone) return true;
     IMPORTER_TRACE(kEngineTrace, 6, "HW Decode not possible, falling back to software");
@@ -239,8 +233,8 @@ bool MainConceptVideoDemuxMP4::ChooseStreams(const MPEGDecodeOptions& options)
 
 bool MainConceptVideoDemuxMP4::AddParsers()
 {
-    const CodecSDK::ParserSettings forPictures = ParserSettingsWith(kPictureParserBytes);
-    const CodecSDK::ParserSettings forSound = ParserSettingsWith(kSoundParserBytes);
+    const CodecSDK::ParserSettings forPictures = ParserSettingsWith(MP4Demux::kPictureParserBytes);
+    const CodecSDK::ParserSettings forSound = ParserSettingsWith(MP4Demux::kSoundParserBytes);
     if (mVideo.index != kNone) mVideo.parser = MP4Demux::NewParser(mDemuxer.get(), &forPictures);
     if (mAudio.index != kNone) mAudio.parser = MP4Demux::NewParser(mDemuxer.get(), &forSound);
     if (mVideo.parser <= 0 && mAudio.parser <= 0) {
@@ -331,14 +325,14 @@ VideoStatus MainConceptVideoDemuxMP4::GetAudioFormat(AudioStreamFormat& format)
         return VideoStatus::Unavailable;
     }
     const int64_t rate = SoundFormat()->sampleRate;
-    std::vector<int64_t> positions(mAudioSampleTable.size());
-    for (size_t packet = 0; packet < positions.size(); ++packet)
-        positions[packet] = FrameOfTime(mAudioSampleTable[packet].timeStamp, rate);
+    mAudioPositions.resize(mAudioSampleTable.size());
+    for (size_t packet = 0; packet < mAudioPositions.size(); ++packet)
+        mAudioPositions[packet] = FrameOfTime(mAudioSampleTable[packet].timeStamp, rate);
     const int64_t firstTime = mAudioSampleTable.empty() ? 0 : mAudioSampleTable.front().timeStamp.Get();
     format = {.streamType = mAudio.Type(),
               .length = std::llround(static_cast<double>(rate) * mAudio.info.duration),
               .start = rate * firstTime / CodecSDK::kDemuxerTicksPerSecond,
-              .samplesPerPacket = UsualStep(positions),
+              .samplesPerPacket = UsualStep(mAudioPositions),
               .samples = *SoundFormat()};
     return VideoStatus::Ok;
 }
@@ -350,8 +344,8 @@ int64_t MainConceptVideoDemuxMP4::GetAudioSampleValue(int64_t index) const
 
 std::optional<int64_t> MainConceptVideoDemuxMP4::GetAudioSamplePosition(int64_t index) const
 {
-    if (index < 0 || index >= GetAudioSampleCount() || !SoundFormat()) return std::nullopt;
-    return FrameOfTime(mAudioSampleTable[index].timeStamp, SoundFormat()->sampleRate);
+    if (index < 0 || index >= std::ssize(mAudioPositions)) return std::nullopt;
+    return mAudioPositions[index];
 }
 
 // ---- Seeking
@@ -362,10 +356,17 @@ std::optional<CodecSDK::SeekRequest> MainConceptVideoDemuxMP4::Ask(const Track& 
     if (!mDemuxer || track.parser <= 0) return std::nullopt;
     CodecSDK::SeekRequest request{.parser = static_cast<uint32_t>(track.parser),
                                   .streamIndex = static_cast<uint32_t>(track.index),
-                                  .target = target};
-    request.findsNextKeyFrame = question == Question::NextKeyFrame;
-    request.findsPreviousKeyFrame = question == Question::PreviousKeyFrame;
-    return MP4Demux::Seek(mDemuxer.get(), &request) == 0 ? std::optional(request) : std::nullopt;
+                                  .target = target,
+                                  .describes = question == Question::Describe,
+                                  .findsNextKeyFrame = question == Question::NextKeyFrame,
+                                  .findsPreviousKeyFrame = question == Question::PreviousKeyFrame};
+    // The SDK may describe the frame in the record as well; the answers that count are in the request.
+    SeekInformationRecord described;
+    const int32_t status =
+        question == Question::Describe
+            ? MP4Demux::SeekInformation(mDemuxer.get(), &request, &described, kNoDescriptionFlags)
+            : MP4Demux::Seek(mDemuxer.get(), &request);
+    return status == 0 ? std::optional(request) : std::nullopt;
 }
 
 bool MainConceptVideoDemuxMP4::Seek(int64_t packet)
@@ -415,25 +416,18 @@ std::optional<DisplayIndex> MainConceptVideoDemuxMP4::FindKeyFrame(DisplayIndex 
 
 std::optional<SampleLocation> MainConceptVideoDemuxMP4::SeekInfo(DisplayIndex target)
 {
-    if (!mDemuxer || mVideo.parser <= 0) return std::nullopt;
-    CodecSDK::SeekRequest request{.parser = static_cast<uint32_t>(mVideo.parser),
-                                  .streamIndex = static_cast<uint32_t>(mVideo.index),
-                                  .target = target.Get(),
-                                  .describes = 1};
-    SeekInformationRecord record;
-    if (MP4Demux::SeekInformation(mDemuxer.get(), &request, &record, 0) != 0) {
+    const std::optional<CodecSDK::SeekRequest> answer = Ask(mVideo, target.Get(), Question::Describe);
+    if (!answer) {
         IMPORTER_TRACE(kEngineTrace, 5, "seekInfo failed. Target: ", target, " in file ", mPath);
         return std::nullopt;
     }
-    if (request.frame != target.Get()) {
+    if (answer->frame != target.Get()) {
         IMPORTER_TRACE(kEngineTrace, 5, "seekInfo target mismatch. Target: ", target, " Found ",
-                       request.frame.Get(), " in file ", mPath);
+                       answer->frame.Get(), " in file ", mPath);
         return std::nullopt;
     }
-    record = {request.codingIndex, request.frame, request.fileOffset, request.keyCodingIndex,
-              request.keyFrame};
-    return SampleLocation{CodingIndex(record.codingIndex), target, record.fileOffset,
-                          CodingIndex(record.keyCodingIndex), DisplayIndex(record.keyFrame)};
+    return SampleLocation{CodingIndex(answer->codingIndex), target, answer->fileOffset,
+                          CodingIndex(answer->keyCodingIndex), DisplayIndex(answer->keyFrame)};
 }
 
 // ---- Reading

@@ -36,7 +36,7 @@ public:
     int64_t GetAudioSampleCount() const override { return std::ssize(mAudioSampleTable); }
     int64_t GetAudioSampleValue(int64_t index) const override;
     std::optional<int64_t> GetAudioSamplePosition(int64_t index) const override;
-    uint32_t GetFrameCount() const override { return mFrameCount; }
+    uint32_t GetFrameCount() const override { return static_cast<uint32_t>(mVideo.info.sampleCount.Get()); }
 
 private:
     static constexpr int32_t kNone = -1;
@@ -54,7 +54,7 @@ private:
         CodecSDK::StreamType Type() const { return info.type; }
         std::span<const uint8_t> Header() const { return {info.header.Get(), info.headerSize.Get()}; }
     };
-    // What the SDK's description of a frame comes to.
+    // The record that the SDK is given with a request to describe a frame.
     struct SeekInformationRecord {
         Packed<uint32_t> codingIndex;
         Packed<uint32_t> frame;
@@ -75,7 +75,7 @@ private:
     bool ReadPictureFormat();
     const CodecSDK::VideoFormat* PictureFormat() const;
     const CodecSDK::AudioFormat* SoundFormat() const;
-    enum class Question { Move, NextKeyFrame, PreviousKeyFrame };
+    enum class Question { Move, NextKeyFrame, PreviousKeyFrame, Describe };
     // The SDK's answer in the request.
     std::optional<CodecSDK::SeekRequest> Ask(const Track& track, uint64_t target, Question question);
 
@@ -93,9 +93,9 @@ private:
     Track mVideo;
     Track mAudio;
     std::unique_ptr<Demuxer, FreeDemuxer> mDemuxer; // after the outputs, which must outlive it
-    uint32_t mFrameCount = 0;
-    VideoStreamInfo mCoded; // as the parameter sets have it
+    VideoStreamInfo mCoded;                         // as the parameter sets have it
     std::vector<CodecSDK::AudioSampleEntry> mAudioSampleTable;
+    std::vector<int64_t> mAudioPositions; // of each packet, in samples, as the table's times place them
     bool mHighBitDepthAllowed = false;
     bool mHasEncoderSignature = false;
 
