@@ -251,19 +251,13 @@ bool DecoderSession::UpdateDecoderFormat(const Importer::Frame& frame, bool full
     };
     const auto number = [](auto value) { return static_cast<int32_t>(value); };
 
-    HostRect area;
-    HostPixelFormat pixelFormat = "badf"_pixels;
-    Importer::Frame::Aspect aspect{0, 0};
-    frames->getBounds(frame.Get(), &area);
-    frames->getPixelFormat(frame.Get(), &pixelFormat);
-    frames->getPixelAspect(frame.Get(), &aspect.numerator, &aspect.denominator);
-
+    const FrameFormat given = frame.Format(frames);
     std::pair bounds{mFormat.frame.width, mFormat.frame.height};
-    const bool newBounds = Update("bounds", bounds, {area.Width(), area.Height()}, pair);
+    const bool newBounds = Update("bounds", bounds, {given.width, given.height}, pair);
     std::tie(mFormat.frame.width, mFormat.frame.height) = bounds;
-    const bool newFormat =
-        pixelFormat != HostPixelFormat{} && Update("format", mFormat.frame.pixelFormat, pixelFormat, number);
-    const bool newAspect = Update("aspect ratio", mFormat.aspect, aspect, pair);
+    const bool newFormat = given.pixelFormat != HostPixelFormat{} &&
+                           Update("format", mFormat.frame.pixelFormat, given.pixelFormat, number);
+    const bool newAspect = Update("aspect ratio", mFormat.aspect, frame.PixelAspect(frames), pair);
     const bool newResolution = Update("resolution", mFormat.resolution, fullResolution ? 0 : 1, number);
     return newFormat || newAspect || (mDecoderVendor == CodecVendor::Nvidia && (newBounds || newResolution));
 }

@@ -21,9 +21,14 @@ Frame CreateWith(auto QpixCreator2Suite::* function, auto... arguments)
     return Frame(frame);
 }
 
+void Query(const QpixSuite* suite, Qpix frame, auto QpixSuite::* function, auto... arguments)
+{
+    if (suite && frame) (suite->*function)(frame, arguments...);
+}
+
 void Query(Qpix frame, auto QpixSuite::* function, auto... arguments)
 {
-    if (const auto* suite = GetQpixSuite(); suite && frame) (suite->*function)(frame, arguments...);
+    Query(GetQpixSuite(), frame, function, arguments...);
 }
 
 } // namespace
@@ -176,17 +181,27 @@ int32_t Frame::RowBytes() const
 
 FrameFormat Frame::Format() const
 {
+    return Format(GetQpixSuite());
+}
+
+FrameFormat Frame::Format(const QpixSuite* suite) const
+{
     HostRect bounds;
     HostPixelFormat pixelFormat{};
-    Query(Get(), &QpixSuite::getBounds, &bounds);
-    Query(Get(), &QpixSuite::getPixelFormat, &pixelFormat);
+    Query(suite, Get(), &QpixSuite::getBounds, &bounds);
+    Query(suite, Get(), &QpixSuite::getPixelFormat, &pixelFormat);
     return {bounds.Width(), bounds.Height(), pixelFormat};
 }
 
 Frame::Aspect Frame::PixelAspect() const
 {
+    return PixelAspect(GetQpixSuite());
+}
+
+Frame::Aspect Frame::PixelAspect(const QpixSuite* suite) const
+{
     Aspect aspect{0, 0};
-    Query(Get(), &QpixSuite::getPixelAspect, &aspect.numerator, &aspect.denominator);
+    Query(suite, Get(), &QpixSuite::getPixelAspect, &aspect.numerator, &aspect.denominator);
     return aspect;
 }
 

@@ -56,6 +56,9 @@ public:
     int32_t RowBytes() const;
     FrameFormat Format() const;
     Aspect PixelAspect() const;
+    // The same through a frame suite that the caller was handed, which may not be the importer's own.
+    FrameFormat Format(const QpixSuite* suite) const;
+    Aspect PixelAspect(const QpixSuite* suite) const;
     Importer::Picture Picture(BufferAccess access = BufferAccess::ReadWrite) const;
 
 private:
