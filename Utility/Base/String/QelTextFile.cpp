@@ -1,6 +1,5 @@
 #include "QelTextFile.h"
 
-#include "CQelPosixFile.h"
 #include "CQelTime.h"
 
 #include <Windows/FileIO.h>
@@ -41,6 +40,14 @@ void RemoveAbandonedDrafts(const std::u16string& path)
     }
 }
 
+// With `isSynced`, the bytes are on the disk once it answers true.
+bool WriteTextAt(std::u16string_view systemPath, const CQelString& text, bool rawBytes, bool isSynced)
+{
+    Windows::Stream file = Windows::Stream::Open(systemPath, rawBytes ? u"wb" : u"wt");
+    const bool written = file.Write(text) && (!isSynced || file.Flush());
+    return file.Close() && written;
+}
+
 } // namespace
 
 std::optional<CQelString> QelReadTextFile(const CQelString& path)
@@ -60,8 +67,8 @@ std::optional<CQelString> QelReadTextFile(const CQelString& path)
 
 bool QelWriteTextFile(const CQelString& path, const CQelString& text, bool rawBytes)
 {
-    CQelPosixFile file;
-    return file.Open(path, rawBytes ? "wb" : "wt") && file.Write(text) && file.Close();
+    const auto systemPath = path.ToExactUTF16();
+    return systemPath && WriteTextAt(*systemPath, text, rawBytes, false);
 }
 
 bool QelReplaceTextFile(const CQelString& path, const CQelString& text)
@@ -76,9 +83,7 @@ bool QelReplaceTextFile(const CQelString& path, const CQelString& text)
     const std::u16string draft =
         *target + CQelString::Formatted(kDraftSuffix, std::random_device()()).ToUTF16();
     // Synced before it takes the file's place: otherwise a power cut could leave the name with no content.
-    Windows::Stream file = Windows::Stream::Open(draft, u"wt");
-    const bool written = file.Write(text) && file.Flush();
-    if (file.Close() && written && Windows::MoveFileReplacing(draft, *target)) {
+    if (WriteTextAt(draft, text, false, true) && Windows::MoveFileReplacing(draft, *target)) {
         RemoveAbandonedDrafts(*target);
         return true;
     }
