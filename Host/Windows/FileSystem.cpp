@@ -1,5 +1,6 @@
 #include <Windows/FileSystem.h>
 
+#include "FileDescriptor.h"
 #include "LastError.h"
 #include "PosixPath.h"
 
@@ -71,11 +72,9 @@ bool TakeAccessRights(const std::string& replacement, const std::string& replace
 bool SyncFolderOf(const std::string& path)
 {
     const fs::path folder = fs::path(path).parent_path();
-    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    const bool synced = fsync(descriptor) == 0;
-    close(descriptor);
-    return synced;
+    const Host::FileDescriptor descriptor(
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return descriptor && fsync(descriptor.Get()) == 0;
 }
 
 } // namespace
