@@ -17,20 +17,31 @@ constexpr uint32_t kDeleteRetryPauseMs = 100;
 constexpr uint64_t kLargestCopyChunk = 1024 * 1024 * 1024;
 constexpr const char* kWriteProbeName = ".qelmar.test";
 
-// Paths are joined as they are: normalising "a\..\*" would turn it into a search of the root. A name that
-// doesn't come back from the library's text exactly as listed would lead to some other file, so it stops the
-// removal.
+// As DeleteFileRetrying, for a path that has been converted already.
+bool DeleteRetrying(const CQelString& path, const std::u16string& systemPath)
+{
+    for (int attempt = 1; !Windows::RemoveFile(systemPath); ++attempt) {
+        if (attempt == kDeleteAttempts || !FileExists(path, true)) return false;
+        Windows::SleepFor(kDeleteRetryPauseMs);
+    }
+    return true;
+}
+
+// The folder's path is carried in both forms, so that only the names are converted. Paths are joined as they
+// are: normalising "a\..\*" would turn it into a search of the root. A name that doesn't come back from the
+// library's text exactly as listed would lead to some other file, so it stops the removal.
 bool RemoveTreeAt(const CQelString& folder, const std::u16string& path)
 {
-    if (Windows::IsLink(path)) return DeleteFileRetrying(folder);
+    if (Windows::IsLink(path)) return DeleteRetrying(folder, path);
 
     const auto entries = Windows::ListFolder(path);
     const auto remove = [&](const Windows::FolderEntry& entry) {
         if (entry.name == u"." || entry.name == u"..") return true;
-        const CQelString child = folder + "\\" + CQelString::FromUTF16(entry.name);
+        const CQelString name = CQelString::FromUTF16(entry.name);
+        if (name.ToUTF16() != entry.name) return false;
+        const CQelString child = folder + "\\" + name;
         const std::u16string childPath = path + u'\\' + entry.name;
-        if (child.ToExactUTF16() != childPath) return false;
-        return entry.isFolder ? RemoveTreeAt(child, childPath) : DeleteFileRetrying(child);
+        return entry.isFolder ? RemoveTreeAt(child, childPath) : DeleteRetrying(child, childPath);
     };
     return entries && std::ranges::all_of(*entries, remove) && Windows::RemoveEmptyFolder(path);
 }
@@ -130,12 +141,7 @@ bool RemoveFolderTree(CQelString folder, bool recursive)
 bool DeleteFileRetrying(const CQelString& path)
 {
     const auto systemPath = path.ToExactUTF16();
-    if (!systemPath) return false;
-    for (int attempt = 1; !Windows::RemoveFile(*systemPath); ++attempt) {
-        if (attempt == kDeleteAttempts || !FileExists(path, true)) return false;
-        Windows::SleepFor(kDeleteRetryPauseMs);
-    }
-    return true;
+    return systemPath && DeleteRetrying(path, *systemPath);
 }
 
 bool CopyFilePlain(const CQelString& source, const CQelString& destination, bool failIfExists)
