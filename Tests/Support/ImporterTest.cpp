@@ -2,6 +2,7 @@
 
 #include "Activity.h"
 #include "BuildFolder.h"
+#include "DescriptionHooks.h"
 #include "Ffmpeg.h"
 #include "HostConfiguration.h"
 #include "HostFrames.h"
@@ -74,8 +75,8 @@ void ResetHost()
     Host::GetFrameCache().SetBudget(Host::FrameCache::kDefaultBudget);
     Host::SetMediaCacheFolder({});
     Host::OfferAllSuites();
-    for (Host::FaultCountdown* fault :
-         {&Host::ReadFault(), &Host::FrameAllocationFault(), &Host::BlockAllocationFault()})
+    for (Host::FaultCountdown* fault : {&Host::ReadFault(), &Host::FrameAllocationFault(),
+                                        &Host::BlockAllocationFault(), &Host::DescriptionCopyFault()})
         fault->Disarm();
 }
 

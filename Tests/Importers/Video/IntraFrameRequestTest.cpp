@@ -1,5 +1,6 @@
 // What the intra-frame reader does about damage, other files, and hosts that do several things at once.
 #include "Activity.h"
+#include "DescriptionHooks.h"
 #include "Ffmpeg.h"
 #include "HostFrames.h"
 #include "HostReports.h"
@@ -51,6 +52,21 @@ TEST_F(IntraFrameRequests, ASampleIsReadOnceForAllItsFormats)
     for (const HostPixelFormat format : {Pixels::kXRGB8, Pixels::kBGRA8, "@le "_pixels})
         clip.ReadFrame({2, {.pixelFormat = format}});
     EXPECT_EQ(reads.Events().size(), 1U);
+}
+
+TEST_F(IntraFrameRequests, TheFirstDescriptionIsCopiedAtTheFirstSetUpAndIsNotNeededToDecode)
+{
+    Host::DescriptionCopyFault().FailNth(1);
+    const Recorder copies(Host::DescriptionCopies());
+    const Client::Clip clip = OpenMovie();
+    EXPECT_TRUE(copies.Events().empty());
+
+    EXPECT_EQ(IndexOf(clip.ReadFrame({0})), 0);
+    EXPECT_FALSE(Host::DescriptionCopyFault().IsArmed());
+    for (int32_t frame = 1; frame < kFrames; ++frame)
+        EXPECT_EQ(IndexOf(clip.ReadFrame({frame})), frame);
+    // The failed copy is made again at the next request, and the good one is kept.
+    EXPECT_EQ(copies.Events().size(), 2U);
 }
 
 TEST_F(IntraFrameRequests, ASampleCutShortFailsUntilTheFileHasGrown)

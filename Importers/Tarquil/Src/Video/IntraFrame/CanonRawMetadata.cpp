@@ -24,7 +24,9 @@ bool CanonRawMetadata::Load(const QT::IQTMovie& movie, const ClipFiles& files, Q
     if (mHasTrack) return IsComplete();
     const QT::TrackRef video =
         mContext->sampleDescription ? nullptr : FindFirstTrackOfType(movie, QT::kVideoMedia);
-    if (video) mContext->sampleDescription = CopyToBlock(video->GetDescription().data);
+    Ost::BinaryData description;
+    if (video && video->GetSampleDescriptionData(0, description) == QT::Status::Ok)
+        mContext->sampleDescription = CopyToBlock(description.Bytes());
     if (const QT::TrackRef track = FindFirstTrackOfType(movie, QT::kMetadataMedia)) {
         mHasTrack = true;
         mSamples = track->GetSamples(QT::SampleOrder::Presentation, scope).value;
@@ -50,14 +52,13 @@ std::optional<SampleLocation> CanonRawMetadata::LocateFrameMetadata(int32_t fram
 
 std::optional<CanonRawSettings> CanonRawMetadata::GetAsShotSettings()
 {
-    if (mAsShot || !IsComplete()) return mAsShot;
+    if (!IsComplete()) return std::nullopt;
     const Brasque::CompressedSample first = mReader.ReadSampleSync(mPath, mSamples, kMetadataKeyFlag);
     if (first.bytes.empty()) return std::nullopt;
 
     CanonRawSettings settings;
     if (Brasque::GetCanonAsShotSettings(*mContext, first.bytes, settings)) settings = settings.AsShot();
-    mAsShot = settings;
-    return mAsShot;
+    return settings;
 }
 
 } // namespace Tarquil

@@ -23,7 +23,7 @@ public:
 
     // The time is in the video track's units.
     std::optional<SampleLocation> LocateFrameMetadata(int32_t frame, uint64_t time);
-    // Read from the first frame's metadata, once. Nothing while that can't be had.
+    // Read from the first frame's metadata. Nothing while that can't be had.
     std::optional<CanonRawSettings> GetAsShotSettings();
 
     void Quiet() { mReader.CloseSharedReader(); }
@@ -34,7 +34,6 @@ private:
     QT::SampleTable mSamples;
     std::u16string mPath; // of the file that holds those samples, which needn't hold the pictures
     SharedReader mReader;
-    std::optional<CanonRawSettings> mAsShot;
 };
 
 } // namespace Tarquil

@@ -6,6 +6,7 @@
 #include "H264AccessUnit.h"
 #include "SampleReading.h"
 
+#include <Ostrel/BinaryData.h>
 #include <Ostrel/DecodeQueue.h>
 
 namespace Tarquil {
@@ -27,6 +28,7 @@ struct IFrameDecodeRequestParams {
     FourCC codec = FourCC::None;
     zebmediatypes::PixelAspectRatio aspect;
     AvcIntraStreamInfo streamInfo;
+    Ost::BinaryDataPtr sampleDescription; // kept alive for as long as the decoder state may need it
     Brasque::DecoderStatePtr decoderState;
     zebcore::allocator::RecycledMemoryPtr settings; // null without source settings
     zebcore::utility::Guid colorSpace;

@@ -46,6 +46,21 @@ bool StoreSettings(const Settings& settings, std::span<uint8_t> destination)
     return true;
 }
 
+// Answers whether the cache held a record of the destination's size.
+bool RecallSettings(const Ost::BinaryData& cache, std::span<uint8_t> destination)
+{
+    if (cache.Size() != destination.size()) return false;
+    std::ranges::copy(cache.Bytes(), destination.begin());
+    return true;
+}
+
+// Null when the track can't give it.
+Ost::BinaryDataPtr ReadFirstDescription(const QT::IQTTrack& track)
+{
+    auto data = std::make_shared<Ost::BinaryData>();
+    return track.GetSampleDescriptionData(0, *data) == QT::Status::Ok ? data : nullptr;
+}
+
 } // namespace
 
 void QTNativeIFrameReader::Quiet()
@@ -82,16 +97,23 @@ HostResult QTNativeIFrameReader::InitiateAsyncIO(const imSourceVideoRec& request
 
 bool QTNativeIFrameReader::GetAsShotSourceSettings(std::span<uint8_t> settings)
 {
+    const Importer::RecursiveLock lock(mReaderLock);
     // ProRes RAW records nothing of the camera's settings.
-    if (IsSupportedProResRaw(mVideo.codec)) return StoreSettings(ProResRawSettings{}, settings);
+    if (IsSupportedProResRaw(mVideo.codec)) {
+        if (!StoreSettings(ProResRawSettings{}, settings)) return false;
+        if (!RecallSettings(mProResRawAsShot, settings)) mProResRawAsShot = Ost::BinaryData(settings);
+        return true;
+    }
     if (!IsCanonRawCodec(mVideo.codec) || !HostHasDecompressor(mVideo.codec) ||
         !StoreSettings(CanonRawSettings{}, settings))
         return false;
+    if (RecallSettings(mCanonAsShot, settings)) return true;
 
-    const Importer::RecursiveLock lock(mReaderLock);
     CanonRawMetadata* metadata = LoadCanonRawMetadata();
     const auto asShot = metadata ? metadata->GetAsShotSettings() : std::nullopt;
-    return asShot && StoreSettings(*asShot, settings);
+    if (!asShot || !StoreSettings(*asShot, settings)) return false;
+    mCanonAsShot = Ost::BinaryData(settings);
+    return true;
 }
 
 // Queues the request, or else waits until its sample has been read.
@@ -148,6 +170,7 @@ IFrameDecodeRequestParams QTNativeIFrameReader::MakeRequestParams(const imSource
             .codec = mVideo.codec,
             .aspect = mVideo.PixelAspect(),
             .streamInfo = GetStreamInfoFor(format.pixelFormat),
+            .sampleDescription = mSampleDescription,
             .decoderState = mDecoderState,
             .settings = settings.empty() ? nullptr : zebcore::allocator::RecycledMemory::Create(settings),
             .colorSpace = request.colorSpace};
@@ -164,6 +187,8 @@ QTNativeIFrameReader::BuiltRequest QTNativeIFrameReader::BuildCanonRequest(IFram
 
 bool QTNativeIFrameReader::CheckDecoderState(HostPixelFormat format)
 {
+    if (!mSampleDescription)
+        mSampleDescription = ReadFirstDescription(Importer::GetMovieChecked(mQTVideoTrack));
     // Decompressors that were set up for pictures can write any format; those set up for passing through
     // can't.
     if (mDecoderState && (IsPassThroughFormat(format) ||

@@ -72,9 +72,13 @@ private:
     ProResRawReminder mProResRawReminder;
 
     // Made on first use, under the reader lock.
+    Ost::BinaryDataPtr mSampleDescription; // of the track's first description; empty while it can't be had
     Brasque::DecoderStatePtr mDecoderState;
     std::optional<AvcIntraStreamInfo> mStreamInfo;
     std::optional<CanonRawMetadata> mCanonMetadata;
+    // The records that GetAsShotSourceSettings answered first, which it answers from then on.
+    Ost::BinaryData mCanonAsShot;
+    Ost::BinaryData mProResRawAsShot;
 };
 
 } // namespace Tarquil
