@@ -4,6 +4,8 @@
 #include "FrameCache.h"
 #include "VideoStatus.h"
 
+#include <Ostrel/BinaryData.h>
+
 namespace tovrin {
 
 struct PlayRecord {
@@ -22,7 +24,7 @@ struct PlayRecord {
 struct CachePlace {
     PoolID pool = 0;
     uint32_t clipID = kVideoStream;
-    std::vector<uint8_t> keyData{};
+    Ost::BinaryData keyData{};
     uint32_t cacheValue = Importer::kAnyKind; // the kind that keyed adds and look-ups pass
     zebcore::utility::Guid identity{};
 
@@ -38,7 +40,7 @@ struct CachePlace {
 private:
     Importer::FrameKey KeyOf(uint32_t frameNumber) const
     {
-        return {pool, static_cast<int32_t>(frameNumber), identity, keyData, clipID, cacheValue};
+        return {pool, static_cast<int32_t>(frameNumber), identity, keyData.Bytes(), clipID, cacheValue};
     }
 };
 
@@ -56,7 +58,7 @@ struct FrameRequest {
 
 // Says under which frame numbers a picture is cached: it may change the first, and answers how many there
 // are.
-using FrameMapper = std::function<int32_t(DisplayIndex display, std::span<const uint8_t> keyData,
+using FrameMapper = std::function<int32_t(DisplayIndex display, const Ost::BinaryData& keyData,
                                           uint32_t& frameNumber, uint32_t requestedFrameNumber)>;
 
 // Runs on the decompressor's thread, before a frame goes into the cache.

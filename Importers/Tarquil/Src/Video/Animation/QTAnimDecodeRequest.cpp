@@ -46,7 +46,7 @@ QTAnimDecodeRequest::QTAnimDecodeRequest(zebcore::threads::ExecutorPtr executor,
       mTargetSample(mState->GetSampleForFrame(requested.index)),
       mPlan(plan),
       mFrameTime(record.frameTime),
-      mSettings(record.Settings().begin(), record.Settings().end())
+      mSettings(record.Settings())
 {}
 
 Status QTAnimDecodeRequest::InitiateIO(Completion completion)
@@ -141,7 +141,7 @@ Status QTAnimDecodeRequest::ReportDecodeFailure() const
 {
     ANIM_TRACE(8, "DoCPUProcessing() : Failed for Sample Number ", mTargetSample);
     if (IsSynchronous()) return Status::Failed;
-    Importer::ReportFrameFailure(mRequested.pool, mFrameTime, mRequested.format, mSettings);
+    Importer::ReportFrameFailure(mRequested.pool, mFrameTime, mRequested.format, mSettings.Bytes());
     return Status::Ok;
 }
 

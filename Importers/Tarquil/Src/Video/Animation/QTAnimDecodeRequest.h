@@ -6,6 +6,7 @@
 #include "QTAnimDecoderState.h"
 
 #include <HostSDK/Records.h>
+#include <Ostrel/BinaryData.h>
 
 namespace Tarquil {
 
@@ -42,7 +43,7 @@ private:
     const int32_t mTargetSample;
     const IndexRange mPlan;
     const int64_t mFrameTime;
-    const std::vector<uint8_t> mSettings;
+    const Ost::BinaryData mSettings;                                // the request's source settings
     std::vector<zebcore::allocator::RecycledMemoryPtr> mSampleData; // from the plan's first sample on
     Importer::Frame mPassedFrame; // for the samples of a run that are only drawn on the way
 };
