@@ -18,7 +18,8 @@ struct Value : std::variant<bool, int64_t, uint64_t, Array> {
 // Its members keep the order in which they were added.
 using Object = std::vector<std::pair<std::string, Value>>;
 
-inline void AddToObject(Object& object, std::string key, Value value)
+// The flag is the serialiser's own. Every caller passes false, and the member is added alike whatever it is.
+inline void AddToObject(Object& object, std::string key, Value value, bool /*flag*/)
 {
     object.emplace_back(std::move(key), std::move(value));
 }

@@ -40,38 +40,38 @@ Array SpansToArray(std::span<const StorageSpan> spans)
 std::u16string StreamInfoToJSON(const MPEGStreamInfo& info)
 {
     zebcore::serialization::Object object;
-    AddToObject(object, "mPixelFormat", static_cast<uint64_t>(info.pixelFormat));
-    AddToObject(object, "mBitrate", int64_t{info.bitRate});
-    AddToObject(object, "mIFrameOnly", info.isIFrameOnly);
-    AddToObject(object, "mStorageFrames", SpansToArray(info.storageFrames));
-    AddToObject(object, "mEstimatedStreamSize", info.estimatedStreamSize);
-    AddToObject(object, "mOrigin", info.origin);
+    AddToObject(object, "mPixelFormat", static_cast<uint64_t>(info.pixelFormat), false);
+    AddToObject(object, "mBitrate", int64_t{info.bitRate}, false);
+    AddToObject(object, "mIFrameOnly", info.isIFrameOnly, false);
+    AddToObject(object, "mStorageFrames", SpansToArray(info.storageFrames), false);
+    AddToObject(object, "mEstimatedStreamSize", info.estimatedStreamSize, false);
+    AddToObject(object, "mOrigin", info.origin, false);
     return GetJSONString(object, false);
 }
 
 void StreamInfoMembers::AddAsSigned(Object& object, std::string key, int32_t value)
 {
-    AddToObject(object, std::move(key), int64_t{value});
+    AddToObject(object, std::move(key), int64_t{value}, false);
 }
 
 void StreamInfoMembers::AddAsUnsigned(Object& object, std::string key, uint32_t value)
 {
-    AddToObject(object, std::move(key), uint64_t{value});
+    AddToObject(object, std::move(key), uint64_t{value}, false);
 }
 
 void StreamInfoMembers::AddUnsigned64(Object& object, std::string key, uint64_t value)
 {
-    AddToObject(object, std::move(key), value);
+    AddToObject(object, std::move(key), value, false);
 }
 
 void StreamInfoMembers::AddBoolean(Object& object, std::string key, bool value)
 {
-    AddToObject(object, std::move(key), value);
+    AddToObject(object, std::move(key), value, false);
 }
 
 void StreamInfoMembers::AddStorageFrames(Object& object, std::string key, std::span<const StorageSpan> spans)
 {
-    AddToObject(object, std::move(key), SpansToArray(spans));
+    AddToObject(object, std::move(key), SpansToArray(spans), false);
 }
 
 std::vector<uint8_t> StreamInfoToBytes(const MPEGStreamInfo& info)
