@@ -55,7 +55,8 @@ public:
         const auto header =
             std::bit_cast<std::array<uint8_t, sizeof(IndexHeader)>>(MakeHeader(kind, mediaSize, mBody));
         Quorn::File file;
-        return file.Create(path, {Quorn::Access::Write, Quorn::Sharing::None}) == Status::Ok &&
+        return file.Create(path, Quorn::Access::Write, Quorn::Sharing::None, Quorn::Disposition::OpenExisting,
+                           Quorn::Buffering::Buffered) == Status::Ok &&
                file.Write(header).IsWhole(header.size()) && file.Write(mBody).IsWhole(mBody.size()) &&
                file.Close() == Status::Ok;
     }

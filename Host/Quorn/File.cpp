@@ -42,11 +42,12 @@ Transfer TransferOf(std::optional<size_t> byteCount)
 }
 
 // Sharing is left to the system, and every read is buffered: the page cache is the fastest source there is.
-FileDescriptor OpenRegularFile(std::u16string_view path, const OpenMode& mode)
+FileDescriptor OpenRegularFile(std::u16string_view path, Access access = Access::Read,
+                               Disposition disposition = Disposition::OpenExisting)
 {
-    const int access = mode.access == Access::Write ? O_WRONLY : O_RDONLY;
-    const int creation = mode.disposition == Disposition::CreateNew ? O_CREAT | O_EXCL : 0;
-    FileDescriptor file = FileDescriptor::Open(path, access | creation);
+    const int accessFlags = access == Access::Write ? O_WRONLY : O_RDONLY;
+    const int creation = disposition == Disposition::CreateNew ? O_CREAT | O_EXCL : 0;
+    FileDescriptor file = FileDescriptor::Open(path, accessFlags | creation);
     struct stat status{};
     if (!file || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
     return file;
@@ -98,9 +99,10 @@ File::~File() = default;
 // The system's own read-ahead is this file's buffer, and it sizes itself.
 void File::SetBufferSize(uint32_t) {}
 
-Status File::Create(std::u16string_view path, const OpenMode& mode)
+Status File::Create(std::u16string_view path, Access access, Sharing /*sharing*/, Disposition disposition,
+                    Buffering /*attributes*/, bool /*flag*/)
 {
-    *mState = {OpenRegularFile(path, mode), std::u16string(path)};
+    *mState = {OpenRegularFile(path, access, disposition), std::u16string(path)};
     return StatusOf(IsOpen());
 }
 
@@ -160,9 +162,9 @@ Status File::Move(std::u16string_view source, std::u16string_view destination)
 
 Status File::Copy(std::u16string_view source, std::u16string_view destination)
 {
-    const FileDescriptor from = OpenRegularFile(source, {});
+    const FileDescriptor from = OpenRegularFile(source);
     if (!from) return Status::Failed;
-    FileDescriptor to = OpenRegularFile(destination, kWriteNewFile);
+    FileDescriptor to = OpenRegularFile(destination, Access::Write, Disposition::CreateNew);
     if (!to) return Status::Failed;
 
     if (CopyOpenFile(from, to)) return Status::Ok;

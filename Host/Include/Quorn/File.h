@@ -12,19 +12,12 @@
 
 namespace Quorn {
 
+// The library's access, share-mode, creation-disposition and attribute flags, by the values that callers
+// pass.
 enum class Access { Read = 1, Write = 2 };
 enum class Sharing { None = 0, Read = 1, ReadWrite = 3 };
 enum class Disposition { CreateNew = 1, OpenExisting = 8 };
 enum class Buffering { Buffered = 1, Unbuffered = 4 };
-
-struct OpenMode {
-    Access access = Access::Read;
-    Sharing sharing = Sharing::Read;
-    Disposition disposition = Disposition::OpenExisting;
-    Buffering buffering = Buffering::Buffered;
-};
-
-inline constexpr OpenMode kWriteNewFile{Access::Write, Sharing::None, Disposition::CreateNew};
 
 struct Transfer {
     Status status = Status::Ok;
@@ -41,8 +34,15 @@ public:
 
     // Takes effect at the next Create.
     void SetBufferSize(uint32_t bytes);
-    Status Create(std::u16string_view path, const OpenMode& mode);
-    Status Open(std::u16string_view path) { return Create(path, {}); }
+    // The last flag is the library's own, and every caller leaves it false. Here sharing is the system's,
+    // and the system's read-ahead serves both kinds of buffering; only the access and the disposition count.
+    Status Create(std::u16string_view path, Access access, Sharing sharing, Disposition disposition,
+                  Buffering attributes, bool flag = false);
+    // For reading, shared with other readers and buffered.
+    Status Open(std::u16string_view path)
+    {
+        return Create(path, Access::Read, Sharing::Read, Disposition::OpenExisting, Buffering::Buffered);
+    }
     Status Close();
     bool IsOpen() const;
 

@@ -14,8 +14,6 @@ namespace Importer {
 namespace {
 
 constexpr char kGetAudioName[] = "QTNativeAudioTrackReader::GetAudio";
-constexpr Quorn::OpenMode kSampleFileMode{.sharing = Quorn::Sharing::ReadWrite,
-                                          .buffering = Quorn::Buffering::Unbuffered};
 constexpr uint32_t kPaddedSampleBits = 32;
 
 struct TrackFormat {
@@ -148,7 +146,10 @@ HostResult QTNativeAudioTrackReader::GetAudio(const imImportAudioRec7& request)
 
 HostResult QTNativeAudioTrackReader::OpenFile()
 {
-    if (!mFile.IsOpen() && mFile.Create(mPath, kSampleFileMode) != Status::Ok) return HostResult::OpenFailed;
+    if (!mFile.IsOpen() &&
+        mFile.Create(mPath, Quorn::Access::Read, Quorn::Sharing::ReadWrite, Quorn::Disposition::OpenExisting,
+                     Quorn::Buffering::Unbuffered, false) != Status::Ok)
+        return HostResult::OpenFailed;
     if (mFileSize == 0) mFileSize = zebcore::filesupport::File(mPath).Size();
     return mFileSize == 0 ? HostResult::NoAudioReader : HostResult::Ok;
 }

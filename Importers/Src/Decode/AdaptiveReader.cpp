@@ -49,7 +49,9 @@ Status AdaptiveReader::Open()
     const int32_t bufferKB = GetDebugDatabaseInt("Tarquil.BufferedReadSizeInKB", 0);
     if (bufferKB != 0) mFile.SetBufferSize(static_cast<uint32_t>(bufferKB) * kBytesPerKB);
     const auto buffering = bufferKB != 0 ? Quorn::Buffering::Buffered : Quorn::Buffering::Unbuffered;
-    if (const Status status = mFile.Create(mPath, {.buffering = buffering}); Failed(status)) return status;
+    const Status opened = mFile.Create(mPath, Quorn::Access::Read, Quorn::Sharing::Read,
+                                       Quorn::Disposition::OpenExisting, buffering, false);
+    if (Failed(opened)) return opened;
 
     const Status status = mAsyncReader.Open(mPath);
     if (Failed(status))

@@ -70,7 +70,10 @@ bool PendingIndexFile::CreateIndexFile()
     const Importer::RecursiveLock lock(creationMutex);
     for (int attempt = 0; attempt < kCreationAttempts && mTemporaryPath.empty(); ++attempt) {
         std::u16string path = FileUtils::UniqueFileName(mFinalPath, true);
-        if (Quorn::File().Create(path, Quorn::kWriteNewFile) == Status::Ok) mTemporaryPath = std::move(path);
+        if (Quorn::File().Create(path, Quorn::Access::Write, Quorn::Sharing::None,
+                                 Quorn::Disposition::CreateNew, Quorn::Buffering::Buffered,
+                                 false) == Status::Ok)
+            mTemporaryPath = std::move(path);
     }
     return !mTemporaryPath.empty();
 }

@@ -31,7 +31,11 @@ int32_t SpannedFile::Open()
 
 bool SpannedFile::OpenSegments()
 {
-    const auto open = [](auto& entry) { return entry.second.file.Open(entry.second.path) == Status::Ok; };
+    const auto open = [](auto& entry) {
+        return entry.second.file.Create(entry.second.path, Quorn::Access::Read, Quorn::Sharing::Read,
+                                        Quorn::Disposition::OpenExisting, Quorn::Buffering::Buffered,
+                                        false) == Status::Ok;
+    };
     return std::ranges::all_of(mSegments, open);
 }
 

@@ -51,9 +51,13 @@ TEST_F(QuornFile, OpensOnlyRegularFilesAndCreatesOnlyNewOnes)
     for (const fs::path& path :
          {mScratch / "pipe", mScratch.Path(), mScratch / "missing", fs::path("/dev/zero")})
         EXPECT_EQ(file.Open(path.u16string()), Status::Failed) << path;
-    EXPECT_EQ(file.Create(mPath.u16string(), Quorn::kWriteNewFile), Status::Failed);
+    const auto createNew = [&file](const fs::path& path) {
+        return file.Create(path.u16string(), Quorn::Access::Write, Quorn::Sharing::None,
+                           Quorn::Disposition::CreateNew, Quorn::Buffering::Buffered, false);
+    };
+    EXPECT_EQ(createNew(mPath), Status::Failed);
 
-    ASSERT_EQ(file.Create((mScratch / "new").u16string(), Quorn::kWriteNewFile), Status::Ok);
+    ASSERT_EQ(createNew(mScratch / "new"), Status::Ok);
     EXPECT_TRUE(file.Write(Bytes{'a', 'b'}).IsWhole(2));
     EXPECT_TRUE(file.Write(Bytes{'c'}).IsWhole(1));
     EXPECT_EQ(ReadText(mScratch / "new"), "abc");

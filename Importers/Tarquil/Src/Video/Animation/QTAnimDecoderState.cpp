@@ -112,7 +112,10 @@ try {
     const QT::SampleRecord& record = mTrack.samples[sample];
     auto block = RecycledMemory::Create(record.size);
     const Importer::RecursiveLock lock(mFileLock);
-    if (!mFile.IsOpen() && mFile.Open(mTrack.path) != Status::Ok) return nullptr;
+    if (!mFile.IsOpen() &&
+        mFile.Create(mTrack.path, Quorn::Access::Read, Quorn::Sharing::Read, Quorn::Disposition::OpenExisting,
+                     Quorn::Buffering::Buffered) != Status::Ok)
+        return nullptr;
     return mFile.ReadAt(record.fileOffset, block->Bytes()).IsWhole(record.size) ? block : nullptr;
 } catch (const std::bad_alloc&) {
     return nullptr;

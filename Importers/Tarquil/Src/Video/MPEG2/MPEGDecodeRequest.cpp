@@ -351,7 +351,9 @@ void MPEGDecodeRequest::DumpGOPToFile() const
 {
     const std::string path = Importer::Concatenate("d:\\temp\\dump_", mRequested.index, ".mpeg");
     Quorn::File file;
-    if (file.Create(zebcore::string::UTF8to16(path), Quorn::kWriteNewFile) != Status::Ok) return;
+    if (file.Create(zebcore::string::UTF8to16(path), Quorn::Access::Write, Quorn::Sharing::None,
+                    Quorn::Disposition::CreateNew, Quorn::Buffering::Buffered, false) != Status::Ok)
+        return;
     for (const Picture& picture : mGroup)
         file.Write(picture.buffer->Bytes());
 }

@@ -45,7 +45,8 @@ bool WriteRecord(std::u16string_view path, bool passed)
     text.back() = passed ? kPassed : kFailed;
 
     Quorn::File file;
-    return file.Create(ToNormalizedPath(path), Quorn::kWriteNewFile) == Status::Ok &&
+    return file.Create(ToNormalizedPath(path), Quorn::Access::Write, Quorn::Sharing::None,
+                       Quorn::Disposition::CreateNew, Quorn::Buffering::Buffered, false) == Status::Ok &&
            file.Write(std::bit_cast<RecordBytes>(text)).IsWhole(sizeof text) && file.Close() == Status::Ok;
 }
 
