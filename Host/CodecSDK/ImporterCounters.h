@@ -5,5 +5,7 @@ namespace Host {
 
 // Seeks of sound, since the process started.
 int SoundSeekCount();
+// Times that libavformat has read a movie's headers, since the process started.
+int MovieOpenCount();
 
 } // namespace Host

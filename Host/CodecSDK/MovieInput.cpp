@@ -1,8 +1,16 @@
 #include "MovieInput.h"
 
+#include "ImporterCounters.h"
+
 #include <algorithm>
+#include <atomic>
 
 namespace CodecSDK {
+namespace {
+
+std::atomic<int> gMovieOpens{0};
+
+} // namespace
 
 std::unique_ptr<Libav::Demuxer> MovieInput::OpenDemuxer(const char* options)
 {
@@ -14,6 +22,7 @@ std::unique_ptr<Libav::Demuxer> MovieInput::OpenDemuxer(const char* options)
         std::ranges::copy(bytes, buffer.begin());
         return bytes.empty() ? -1 : std::ssize(bytes);
     };
+    ++gMovieOpens;
     return Libav::Demuxer::Open("mov", static_cast<int64_t>(mFile.Size()), read, options);
 }
 
@@ -31,3 +40,8 @@ std::span<const uint8_t> MovieInput::Read(uint64_t offset, size_t size, size_t b
 }
 
 } // namespace CodecSDK
+
+int Host::MovieOpenCount()
+{
+    return CodecSDK::gMovieOpens;
+}

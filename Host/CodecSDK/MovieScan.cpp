@@ -1,4 +1,5 @@
 // Makes a movie's index from the sample tables as libavformat reads them.
+#include "MediaTiming.h"
 #include "MovieIndex.h"
 #include "MovieInput.h"
 #include "SoundDecoder.h"
@@ -166,8 +167,7 @@ private:
     int64_t mSoundingFrames = 0;
 };
 
-// What a sound track's tables say before its edits are applied: the media's own durations, which alone are
-// exact to the sample.
+// What libavformat reads of a sound track's tables when told to leave its edits out.
 struct UneditedTrack {
     struct Entry {
         int64_t pos;
@@ -188,15 +188,16 @@ UneditedTrack ReadUnedited(AVStream& stream)
     return track;
 }
 
-// How long the media says that the packet lasts. The last one is usually cut short.
-int64_t StatedDuration(const UneditedTrack& unedited, const IndexedPacket& packet)
+MediaTiming TimingOf(const UneditedTrack& unedited, uint64_t packetOffset)
 {
+    MediaTiming timing{.duration = unedited.duration};
     const auto entries = unedited.entries | std::views::reverse;
     const auto entry =
-        std::ranges::find(entries, static_cast<int64_t>(packet.offset), &UneditedTrack::Entry::pos);
-    if (entry == entries.end()) return 0;
+        std::ranges::find(entries, static_cast<int64_t>(packetOffset), &UneditedTrack::Entry::pos);
+    if (entry == entries.end()) return timing;
     const int64_t end = entry == entries.begin() ? unedited.duration : std::prev(entry)->timestamp;
-    return entry->timestamp >= 0 && end > entry->timestamp ? end - entry->timestamp : 0;
+    if (entry->timestamp >= 0 && end > entry->timestamp) timing.packetDuration = end - entry->timestamp;
+    return timing;
 }
 
 // ---- Tracks
@@ -264,8 +265,8 @@ public:
 private:
     bool IsInFile(const AVIndexEntry& entry) const;
 
-    std::optional<SoundTrack> IndexSound(AVStream& stream, const UneditedTrack& unedited,
-                                         const FirstPacket& first);
+    std::optional<SoundTrack> IndexSound(AVStream& stream, const FirstPacket& first);
+    MediaTiming MediaTimingOf(const AVStream& stream, uint64_t packetOffset);
     std::optional<SoundDecoder::Discovery> Discover(const SoundTrack& track, Entries entries);
     SoundClock MakeClock(AVStream& stream, uint32_t sampleRate, int64_t priming) const;
     void PlacePackets(SoundTrack& track, AVStream& stream, const SoundClock& clock,
@@ -274,19 +275,13 @@ private:
     const MediaFile& mFile;
     MovieInput mInput;
     AVStream* mEarliest = nullptr;
+    // By stream index; read only for tables that are beyond our own reading.
+    std::optional<std::vector<UneditedTrack>> mUnedited;
+    bool mUneditedFailed = false;
 };
 
 std::optional<MovieIndex> MovieScanner::Scan()
 {
-    // Applying the edits loses the media's own durations. The unedited tables are let go before the edited
-    // ones are read, so that both are built in the same memory.
-    std::vector<UneditedTrack> unedited;
-    {
-        const auto demuxer = mInput.OpenDemuxer("ignore_editlist=1");
-        if (!demuxer) return std::nullopt;
-        std::ranges::transform(StreamsOf(demuxer->Context()), std::back_inserter(unedited),
-                               [](AVStream* stream) { return ReadUnedited(*stream); });
-    }
     const auto edited = mInput.OpenDemuxer("");
     if (!edited) return std::nullopt;
     AVFormatContext& movie = edited->Context();
@@ -294,17 +289,33 @@ std::optional<MovieIndex> MovieScanner::Scan()
     mEarliest = EarliestStream(movie);
 
     MovieIndex index;
-    for (unsigned i = 0; i < std::min<size_t>(movie.nb_streams, unedited.size()); ++i) {
+    for (unsigned i = 0; i < movie.nb_streams; ++i) {
         AVStream& stream = *movie.streams[i];
         if (IsPicture(&stream) && !index.picture) index.picture = IndexPictures(stream);
         if (!IsSound(&stream) || !firsts[i].exists) continue;
         if (firsts[i].isEncrypted || CodecOf(*stream.codecpar).tag == "drms"_fourcc)
             index.hasProtectedSound = true;
-        else if (auto track = IndexSound(stream, unedited[i], firsts[i]))
+        else if (auto track = IndexSound(stream, firsts[i]))
             index.sound.push_back(std::move(*track));
     }
-    if (mInput.HasFailed()) return std::nullopt;
+    if (mInput.HasFailed() || mUneditedFailed) return std::nullopt;
     return index;
+}
+
+// Applying the edits loses the media's own durations, which the tables give when they are read again.
+MediaTiming MovieScanner::MediaTimingOf(const AVStream& stream, uint64_t packetOffset)
+{
+    if (const auto timing = ReadMediaTiming(mInput, stream.id, packetOffset)) return *timing;
+    if (!mUnedited) {
+        mUnedited.emplace();
+        const auto demuxer = mInput.OpenDemuxer("ignore_editlist=1");
+        if (!demuxer) mUneditedFailed = true;
+        if (demuxer)
+            std::ranges::transform(StreamsOf(demuxer->Context()), std::back_inserter(*mUnedited),
+                                   [](AVStream* unedited) { return ReadUnedited(*unedited); });
+    }
+    const auto index = static_cast<size_t>(stream.index);
+    return index < mUnedited->size() ? TimingOf((*mUnedited)[index], packetOffset) : MediaTiming{};
 }
 
 bool MovieScanner::IsInFile(const AVIndexEntry& entry) const
@@ -313,8 +324,7 @@ bool MovieScanner::IsInFile(const AVIndexEntry& entry) const
     return entry.pos >= 0 && size <= kMaxSoundPacketBytes && entry.pos + size <= mFile.Size();
 }
 
-std::optional<SoundTrack> MovieScanner::IndexSound(AVStream& stream, const UneditedTrack& unedited,
-                                                   const FirstPacket& first)
+std::optional<SoundTrack> MovieScanner::IndexSound(AVStream& stream, const FirstPacket& first)
 {
     AVCodecParameters& codec = *stream.codecpar;
     SoundTrack track{.codec = CodecOf(codec),
@@ -329,9 +339,10 @@ std::optional<SoundTrack> MovieScanner::IndexSound(AVStream& stream, const Unedi
 
     const IndexedPacket& last = track.packets.back();
     const int64_t known = FramesIn(codec, static_cast<int>(last.size), found->frameCount);
-    const int64_t stated = std::min(clock.Frames(StatedDuration(unedited, last)), kMaxSilentFrames);
+    const MediaTiming media = MediaTimingOf(stream, last.offset);
+    const int64_t stated = std::min(clock.Frames(media.packetDuration), kMaxSilentFrames);
     track.length = last.position + (stated > 0 ? stated : known > 0 ? known : found->frameCount);
-    const bool editEndsFirst = stream.duration > 0 && stream.duration < unedited.duration;
+    const bool editEndsFirst = stream.duration > 0 && stream.duration < media.duration;
     if (editEndsFirst) track.length = std::min(track.length, clock.Position(stream.duration));
     track.length = std::max<int64_t>(track.length, 0);
     track.delay = std::clamp<int64_t>(clock.Position(StartOf(stream)), 0, track.length);

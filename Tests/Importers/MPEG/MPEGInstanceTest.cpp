@@ -224,6 +224,33 @@ TEST_F(MPEGEngine, FragmentsAreIndexedToTheEnd)
     EXPECT_NEAR(instance.GetCurrentInfo()->audioLength, kToneFrames, 4096);
 }
 
+// The media's own durations end the sound where its edits don't. The movie is read twice only for tables that
+// are beyond a plain reading, such as a size shared by all samples.
+TEST_F(MPEGEngine, SoundEndsWhereTheMediaSaysAndPlainTablesAreReadOnce)
+{
+    const auto tone = GeneratedClip("tone.m4a", ToneInput(2) + "-c:a aac");
+    struct Case {
+        std::string name, arguments;
+        size_t channels;
+        int opens;
+    } const cases[] = {
+        {"edited-aac.m4a", "-ss 0.31 -t 0.93 -i " + tone.string() + " -c copy", 2, 1},
+        {"short-last-alac.mov", ToneInput(1) + "-c:a alac", 1, 1},
+        {"shared-size-ac3.mov", ToneInput(2) + "-c:a ac3", 2, 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto movie = GeneratedClip(test.name, test.arguments);
+        const int opens = Host::MovieOpenCount();
+        MPEGInstance instance(movie.u16string(), Purpose::Audio);
+        ASSERT_EQ(instance.Open({}), HostResult::Ok);
+        EXPECT_EQ(Host::MovieOpenCount() - opens, test.opens);
+        // A lost media duration would move the end by up to a packet (1,024 frames or more).
+        const auto decoded = static_cast<int64_t>(DecodedSound(movie, 0, test.channels).front().size());
+        EXPECT_NEAR(instance.GetCurrentInfo()->audioLength, decoded, 32);
+    }
+}
+
 TEST_F(MPEGEngine, TablesThatClaimMorePacketsThanTheFileHasBytesAreRefused)
 {
     TrackSpec track = MakeVideoTrack({}, {Zeros(256)});
