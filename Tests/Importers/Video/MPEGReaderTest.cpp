@@ -1,3 +1,4 @@
+#include "GroupBacklog.h"
 #include "HostConfiguration.h"
 #include "HostDiagnostics.h"
 #include "HostFrames.h"
@@ -11,6 +12,7 @@
 #include <zebcore/Strings.h>
 
 #include <cstring>
+#include <future>
 
 namespace Testing {
 namespace {
@@ -205,6 +207,25 @@ TEST_F(MPEGReader, DescribesItsStream)
                                          R"("mStorageFrames":[[0,0],[2,-2],[3,-3],[1,-1],[5,-5],)"),
                                HasSubstr("[12,-12],[10,0],[14,-4]"),
                                HasSubstr(R"(]],"mEstimatedStreamSize":0,"mOrigin":0})")));
+}
+
+// A group read too far ahead would hold its pictures until the decoder came to it.
+TEST(GroupBacklog, ReadsAGroupOnlyWhenAPlaceIsFree)
+{
+    Tarquil::GroupBacklog backlog(2);
+    const auto never = [] { return false; };
+    Tarquil::GroupBacklog::Place first = backlog.Take(never);
+    const Tarquil::GroupBacklog::Place second = backlog.Take(never);
+    ASSERT_TRUE(first && second);
+
+    int polls = 0;
+    EXPECT_FALSE(backlog.Take([&] { return ++polls == 3; })) << "a cancelled request stops waiting";
+    auto third = std::async(std::launch::async, [&] { return backlog.Take(never); });
+    EXPECT_EQ(third.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    first.Release();
+    const Tarquil::GroupBacklog::Place taken = third.get();
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(backlog.Take([] { return true; }));
 }
 
 TEST(MPEGStreamInfo, KeepsTheOrderOfALongClipsPictures)

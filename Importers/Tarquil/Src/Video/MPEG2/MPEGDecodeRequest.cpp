@@ -55,6 +55,7 @@ Status MPEGDecodeRequest::Cancel()
 {
     MPEG_TRACE(7, "Cancel issued for frame ", mRequested.index);
     ReleaseInFlightFrames();
+    mBacklogPlace.Release();
     return Status::Cancelled;
 }
 
@@ -79,12 +80,30 @@ Status MPEGDecodeRequest::RefusePicture()
 
 Status MPEGDecodeRequest::ReadFromDisk()
 {
-    const int32_t frame = mRequested.index;
-    if (IsCancelled()) {
-        MPEG_TRACE(8, "ReadFromDisk(): skipping read request for cancelled frame ", frame);
-        return Status::Ok;
-    }
+    if (IsCancelled()) return SkipCancelled();
     if (IsPassThrough()) return ReadCompressedFrame();
+    // The synchronous request is the host's, which waits for it.
+    if (!IsSynchronous()) {
+        mBacklogPlace = mState->backlog.Take([this] { return IsCancelled(); });
+        if (!mBacklogPlace) return SkipCancelled();
+    }
+    const Status status = ReadUnlessProduced();
+    if (status != Status::Ok) {
+        ReleaseInFlightFrames();
+        ReleaseGroup();
+    }
+    return status;
+}
+
+Status MPEGDecodeRequest::SkipCancelled() const
+{
+    MPEG_TRACE(8, "ReadFromDisk(): skipping read request for cancelled frame ", mRequested.index);
+    return Status::Ok;
+}
+
+Status MPEGDecodeRequest::ReadUnlessProduced()
+{
+    const int32_t frame = mRequested.index;
     if (FindRequestedFrame()) {
         MPEG_TRACE(7, "Cache hit during ReadFromDisk(): ", frame, ", aborting decode request");
         return Status::AlreadyCached;
@@ -94,10 +113,15 @@ Status MPEGDecodeRequest::ReadFromDisk()
         MPEG_TRACE(7, "Frame already in flight: ", frame, ", aborting decode request");
         return Status::AlreadyCached;
     }
+    return ReadGOP();
+}
 
-    const Status status = ReadGOP();
-    if (Failed(status)) ReleaseInFlightFrames();
-    return status;
+// The group's pictures stay in the cache of raw pictures for the requests that need them again.
+void MPEGDecodeRequest::ReleaseGroup()
+{
+    mGroup.clear();
+    mGroupBuffer = {};
+    mBacklogPlace.Release();
 }
 
 Status MPEGDecodeRequest::ReadGOP()
@@ -188,6 +212,7 @@ Status MPEGDecodeRequest::DoCPUProcessing()
     Status status = Status::Failed;
     if (!mGroup.empty()) status = IsPassThrough() ? CacheCompressedFrame() : DecodeGOP();
     ReleaseInFlightFrames();
+    ReleaseGroup();
     return status;
 }
 

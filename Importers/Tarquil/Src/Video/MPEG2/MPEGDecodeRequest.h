@@ -40,8 +40,11 @@ private:
 
     bool IsPassThrough() const;
     void ReleaseInFlightFrames() { mMarks.ReleaseAll(); }
+    void ReleaseGroup();
 
     Status ReadFromDisk() override;
+    Status SkipCancelled() const;
+    Status ReadUnlessProduced();
     Status ReadGOP();
     Status ReadPictures(const GOPPlan& plan);
     Status AssembleGroup();
@@ -62,7 +65,8 @@ private:
     const std::shared_ptr<Importer::AsyncFile> mFile;
     const zebmediatypes::FrameRate mRate;
     InFlightPictures::Marks mMarks;
-    std::vector<Picture> mGroup; // in coded order; after assembly, those in the group buffer
+    GroupBacklog::Place mBacklogPlace; // while its group waits for the decoder or is decoded
+    std::vector<Picture> mGroup;       // in coded order; after assembly, those in the group buffer
     Importer::Frame mGroupBuffer;
     bool mFoundUndecodablePicture = false;
 };

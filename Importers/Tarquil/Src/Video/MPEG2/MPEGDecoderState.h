@@ -1,6 +1,7 @@
 // What an MPEG-2 reader shares with all of its requests, which may outlive it.
 #pragma once
 
+#include "GroupBacklog.h"
 #include "InFlightPictures.h"
 #include "MPEGDependencies.h"
 
@@ -23,6 +24,8 @@ struct DecoderState {
     const MPEGDependencies dependencies;
 
     InFlightPictures inFlight;
+    // One group being decoded, the next ready, and one being read.
+    GroupBacklog backlog{3};
 
     std::mutex decoderLock;                // held for a whole group, and while the decoder is made
     std::shared_ptr<MPEG2Decoder> decoder; // made by the first request, or by the next after a failure
