@@ -119,21 +119,41 @@ __m128i LoadV210Chroma(const PlanarRow<const uint16_t>& row)
     PackV210Scalar(source.From(x), destination, width - x);
 }
 
+[[gnu::target("avx2")]] void Store256(uint8_t* destination, __m256i pixels, bool passesCaches)
+{
+    auto* const vector = reinterpret_cast<__m256i*>(destination);
+    if (passesCaches)
+        _mm256_stream_si256(vector, pixels);
+    else
+        _mm256_storeu_si256(vector, pixels);
+}
+
+// Thirty-two pixels at a time, with no lane crossings but the last. Packed rows are seldom read soon after,
+// so aligned ones go past the caches, which saves reading each line before it is written.
 template <bool kLumaFirst>
 [[gnu::target("avx2")]] void PackPairsAVX2(PlanarRow<const uint8_t> source, uint8_t* destination, int width)
 {
-    constexpr int kPixels = sizeof(__m128i);
-    constexpr int kByteBits = 8;
+    constexpr int kPixels = sizeof(__m256i);
+    constexpr int kFirstHalves = 0x20;
+    constexpr int kSecondHalves = 0x31;
+    const bool isAligned = reinterpret_cast<uintptr_t>(destination) % sizeof(__m256i) == 0;
     int x = 0;
-    for (; x + kPixels <= width; x += kPixels, destination += sizeof(__m256i)) {
+    for (; x + kPixels <= width; x += kPixels, destination += 2 * sizeof(__m256i)) {
         const auto row = source.From(x);
-        const __m256i luma = _mm256_cvtepu8_epi16(Load128(row.y));
-        const __m256i chroma =
-            _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(_mm_loadu_si64(row.u), _mm_loadu_si64(row.v)));
-        const __m256i high = _mm256_slli_epi16(kLumaFirst ? chroma : luma, kByteBits);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination),
-                            _mm256_or_si256(kLumaFirst ? luma : chroma, high));
+        const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.y));
+        const __m128i u = Load128(row.u);
+        const __m128i v = Load128(row.v);
+        const __m256i chroma = _mm256_setr_m128i(_mm_unpacklo_epi8(u, v), _mm_unpackhi_epi8(u, v));
+        const __m256i low =
+            kLumaFirst ? _mm256_unpacklo_epi8(luma, chroma) : _mm256_unpacklo_epi8(chroma, luma);
+        const __m256i high =
+            kLumaFirst ? _mm256_unpackhi_epi8(luma, chroma) : _mm256_unpackhi_epi8(chroma, luma);
+        Store256(destination, _mm256_permute2x128_si256(low, high, kFirstHalves), isAligned);
+        Store256(destination + sizeof(__m256i), _mm256_permute2x128_si256(low, high, kSecondHalves),
+                 isAligned);
     }
+    // What went past the caches is seen by the thread that waits for this one.
+    if (isAligned) _mm_sfence();
     PackPairsScalar<kLumaFirst>(source.From(x), destination, width - x);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 
@@ -52,11 +53,17 @@ TEST(RowKernels, EveryVariantEqualsItsScalarTwin)
     const auto all = AvailableRowKernels();
     for (const RowKernels& variant : all.subspan(1)) {
         for (const auto& [name, run] : cases) {
-            for (int width = 1; width <= 70; ++width) {
-                Bytes expected(400, 0x5A), actual = expected;
-                run(all.front(), expected.data(), width);
-                run(variant, actual.data(), width);
-                ASSERT_EQ(actual, expected) << variant.name << ' ' << name << " at width " << width;
+            // Rows that start on a vector's boundary may be written past the caches.
+            for (const size_t offset : {0, 4}) {
+                for (int width = 1; width <= 70; ++width) {
+                    alignas(32) std::array<uint8_t, 416> expected, actual;
+                    expected.fill(0x5A);
+                    actual.fill(0x5A);
+                    run(all.front(), expected.data() + offset, width);
+                    run(variant, actual.data() + offset, width);
+                    ASSERT_EQ(actual, expected)
+                        << variant.name << ' ' << name << " at width " << width << ", offset " << offset;
+                }
             }
         }
     }
