@@ -38,6 +38,7 @@ MPEGDecodeRequest::MPEGDecodeRequest(zebcore::threads::ExecutorPtr executor,
       mState(std::move(state)),
       mFile(std::move(file)),
       mRate(rate),
+      mRendererCode(Renderer::CodeOf(requested.format.pixelFormat)),
       mMarks(mState->inFlight, requested.format)
 {
     // A request that finds the decoder busy leaves the making of one to its own CPU stage.
@@ -235,8 +236,9 @@ MPEG2Decoder* MPEGDecodeRequest::FindDecoder()
 Status MPEGDecodeRequest::DecodeGOP()
 {
     const std::span<uint8_t> group = mGroupBuffer.Bytes();
-    const LmbPixelFormat code = Renderer::CodeOf(mRequested.format.pixelFormat);
-    if (group.empty() || !(Renderer::IsPlanar420(code) || Renderer::IsPacked422(code))) return Status::Failed;
+    // The decoder writes only these, whose planes DecodeNextPicture knows.
+    const bool isWritable = Renderer::IsPlanar420(mRendererCode) || Renderer::IsPacked422(mRendererCode);
+    if (group.empty() || !isWritable) return Status::Failed;
 
     const std::scoped_lock lock(mState->decoderLock);
     MPEG2Decoder* decoder = FindDecoder();
@@ -314,17 +316,15 @@ bool MPEGDecodeRequest::DecodeNextPicture(MPEG2Decoder& decoder, Frame& frame, i
     if (!frame) return false;
 
     const Importer::Picture picture = frame.Picture();
-    const LmbPixelFormat code = Renderer::CodeOf(mRequested.format.pixelFormat);
     uint8_t* planes[kLmbMaxPlanes] = {};
     ptrdiff_t planeRowBytes[kLmbMaxPlanes] = {};
-    if (Renderer::IsPlanar420(code)) {
-        if (!Lmb_GetPlanarBuffers(picture.pixels, code, picture.width, height, planes, planeRowBytes))
+    if (Renderer::IsPlanar420(mRendererCode)) {
+        if (!Lmb_GetPlanarBuffers(picture.pixels, mRendererCode, picture.width, height, planes,
+                                  planeRowBytes))
             return false;
-    } else if (Renderer::IsPacked422(code)) {
+    } else {
         planes[0] = picture.pixels;
         planeRowBytes[0] = picture.rowBytes;
-    } else {
-        return false;
     }
     MainConceptDecoder::PlaneRowBytes rowBytes{};
     std::ranges::transform(planeRowBytes, rowBytes.begin(),

@@ -7,6 +7,8 @@
 #include "MPEGHeaders.h"
 #include "PictureReads.h"
 
+#include <Lumbra/Convert.h>
+
 namespace Tarquil {
 
 class MPEGDecodeRequest final : public GroupDecodeRequest {
@@ -64,6 +66,7 @@ private:
     const std::shared_ptr<DecoderState> mState;
     const std::shared_ptr<Importer::AsyncFile> mFile;
     const zebmediatypes::FrameRate mRate;
+    const LmbPixelFormat mRendererCode; // of the requested format
     InFlightPictures::Marks mMarks;
     GroupBacklog::Place mBacklogPlace; // while its group waits for the decoder or is decoded
     std::vector<Picture> mGroup;       // in coded order; after assembly, those in the group buffer
