@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <murmurhash.h>
 
 namespace CodecSDK {
 namespace {
@@ -30,13 +29,11 @@ struct IndexHeader {
     bool operator==(const IndexHeader&) const = default;
 };
 
-// The same checksum as a Murmur3 mixer fed the body, without copying megabytes of tables into one.
 IndexHeader MakeHeader(FourCC kind, uint64_t mediaSize, std::span<const uint8_t> body)
 {
-    std::array<uint64_t, 2> hash{};
-    lmmh_x64_128(body.data(), body.size(), 0, hash.data());
-    return {kind, LIBAVCODEC_VERSION_INT, mediaSize,
-            zebcore::utility::Guid(std::bit_cast<zebcore::utility::Guid::Bytes>(hash))};
+    zebcore::utility::Murmur3MixerState checksum;
+    zebcore::utility::UpdateHashState(checksum, body.data(), body.size());
+    return {kind, LIBAVCODEC_VERSION_INT, mediaSize, zebcore::utility::GetHashResult(checksum)};
 }
 
 class IndexWriter {

@@ -2,9 +2,10 @@
 
 #include <zebcore/Strings.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
-#include <murmurhash.h>
+#include <cstring>
 #include <random>
 
 namespace zebcore::utility {
@@ -57,15 +58,90 @@ std::u16string Guid::AsString() const
     return string::UTF8to16(AsUTF8String());
 }
 
-void UpdateHashState(Murmur3MixerState& state, const void* bytes, size_t count)
+namespace {
+
+using Halves = std::array<uint64_t, 2>;
+constexpr Halves kMultipliers = {0x87c37b91114253d5, 0x4cf5ad432745937f};
+constexpr Halves kRotations = {31, 33};
+
+// A half of a block, scrambled before it joins its half of the hash.
+uint64_t Scramble(uint64_t half, size_t which)
 {
-    state.fed.append(static_cast<const char*>(bytes), count);
+    half *= kMultipliers[which];
+    half = std::rotl(half, static_cast<int>(kRotations[which]));
+    return half * kMultipliers[1 - which];
 }
 
+void MixBlock(Halves& hash, const uint8_t* block)
+{
+    constexpr Halves kHashRotations = {27, 31};
+    constexpr Halves kAddends = {0x52dce729, 0x38495ab5};
+    constexpr uint64_t kStretch = 5;
+
+    Halves halves;
+    std::memcpy(halves.data(), block, sizeof halves); // the hash reads its blocks in little-endian order
+    for (size_t which : {0, 1}) {
+        hash[which] ^= Scramble(halves[which], which);
+        hash[which] = std::rotl(hash[which], static_cast<int>(kHashRotations[which]));
+        hash[which] += hash[1 - which];
+        hash[which] = hash[which] * kStretch + kAddends[which];
+    }
+}
+
+uint64_t FinalMix(uint64_t value)
+{
+    constexpr int kShift = 33;
+    value ^= value >> kShift;
+    value *= 0xff51afd7ed558ccd;
+    value ^= value >> kShift;
+    value *= 0xc4ceb9fe1a85ec53;
+    return value ^ (value >> kShift);
+}
+
+} // namespace
+
+void UpdateHashState(Murmur3MixerState& state, const void* bytes, size_t count)
+{
+    constexpr size_t kBlock = Murmur3MixerState::kBlockBytes;
+    const auto* next = static_cast<const uint8_t*>(bytes);
+    size_t waiting = state.fedCount % kBlock;
+    state.fedCount += count;
+    if (waiting > 0) {
+        const size_t taken = std::min(count, kBlock - waiting);
+        std::copy_n(next, taken, state.pending.begin() + static_cast<ptrdiff_t>(waiting));
+        next += taken;
+        count -= taken;
+        if (waiting + taken < kBlock) return;
+        MixBlock(state.mixed, state.pending.data());
+    }
+    for (; count >= kBlock; next += kBlock, count -= kBlock)
+        MixBlock(state.mixed, next);
+    std::copy_n(next, count, state.pending.begin());
+}
+
+// The state is left as it was, so that more may be fed after a result was read.
 Guid GetHashResult(const Murmur3MixerState& state)
 {
-    std::array<uint64_t, 2> hash{};
-    lmmh_x64_128(state.fed.data(), state.fed.size(), 0, hash.data());
+    constexpr size_t kHalfBytes = sizeof(uint64_t);
+    Halves hash = state.mixed;
+    const size_t waiting = state.fedCount % Murmur3MixerState::kBlockBytes;
+    // The bytes of the last block mix into each half that they reach, as zero-padded halves.
+    for (size_t which : {0, 1}) {
+        const size_t start = which * kHalfBytes;
+        if (waiting <= start) break;
+        std::array<uint8_t, kHalfBytes> bytes{};
+        std::copy_n(state.pending.begin() + static_cast<ptrdiff_t>(start),
+                    std::min(waiting - start, kHalfBytes), bytes.begin());
+        hash[which] ^= Scramble(std::bit_cast<uint64_t>(bytes), which);
+    }
+    for (uint64_t& half : hash)
+        half ^= state.fedCount;
+    hash[0] += hash[1];
+    hash[1] += hash[0];
+    for (uint64_t& half : hash)
+        half = FinalMix(half);
+    hash[0] += hash[1];
+    hash[1] += hash[0];
     return Guid(std::bit_cast<Guid::Bytes>(hash));
 }
 

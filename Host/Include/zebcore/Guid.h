@@ -32,9 +32,14 @@ private:
     Bytes mBytes{};
 };
 
-// The result depends only on the bytes fed in, not on how they were split between calls.
+// Murmur3's 128-bit hash, seeded with 0, of the bytes fed in, however they were split between calls. Bytes
+// are mixed as they come; only those of a block that isn't whole yet are kept.
 struct Murmur3MixerState {
-    std::string fed;
+    static constexpr size_t kBlockBytes = 16;
+
+    std::array<uint64_t, 2> mixed{}; // by the whole blocks so far
+    std::array<uint8_t, kBlockBytes> pending{};
+    uint64_t fedCount = 0;
 };
 using HashValueMixerState = Murmur3MixerState;
 

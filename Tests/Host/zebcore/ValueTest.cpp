@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <murmurhash.h>
+#include <numeric>
 
 using namespace zebcore;
 
@@ -27,6 +30,25 @@ TEST(Guid, ParsesOnlyWellFormedText)
     for (const char* text :
          {"", "1E2AB699x96c2-4D8B-B6D9-A1478CF30598", "1E2AB699-96c2-4D8B-B6D9-A1478CF3059g"})
         EXPECT_FALSE(utility::Guid::Parse(text)) << text;
+}
+
+// Identifiers and index checksums that were stored before must come out the same.
+TEST(Guid, HashesAsMurmur3DoesOverTheWholeHoweverItIsFed)
+{
+    std::vector<uint8_t> bytes(1000);
+    std::iota(bytes.begin(), bytes.end(), uint8_t{7});
+    for (const size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 1000}) {
+        std::array<uint64_t, 2> whole{};
+        lmmh_x64_128(bytes.data(), static_cast<unsigned>(length), 0, whole.data());
+        const utility::Guid expected(std::bit_cast<utility::Guid::Bytes>(whole));
+
+        for (const size_t piece : {1, 3, 16, 23, 1000}) {
+            utility::Murmur3MixerState state;
+            for (size_t start = 0; start < length; start += piece)
+                utility::UpdateHashState(state, bytes.data() + start, std::min(piece, length - start));
+            EXPECT_EQ(utility::GetHashResult(state), expected) << length << " by " << piece;
+        }
+    }
 }
 
 TEST(RecycledMemory, KeepsItsContentsAndAZeroSlackAsItIsResized)

@@ -5,7 +5,10 @@
 #include <Ostrel/AudioChannels.h>
 #include <zebcore/Debug.h>
 
+#include <bit>
+#include <murmurhash.h>
 #include <random>
+#include <ranges>
 
 using namespace Testing;
 using Client::AudioChannels;
@@ -165,6 +168,34 @@ TEST_F(DecodedAudio, IndexFilesAreKeptWhileSoundAndReplacedWhenNot)
     }
     WriteBytes(files[0], {});
     ExpectSound(MovieWithAAC(), 0, 2, 0);
+}
+
+// An index file starts with its kind, the decoders' version, the media's size and then the Murmur3 hash of
+// the rest, which files written by earlier versions hold as well.
+TEST_F(DecodedAudio, IndexFilesWrittenBeforeStillServe)
+{
+    constexpr size_t kChecksumAt = 16;
+    constexpr size_t kBodyAt = 32;
+    ExpectSound(MovieWithAAC(), 0, 2, 0);
+    const std::vector<fs::path> files = IndexFiles();
+    ASSERT_EQ(files.size(), 2u);
+    for (const fs::path& file : files) {
+        Bytes bytes = ReadBytes(file);
+        ASSERT_GT(bytes.size(), kBodyAt);
+        std::array<uint64_t, 2> checksum{};
+        lmmh_x64_128(bytes.data() + kBodyAt, static_cast<unsigned>(bytes.size() - kBodyAt), 0,
+                     checksum.data());
+        const auto stored = std::bit_cast<std::array<uint8_t, sizeof checksum>>(checksum);
+        EXPECT_TRUE(std::ranges::equal(stored, std::span(bytes).subspan(kChecksumAt, stored.size()))) << file;
+        std::ranges::copy(stored, bytes.begin() + kChecksumAt);
+        WriteBytes(file, bytes);
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+    }
+    const auto times =
+        files | std::views::transform([](const fs::path& file) { return fs::last_write_time(file); });
+    const std::vector before(times.begin(), times.end());
+    ExpectSound(MovieWithAAC(), 0, 2, 0);
+    EXPECT_TRUE(std::ranges::equal(times, before));
 }
 
 TEST_F(DecodedAudio, ASoundFileKeepsItsOneIndexFile)
