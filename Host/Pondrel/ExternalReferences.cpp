@@ -43,6 +43,13 @@ std::optional<std::u16string> LocateReferencedFile(const std::u16string& moviePa
     return std::nullopt;
 }
 
+const std::optional<std::u16string>& FileOf(const std::u16string& moviePath, const ExtRefData& reference)
+{
+    if (!reference.location || reference.location->moviePath != moviePath)
+        reference.location = {moviePath, LocateReferencedFile(moviePath, reference)};
+    return reference.location->file;
+}
+
 void AddIfMissing(const std::u16string& file, std::vector<std::u16string>& files)
 {
     if (std::ranges::find(files, file) == files.end()) files.push_back(file);
@@ -94,7 +101,7 @@ bool ResolveExternalReferences(const std::u16string& moviePath, const ReferenceM
 {
     std::map<std::u16string, std::u16string> found;
     for (const auto& [recordedPath, reference] : all) {
-        const std::optional<std::u16string> file = LocateReferencedFile(moviePath, reference);
+        const std::optional<std::u16string>& file = FileOf(moviePath, reference);
         if (!file) return false;
         found[recordedPath] = *file;
     }

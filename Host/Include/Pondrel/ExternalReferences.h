@@ -1,7 +1,10 @@
 // The files in which a reference movie keeps its media. The movies given here come from IPondrel::OpenMovie.
+// A map of all references is for one thread at a time.
 #pragma once
 
 #include <Pondrel/IQTMovie.h>
+
+#include <optional>
 
 namespace QT {
 
@@ -14,9 +17,16 @@ struct ExternalReferenceMaps {
     ReferenceMap other;
 };
 
-// The parser's own notes on where a referenced file may be.
+// The parser's own notes on where a referenced file may be, and where it was found. Validating a movie's
+// references and resolving its maps in turn look for each file once, from the first movie path given.
 struct ExtRefData {
+    struct Location {
+        std::u16string moviePath;
+        std::optional<std::u16string> file;
+    };
+
     std::vector<std::u16string> candidates;
+    mutable std::optional<Location> location{};
 };
 
 // By recorded path.

@@ -218,6 +218,25 @@ TEST_F(MovieTest, ATrackInSeveralFilesIsInNoOneOfThem)
                 ElementsAre(HostPathOf(mFolder / "a.mov"), HostPathOf(mPath), HostPathOf(mFolder / "b.mov")));
 }
 
+// Where the validation found a file is where the three resolves find it; another movie path looks again.
+TEST_F(MovieTest, ValidatingAndResolvingLookForEachFileOnce)
+{
+    const auto file = mFolder / "a.mov";
+    const MovieRef movie =
+        Open({.tracks = {MakeSoundTrack({}, Zeros(4)), Referring(UrlReference("a.mov"), file)}});
+    const auto all = GetAllExternalReferences(*movie).value();
+    ASSERT_TRUE(ValidateExternalReferences(HostPathOf(mPath), all));
+    std::filesystem::rename(file, mFolder / "moved.mov");
+
+    const ExternalReferenceMaps maps = GetExternalReferences(*movie);
+    std::vector<std::u16string> files;
+    for (const ReferenceMap* map : {&maps.video, &maps.audio, &maps.other})
+        ASSERT_TRUE(ResolveExternalReferences(HostPathOf(mPath), *map, all, files));
+    EXPECT_THAT(files, ElementsAre(HostPathOf(mPath), HostPathOf(file)));
+    EXPECT_FALSE(ValidateExternalReferences(HostPathOf(mFolder / "other.mov"), all));
+    EXPECT_FALSE(ValidateExternalReferences(HostPathOf(mPath), GetAllExternalReferences(*movie).value()));
+}
+
 // The sound's file takes the place that the video's second file had after the first call.
 TEST_F(MovieTest, EachTrackKeepsItsPlaceWhateverTheOrderOfTheMaps)
 {
