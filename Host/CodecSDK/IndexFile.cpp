@@ -36,8 +36,27 @@ IndexHeader MakeHeader(FourCC kind, uint64_t mediaSize, std::span<const uint8_t>
     return {kind, LIBAVCODEC_VERSION_INT, mediaSize, zebcore::utility::GetHashResult(checksum)};
 }
 
+// Counts the bytes that a writer will be given, so that its body is made once at its full size.
+class IndexSizer {
+public:
+    void Transfer(const Storable auto& value) { mBytes += sizeof value; }
+
+    template <Storable T>
+    void Transfer(const std::vector<T>& values)
+    {
+        mBytes += sizeof(uint64_t) + values.size() * sizeof(T);
+    }
+
+    size_t Bytes() const { return mBytes; }
+
+private:
+    size_t mBytes = 0;
+};
+
 class IndexWriter {
 public:
+    explicit IndexWriter(size_t bodyBytes) { mBody.reserve(bodyBytes); }
+
     void Transfer(const Storable auto& value) { Append(&value, sizeof value); }
 
     template <Storable T>
@@ -137,22 +156,29 @@ bool IsPlausible(const SoundTrack& track)
            std::ranges::is_sorted(track.packets, {}, &IndexedPacket::position);
 }
 
+bool SaveIndex(std::u16string_view path, FourCC kind, uint64_t mediaSize, const auto& transfer)
+{
+    IndexSizer sizer;
+    transfer(sizer);
+    IndexWriter file(sizer.Bytes());
+    transfer(file);
+    return file.Save(path, kind, mediaSize);
+}
+
 } // namespace
 
 bool WriteSoundIndex(std::u16string_view path, uint64_t mediaSize, const MovieIndex& movie)
 {
-    IndexWriter file;
-    file.Transfer(uint8_t{movie.picture.has_value()});
-    for (const SoundTrack& track : movie.sound)
-        TransferSound(file, track);
-    return file.Save(path, kSoundIndex, mediaSize);
+    return SaveIndex(path, kSoundIndex, mediaSize, [&](auto& file) {
+        file.Transfer(uint8_t{movie.picture.has_value()});
+        for (const SoundTrack& track : movie.sound)
+            TransferSound(file, track);
+    });
 }
 
 bool WritePictureIndex(std::u16string_view path, uint64_t mediaSize, const PictureTrack& track)
 {
-    IndexWriter file;
-    TransferPictures(file, track);
-    return file.Save(path, kPictureIndex, mediaSize);
+    return SaveIndex(path, kPictureIndex, mediaSize, [&](auto& file) { TransferPictures(file, track); });
 }
 
 std::optional<SoundIndex> ReadSoundIndex(std::u16string_view path, uint64_t mediaSize)

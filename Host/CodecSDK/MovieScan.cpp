@@ -35,7 +35,10 @@ bool IsSound(const AVStream* stream)
 
 int64_t Rescale(int64_t time, AVRational from, AVRational to)
 {
-    return std::clamp(Libav::av_rescale_q(time, from, to), -kMaxPosition, kMaxPosition);
+    // Sound is usually timed in its own sample frames, and this is called for every packet.
+    const bool isSameUnit = from.num == to.num && from.den == to.den && from.num > 0 && from.den > 0;
+    const int64_t rescaled = isSameUnit ? time : Libav::av_rescale_q(time, from, to);
+    return std::clamp(rescaled, -kMaxPosition, kMaxPosition);
 }
 
 // ---- What only reading packets tells
