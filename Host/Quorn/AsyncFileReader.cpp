@@ -56,22 +56,27 @@ uint32_t AsyncFileReader::GetSectorSize() const
     return mState->sectorSize;
 }
 
-Status AsyncFileReader::QueueReadRequest(uint64_t offset, std::span<uint8_t> destination,
-                                         Completion completion)
+Status AsyncFileReader::QueueReadRequest(uint64_t offset, uint32_t length, void* buffer,
+                                         ReadCompletion* completion, void* context1, void* context2,
+                                         void* context3)
 {
     std::unique_lock lock(mState->mutex);
     std::shared_ptr<const File> file = mState->file;
     lock.unlock();
     if (!completion) return Status::Failed;
+    const auto complete = [=, this](const Transfer& transfer) {
+        completion(this, offset, length, static_cast<uint32_t>(transfer.byteCount), buffer, context1,
+                   context2, context3, transfer.status);
+    };
     if (!file) {
         // Strict: the refusal is completed as well, before it is answered.
-        if (Host::GetConfiguration().Strict()) completion({Status::Failed, 0});
+        if (Host::GetConfiguration().Strict()) complete({Status::Failed, 0});
         return Status::Failed;
     }
 
-    ReadExecutor().Post([file = std::move(file), offset, destination, completion = std::move(completion)] {
-        completion(file->ReadAt(offset, destination));
-    });
+    ReadExecutor().Post([file = std::move(file), offset,
+                         bytes = std::span(static_cast<uint8_t*>(buffer), length),
+                         complete] { complete(file->ReadAt(offset, bytes)); });
     return Status::Ok;
 }
 

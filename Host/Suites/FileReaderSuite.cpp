@@ -56,10 +56,15 @@ Status QueueRead(AsyncFileHandle file, uint64_t offset, uint32_t size, void* des
     }
     if (!completion) return Status::Failed;
 
-    return found->second->QueueReadRequest(
-        offset, {static_cast<uint8_t*>(destination), size}, [=](const Quorn::Transfer& transfer) {
-            completion(context, transfer.status, static_cast<uint32_t>(transfer.byteCount), size);
-        });
+    // The suite's completion travels with the read, so that nothing has to be freed whatever the library
+    // does.
+    const auto onRead = [](Quorn::AsyncFileReader*, uint64_t, uint32_t length, uint32_t bytesRead, void*,
+                           void* suiteContext, void* suiteCompletion, void*, Status status) {
+        reinterpret_cast<AsyncFileReaderSuite::Completion*>(suiteCompletion)(suiteContext, status, bytesRead,
+                                                                             length);
+    };
+    return found->second->QueueReadRequest(offset, size, destination, onRead, context,
+                                           reinterpret_cast<void*>(completion), nullptr);
 }
 
 } // namespace

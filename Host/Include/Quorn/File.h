@@ -66,7 +66,11 @@ private:
 // destroying it waits: reads already queued still complete.
 class AsyncFileReader {
 public:
-    using Completion = std::function<void(const Transfer&)>;
+    // Told the reader that queued the read, which may be gone by then, the read's offset and length, the
+    // bytes that arrived, the buffer, the three contexts given with the read, and its status. A read that
+    // meets the end of the file is Ok, with fewer bytes.
+    using ReadCompletion = void(AsyncFileReader* reader, uint64_t offset, uint32_t length, uint32_t bytesRead,
+                                void* buffer, void* context1, void* context2, void* context3, Status status);
 
     AsyncFileReader();
     ~AsyncFileReader();
@@ -76,8 +80,10 @@ public:
     // 0 while no file is open.
     uint32_t GetSectorSize() const;
 
-    // The completion runs once, on one of the library's threads, if and only if the answer is Ok.
-    Status QueueReadRequest(uint64_t offset, std::span<uint8_t> destination, Completion completion);
+    // The completion runs once, on one of the library's threads, for a read that is accepted. A refused read
+    // may be completed too, with a failure, even before the refusal is answered.
+    Status QueueReadRequest(uint64_t offset, uint32_t length, void* buffer, ReadCompletion* completion,
+                            void* context1, void* context2, void* context3);
 
 private:
     struct State;

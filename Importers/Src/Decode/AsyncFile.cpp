@@ -12,8 +12,6 @@ namespace Importer {
 
 namespace {
 
-using Completion = Quorn::AsyncFileReader::Completion;
-
 // The host's from the moment that it accepts the read.
 struct BlockingRead {
     std::shared_ptr<const void> owner;
@@ -40,7 +38,7 @@ public:
 
     // The host's answer to `queue`, which is given the ticket to pass as the read's context.
     template <typename QueueWithTicket>
-    Status Queue(Completion completion, const QueueWithTicket& queue)
+    Status Queue(TransferCompletion completion, const QueueWithTicket& queue)
     {
         void* const ticket = Begin(std::move(completion));
         Status status = Status::Failed;
@@ -66,13 +64,13 @@ public:
 
 private:
     struct Read {
-        Completion completion;
+        TransferCompletion completion;
         bool isAccepted = false;
         std::optional<Quorn::Transfer> outcome;
     };
     using Reads = std::unordered_map<void*, Read>;
 
-    void* Begin(Completion completion)
+    void* Begin(TransferCompletion completion)
     {
         const std::scoped_lock lock(mMutex);
         void* const ticket = reinterpret_cast<void*>(++mLastTicket);
@@ -109,12 +107,15 @@ private:
 } // namespace
 
 Status QueueReadOnce(Quorn::AsyncFileReader& reader, uint64_t offset, std::span<uint8_t> destination,
-                     Quorn::AsyncFileReader::Completion completion)
+                     TransferCompletion completion)
 {
+    const auto size = static_cast<uint32_t>(destination.size());
+    const auto onComplete = [](Quorn::AsyncFileReader*, uint64_t, uint32_t, uint32_t bytesRead, void*,
+                               void* ticket, void*, void*,
+                               Status status) { ReadsInFlight::Get().Complete(ticket, {status, bytesRead}); };
     return ReadsInFlight::Get().Queue(std::move(completion), [&](void* ticket) {
-        return reader.QueueReadRequest(offset, destination, [ticket](const Quorn::Transfer& transfer) {
-            ReadsInFlight::Get().Complete(ticket, transfer);
-        });
+        return reader.QueueReadRequest(offset, size, destination.data(), onComplete, ticket, nullptr,
+                                       nullptr);
     });
 }
 

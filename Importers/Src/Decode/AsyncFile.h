@@ -11,10 +11,12 @@
 
 namespace Importer {
 
+using TransferCompletion = std::function<void(const Quorn::Transfer&)>;
+
 // A read through the host's file library whose completion runs once if and only if the answer is Ok, whatever
 // the library does with a read that it refuses.
 Status QueueReadOnce(Quorn::AsyncFileReader& reader, uint64_t offset, std::span<uint8_t> destination,
-                     Quorn::AsyncFileReader::Completion completion);
+                     TransferCompletion completion);
 
 class AsyncFile {
 public:

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <latch>
+#include <mutex>
+#include <tuple>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,35 +113,64 @@ TEST_F(QuornFile, MovesToAnotherFileSystem)
     fs::remove(away);
 }
 
+// What the library tells a read's completion. The reads of one byte wait at the latch, so that they are all
+// in flight at once.
+struct ReadsSeen {
+    std::mutex mutex;
+    std::vector<std::tuple<uint64_t, uint32_t, uint32_t, Status>> reads; // offset, length, bytes, status
+    std::latch* allInFlight = nullptr;
+
+    static void OnRead(Quorn::AsyncFileReader*, uint64_t offset, uint32_t length, uint32_t bytesRead,
+                       void* buffer, void* self, void* expectedBuffer, void* third, Status status)
+    {
+        auto& seen = *static_cast<ReadsSeen*>(self);
+        EXPECT_EQ(buffer, expectedBuffer);
+        EXPECT_EQ(third, &seen);
+        {
+            const std::scoped_lock lock(seen.mutex);
+            seen.reads.emplace_back(offset, length, bytesRead, status);
+        }
+        if (status == Status::Ok && length == 1) seen.allInFlight->arrive_and_wait();
+    }
+};
+
 TEST_F(QuornFile, SeveralReadsAreInFlightAndOutliveTheirReader)
 {
     constexpr int kReads = 4;
-    Bytes bytes(kReads);
+    Bytes bytes(kReads + 1);
     std::latch allInFlight(kReads + 1);
+    ReadsSeen seen{.allInFlight = &allInFlight};
     {
         Quorn::AsyncFileReader reader;
         ASSERT_EQ(reader.Open(mPath.u16string()), Status::Ok);
         EXPECT_GT(reader.GetSectorSize(), 0U);
-        for (int read = 0; read < kReads; ++read)
-            reader.QueueReadRequest(2 * read, {&bytes[read], 1}, [&](const Quorn::Transfer& transfer) {
-                EXPECT_TRUE(transfer.IsWhole(1));
-                allInFlight.arrive_and_wait();
-            });
+        // The last read meets the end of the file.
+        for (int read = 0; read <= kReads; ++read) {
+            uint8_t* const buffer = &bytes[read];
+            const uint32_t length = read < kReads ? 1 : 2;
+            ASSERT_EQ(reader.QueueReadRequest(read < kReads ? 2 * read : 9, length, buffer, ReadsSeen::OnRead,
+                                              &seen, buffer, &seen),
+                      Status::Ok);
+        }
 
         reader.Close();
         EXPECT_EQ(reader.GetSectorSize(), 0U);
         // The strict library completes the refusal too.
-        int refusals = 0;
-        EXPECT_EQ(reader.QueueReadRequest(0, bytes,
-                                          [&](const Quorn::Transfer& transfer) {
-                                              refusals += transfer.status == Status::Failed;
-                                          }),
+        EXPECT_EQ(reader.QueueReadRequest(0, 1, bytes.data(), ReadsSeen::OnRead, &seen, bytes.data(), &seen),
                   Status::Failed);
-        EXPECT_EQ(refusals, Host::GetConfiguration().Strict() ? 1 : 0);
     }
     allInFlight.arrive_and_wait();
     Host::WaitUntilIdle();
-    EXPECT_EQ(bytes, (Bytes{'0', '2', '4', '6'}));
+    EXPECT_EQ(bytes, (Bytes{'0', '2', '4', '6', '9'}));
+    std::ranges::sort(seen.reads);
+    std::vector<std::tuple<uint64_t, uint32_t, uint32_t, Status>> expected{{0, 1, 1, Status::Ok},
+                                                                           {2, 1, 1, Status::Ok},
+                                                                           {4, 1, 1, Status::Ok},
+                                                                           {6, 1, 1, Status::Ok},
+                                                                           {9, 2, 1, Status::Ok}};
+    if (Host::GetConfiguration().Strict()) expected.emplace_back(0, 1, 0, Status::Failed);
+    std::ranges::sort(expected);
+    EXPECT_EQ(seen.reads, expected);
 }
 
 } // namespace
