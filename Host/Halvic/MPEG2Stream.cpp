@@ -234,17 +234,18 @@ void bufstream::SplitPictures(size_t from)
 size_t bufstream::KnownPictureLength(size_t start) const
 {
     const auto buffer = Buffer();
-    for (const Reference& reference : mDecoded) {
-        const size_t end = start + reference.coded.size();
-        if (reference.coded.empty() || end > buffer.size() ||
-            std::memcmp(&buffer[start], reference.coded.data(), reference.coded.size()) != 0)
+    for (const auto& reference : mDecoded) {
+        const std::vector<uint8_t>& coded = reference->coded;
+        const size_t end = start + coded.size();
+        if (coded.empty() || end > buffer.size() ||
+            std::memcmp(&buffer[start], coded.data(), coded.size()) != 0)
             continue;
         const auto next = NextStartCode(buffer, end);
         const bool endsThere =
             next && next->offset == end + 4 &&
             (next->value == kPictureStart || next->value == kSequenceStart || next->value == kGroupStart);
         // One that ended its last buffer may have been cut short there.
-        if (end == buffer.size() || endsThere) return reference.coded.size();
+        if (end == buffer.size() || endsThere) return coded.size();
     }
     return 0;
 }
@@ -276,6 +277,7 @@ const AVFrame* bufstream::Decode(const CodedPicture& picture)
         picture.isPadded || buffer.size() - (picture.bytes.data() - buffer.data()) - picture.bytes.size() >=
                                 AV_INPUT_BUFFER_PADDING_SIZE;
     const auto padding = isPadded ? Libav::Padding::Present : Libav::Padding::Absent;
+    ++mPicturesDecoded;
     const bool isTaken = mDecoder && mDecoder->Send(picture.bytes, padding);
     const AVFrame* frame = isTaken ? mDecoder->Receive() : nullptr;
     if (!frame || picture.IsReference() == (frame->pict_type == AV_PICTURE_TYPE_B)) {
@@ -285,10 +287,11 @@ const AVFrame* bufstream::Decode(const CodedPicture& picture)
         return nullptr;
     }
     if (picture.IsReference()) {
-        mEarlier = std::exchange(mLatest, Reference{{picture.bytes.begin(), picture.bytes.end()},
-                                                    Libav::Own(Libav::av_frame_clone(frame))});
+        mEarlier = std::exchange(
+            mLatest, std::make_shared<const Reference>(Reference{{picture.bytes.begin(), picture.bytes.end()},
+                                                                 Libav::Own(Libav::av_frame_clone(frame))}));
         if (mDecoded.size() == kMostDecodedReferences) mDecoded.pop_front();
-        mDecoded.push_back({mLatest->coded, Libav::Own(Libav::av_frame_clone(frame))});
+        mDecoded.push_back(mLatest);
     }
     return frame;
 }
@@ -310,9 +313,8 @@ void bufstream::ForgetReferences()
 
 const AVFrame* bufstream::FindReference(const CodedPicture& picture) const
 {
-    const auto found =
-        std::ranges::find_if(mDecoded, [&](const Reference& each) { return each.Is(picture); });
-    return found == mDecoded.end() ? nullptr : found->frame.get();
+    const auto found = std::ranges::find_if(mDecoded, [&](const auto& each) { return each->Is(picture); });
+    return found == mDecoded.end() ? nullptr : (*found)->frame.get();
 }
 
 const AVFrame* bufstream::DecodeUpTo(size_t index)
@@ -437,10 +439,9 @@ void bufstream::Settle()
 
 namespace {
 
-bool NeedsOnlyPacking(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination)
+bool NeedsOnlyPacking(const Lmb::DecodedPicture& picture, const HostPixels::Format& destination)
 {
-    return picture.format == AV_PIX_FMT_YUV422P && picture.width == destination.width &&
-           picture.height == destination.height && HostPixels::Describe(destination.format).IsPacked();
+    return picture.format == AV_PIX_FMT_YUV422P && destination.IsPacked();
 }
 
 // The next picture can't start before this one is written, so all processors share the work.
@@ -537,18 +538,18 @@ bool bufstream::Write(const AVFrame& frame, int rows)
     for (int plane = 1; plane < MainConceptDecoder::kMaxPlanes && planes[plane].rows > 0; ++plane)
         liesAsLaidOut = liesAsLaidOut && mPlanes[plane] == mPlanes[0] + planes[plane].offset &&
                         mRowBytes[plane] == planes[plane].rowBytes;
-    if (!liesAsLaidOut) return WriteThroughCopy(picture, code, width);
-    return NeedsOnlyPacking(picture, destination) ? PackInBands(picture, destination)
-                                                  : mConverter.Convert(picture, destination);
+    if (!liesAsLaidOut) return WriteThroughCopy(picture, format);
+    return NeedsOnlyPacking(picture, format) ? PackInBands(picture, destination)
+                                             : mConverter.Convert(picture, destination);
 }
 
 // For planes that lie apart: each is copied from a picture of the usual layout.
-bool bufstream::WriteThroughCopy(Lmb::DecodedPicture& picture, HostPixelFormat code, int width)
+bool bufstream::WriteThroughCopy(const Lmb::DecodedPicture& picture, const HostPixels::Format& format)
 {
-    const HostPixels::Format format = HostPixels::Describe(code);
-    const ptrdiff_t rowBytes = format.RowBytes(width);
-    mStaging.resize(format.BufferSize(width, picture.height));
-    if (!mConverter.Convert(picture, {mStaging.data(), rowBytes, width, picture.height, code})) return false;
+    const ptrdiff_t rowBytes = format.RowBytes(picture.width);
+    mStaging.resize(format.BufferSize(picture.width, picture.height));
+    if (!mConverter.Convert(picture, {mStaging.data(), rowBytes, picture.width, picture.height, format.code}))
+        return false;
     const auto planes = format.Planes(rowBytes, picture.height);
     for (int plane = 0; plane < MainConceptDecoder::kMaxPlanes && planes[plane].rows > 0; ++plane) {
         if (!mPlanes[plane] || mRowBytes[plane] < planes[plane].rowBytes) return false;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <deque>
 #include <future>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
         mRowBytes = rows;
     }
     bool NextPicture(int32_t& temporalReference, int32_t& pictureType);
+    // How many coded pictures have gone to libavcodec, for telling a reference that was used again from one
+    // that was decoded again.
+    size_t PicturesDecoded() const { return mPicturesDecoded; }
 
     std::atomic<bool> isInUse = false;
 
@@ -90,7 +94,7 @@ private:
     const AVFrame* FindReference(const CodedPicture& picture) const;
     int DecodedRows(const AVFrame& frame) const;
     bool Write(const AVFrame& frame, int rows);
-    bool WriteThroughCopy(Lmb::DecodedPicture& picture, HostPixelFormat format, int width);
+    bool WriteThroughCopy(const Lmb::DecodedPicture& picture, const HostPixels::Format& format);
 
     Parameters mParameters;
     const uint8_t* mAddress = nullptr;
@@ -104,9 +108,12 @@ private:
     MainConceptDecoder::PlaneRowBytes mRowBytes{};
 
     std::optional<Libav::Decoder> mDecoder; // opened by the first picture
-    std::optional<Reference> mEarlier;      // what the decoder stands on
-    std::optional<Reference> mLatest;
-    std::deque<Reference> mDecoded;            // the latest references, to be written again without decoding
+    std::atomic<size_t> mPicturesDecoded = 0;
+    // The two references that the decoder stands on, and the latest references, to be written again without
+    // decoding. Each is kept once, however many of these hold it.
+    std::shared_ptr<const Reference> mEarlier;
+    std::shared_ptr<const Reference> mLatest;
+    std::deque<std::shared_ptr<const Reference>> mDecoded;
     std::vector<Libav::Handle<AVFrame>> mHeld; // of the pictures before the first that had to be decoded
     Lmb::DecodedPictureConverter mConverter;
     std::vector<uint8_t> mStaging; // for planes that don't lie as the format would lay them

@@ -2,6 +2,7 @@
 // time.
 #include "Ffmpeg.h"
 #include "HostConfiguration.h"
+#include "MPEG2Stream.h"
 
 #include <Halvic/MPEG2Decoder.h>
 #include <Lumbra/Convert.h>
@@ -113,7 +114,8 @@ TEST_P(MPEG2DecoderTest, NumbersAndDecodesEveryPictureOfTheBuffer)
     for (const bool isStrict : {false, true}) {
         SCOPED_TRACE(isStrict ? "strict" : "friendly");
         Host::GetConfiguration().profile = isStrict ? Host::Profile::Strict : Host::Profile::Friendly;
-        const int32_t pool = isStrict ? 2 : 1;
+        // Each clip and profile has a pool of its own, as a strict SDK refuses each pool's first stream.
+        const int32_t pool = clip.width + (isStrict ? 1 : 0);
         const LmbPixelFormat code = Lmb_ZEBPixelFormatToLmbPixelFormat(Ost::SDKToKlsPixelFormat(clip.format));
         const int32_t chroma = format.subsampling == HostPixels::ChromaSubsampling::k422 ? 2 : 1;
         const MainConceptDecoder::Parameters parameters{
@@ -189,13 +191,19 @@ TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
     decoder.SetChromaFormat(chroma);
     decoder.SetUseFrameSpoofing(false);
 
-    // In storage order the first group is I0 P3 B1 B2 P6 B4 B5 ...: the chains of B1, of B2, and of B4.
-    const std::vector<std::vector<int>> groups{{0, 1, 2}, {0, 1, 3}, {0, 1, 4, 5}, {0, 1, 4, 6}};
-    for (const std::vector<int>& group : groups) {
+    // In storage order the first group is I0 P3 B1 B2 P6 B4 B5 ...: the chains of B1, of B2, and of B4. Only
+    // the pictures after the references that the last buffer left need decoding.
+    struct Group {
+        std::vector<int> stored;
+        size_t decoded;
+    };
+    const std::vector<Group> groups{{{0, 1, 2}, 3}, {{0, 1, 3}, 1}, {{0, 1, 4, 5}, 2}, {{0, 1, 4, 6}, 1}};
+    for (const auto& [group, decoded] : groups) {
         Bytes buffer;
         for (const int stored : group)
             buffer.insert(buffer.end(), samples[stored].begin(), samples[stored].end());
         decoder.FlushCache();
+        const size_t decodedBefore = stream->PicturesDecoded();
         decoder.SetCompressedBuffer(buffer.data());
         decoder.SetInfo(buffer.size());
         ASSERT_TRUE(decoder.FindSequenceHeader());
@@ -218,6 +226,9 @@ TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
         int32_t temporalReference = 0;
         int32_t type = 0;
         EXPECT_FALSE(decoder.GetNextPicture(temporalReference, type)) << "the buffer is over";
+        decoder.FlushCache();
+        EXPECT_EQ(stream->PicturesDecoded() - decodedBefore, decoded)
+            << "pictures decoded for the group ending " << group.back();
     }
 }
 
