@@ -31,9 +31,10 @@ Timecode::Timecode(zebmediatypes::TickTime time, zebmediatypes::FrameRate rate,
 
     const int64_t seconds = number / display.framesPerSecond;
     const int64_t minutes = seconds / kSecondsPerMinute;
-    mFields = {static_cast<int>(minutes / kMinutesPerHour % kHoursPerDay),
-               static_cast<int>(minutes % kMinutesPerHour), static_cast<int>(seconds % kSecondsPerMinute),
-               static_cast<int>(number % display.framesPerSecond)};
+    mHours = static_cast<int32_t>(minutes / kMinutesPerHour % kHoursPerDay);
+    mMinutes = static_cast<int32_t>(minutes % kMinutesPerHour);
+    mSeconds = static_cast<int32_t>(seconds % kSecondsPerMinute);
+    mFrames = static_cast<int32_t>(number % display.framesPerSecond);
 }
 
 } // namespace Quorn

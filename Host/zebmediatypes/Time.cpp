@@ -45,7 +45,11 @@ TimeDisplay GetTimeDisplayForFrameRate(FrameRate rate, bool dropFrame, bool /*pr
 
 std::u16string TimeToTimecode(TickTime time, FrameRate rate, TimeDisplay display, uint32_t /*flags*/)
 {
-    const auto [hours, minutes, seconds, frames] = Quorn::Timecode(time, rate, display).GetHMSF();
+    int32_t hours = 0;
+    int32_t minutes = 0;
+    int32_t seconds = 0;
+    int32_t frames = 0;
+    Quorn::Timecode(time, rate, display).GetHMSF(hours, minutes, seconds, frames);
     std::ostringstream text;
     text << std::setfill('0');
     for (const int field : {hours, minutes, seconds})

@@ -3,23 +3,27 @@
 
 #include <zebmediatypes/Time.h>
 
+#include <cstdint>
+
 namespace Quorn {
 
 class Timecode {
 public:
-    struct HMSF {
-        int hours = 0;
-        int minutes = 0;
-        int seconds = 0;
-        int frames = 0;
-    };
-
     Timecode(zebmediatypes::TickTime time, zebmediatypes::FrameRate rate, zebmediatypes::TimeDisplay display);
 
-    HMSF GetHMSF() const { return mFields; }
+    void GetHMSF(int32_t& hours, int32_t& minutes, int32_t& seconds, int32_t& frames) const
+    {
+        hours = mHours;
+        minutes = mMinutes;
+        seconds = mSeconds;
+        frames = mFrames;
+    }
 
 private:
-    HMSF mFields;
+    int32_t mHours = 0;
+    int32_t mMinutes = 0;
+    int32_t mSeconds = 0;
+    int32_t mFrames = 0;
 };
 
 } // namespace Quorn

@@ -8,6 +8,7 @@
 #include <Lumbra/Convert.h>
 #include <Plenar/Plenar.h>
 #include <Quorn/File.h>
+#include <Quorn/Timecode.h>
 #include <zebcore/Profiling.h>
 
 #include <algorithm>
@@ -366,7 +367,9 @@ Status MPEGDecodeRequest::CacheCompressedFrame()
     const Quorn::Timecode timecode(
         {mRequested.index, mRate}, mRate,
         GetTimeDisplayForFrameRate(mRate, false, true, Importer::kTimecodeDisplayType, false));
-    StampGOPTimecode(frame.Bytes(), timecode.GetHMSF());
+    GroupTimecode time;
+    timecode.GetHMSF(time.hours, time.minutes, time.seconds, time.frames);
+    StampGOPTimecode(frame.Bytes(), time);
     FrameCache::Add(mRequested.KeyOf(mRequested.index, Importer::kCompressedKind), frame);
     SetResult(std::move(frame));
     return Status::Ok;

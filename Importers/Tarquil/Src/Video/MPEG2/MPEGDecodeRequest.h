@@ -8,6 +8,7 @@
 #include "PictureReads.h"
 
 #include <Lumbra/Convert.h>
+#include <zebmediatypes/Time.h>
 
 namespace Tarquil {
 

@@ -75,7 +75,7 @@ int TemporalDistance(const PictureHeaders& first, const PictureHeaders& second)
     return static_cast<int>((second.temporalReference - first.temporalReference) & kTemporalReference.Mask());
 }
 
-void StampGOPTimecode(std::span<uint8_t> sample, const Quorn::Timecode::HMSF& time)
+void StampGOPTimecode(std::span<uint8_t> sample, const GroupTimecode& time)
 {
     auto header = NextHeader(sample, 0);
     while (header && header->code != StartCode::Group && header->code != StartCode::Picture)
