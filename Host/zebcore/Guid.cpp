@@ -61,31 +61,28 @@ std::u16string Guid::AsString() const
 namespace {
 
 using Halves = std::array<uint64_t, 2>;
-constexpr Halves kMultipliers = {0x87c37b91114253d5, 0x4cf5ad432745937f};
-constexpr Halves kRotations = {31, 33};
+constexpr uint64_t kFirstMultiplier = 0x87c37b91114253d5;
+constexpr uint64_t kSecondMultiplier = 0x4cf5ad432745937f;
 
-// A half of a block, scrambled before it joins its half of the hash.
-uint64_t Scramble(uint64_t half, size_t which)
+// The constants are Murmur3's own. Each half of a block is scrambled before it joins its half of the hash.
+uint64_t ScrambleFirst(uint64_t half)
 {
-    half *= kMultipliers[which];
-    half = std::rotl(half, static_cast<int>(kRotations[which]));
-    return half * kMultipliers[1 - which];
+    return std::rotl(half * kFirstMultiplier, 31) * kSecondMultiplier;
+}
+
+uint64_t ScrambleSecond(uint64_t half)
+{
+    return std::rotl(half * kSecondMultiplier, 33) * kFirstMultiplier;
 }
 
 void MixBlock(Halves& hash, const uint8_t* block)
 {
-    constexpr Halves kHashRotations = {27, 31};
-    constexpr Halves kAddends = {0x52dce729, 0x38495ab5};
     constexpr uint64_t kStretch = 5;
-
     Halves halves;
     std::memcpy(halves.data(), block, sizeof halves); // the hash reads its blocks in little-endian order
-    for (size_t which : {0, 1}) {
-        hash[which] ^= Scramble(halves[which], which);
-        hash[which] = std::rotl(hash[which], static_cast<int>(kHashRotations[which]));
-        hash[which] += hash[1 - which];
-        hash[which] = hash[which] * kStretch + kAddends[which];
-    }
+    auto& [first, second] = hash;
+    first = (std::rotl(first ^ ScrambleFirst(halves[0]), 27) + second) * kStretch + 0x52dce729;
+    second = (std::rotl(second ^ ScrambleSecond(halves[1]), 31) + first) * kStretch + 0x38495ab5;
 }
 
 uint64_t FinalMix(uint64_t value)
@@ -126,14 +123,11 @@ Guid GetHashResult(const Murmur3MixerState& state)
     Halves hash = state.mixed;
     const size_t waiting = state.fedCount % Murmur3MixerState::kBlockBytes;
     // The bytes of the last block mix into each half that they reach, as zero-padded halves.
-    for (size_t which : {0, 1}) {
-        const size_t start = which * kHalfBytes;
-        if (waiting <= start) break;
-        std::array<uint8_t, kHalfBytes> bytes{};
-        std::copy_n(state.pending.begin() + static_cast<ptrdiff_t>(start),
-                    std::min(waiting - start, kHalfBytes), bytes.begin());
-        hash[which] ^= Scramble(std::bit_cast<uint64_t>(bytes), which);
-    }
+    std::array<uint8_t, Murmur3MixerState::kBlockBytes> last{};
+    std::copy_n(state.pending.begin(), waiting, last.begin());
+    const auto halves = std::bit_cast<Halves>(last);
+    if (waiting > kHalfBytes) hash[1] ^= ScrambleSecond(halves[1]);
+    if (waiting > 0) hash[0] ^= ScrambleFirst(halves[0]);
     for (uint64_t& half : hash)
         half ^= state.fedCount;
     hash[0] += hash[1];
