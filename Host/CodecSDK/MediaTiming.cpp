@@ -4,6 +4,7 @@
 
 #include <zebmediatypes/FourCC.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace CodecSDK {
@@ -92,6 +93,39 @@ public:
 
 private:
     MovieInput& mInput;
+};
+
+// A table of 32-bit words read in order, a window at a time, since a table of sizes may take megabytes.
+class WordStream {
+public:
+    WordStream(TableReader& reader, uint64_t offset, uint64_t count, uint64_t limit)
+        : mReader(reader), mOffset(offset), mRemaining(count), mLimit(limit)
+    {}
+
+    // Null past the end or where a read fails.
+    std::optional<uint32_t> Next()
+    {
+        if (mAt == mWindow.size()) {
+            constexpr uint64_t kWindowWords = 16 << 10;
+            const uint64_t words = std::min(mRemaining, kWindowWords);
+            mWindow = mReader.Bytes(mOffset, words * sizeof(uint32_t), mLimit);
+            if (words == 0 || mWindow.size() != words * sizeof(uint32_t)) return std::nullopt;
+            mOffset += mWindow.size();
+            mRemaining -= words;
+            mAt = 0;
+        }
+        const uint32_t word = AV_RB32(&mWindow[mAt]);
+        mAt += sizeof(uint32_t);
+        return word;
+    }
+
+private:
+    TableReader& mReader;
+    uint64_t mOffset;
+    uint64_t mRemaining;
+    uint64_t mLimit;
+    std::span<const uint8_t> mWindow;
+    size_t mAt = 0;
 };
 
 struct TrackBoxes {
@@ -231,10 +265,8 @@ std::optional<MediaTiming> ReadMediaTiming(MovieInput& input, int trackID, uint6
         chunkedCount += count;
     if (timedCount != *sampleCount || chunkedCount != *sampleCount) return std::nullopt;
 
-    // Read last, as it is used where it lies: it may take megabytes.
-    const auto sizeTable =
-        reader.Bytes(sizesAt + 2 * sizeof(uint32_t), uint64_t{*sampleCount} * sizeof(uint32_t), sizes->end);
-    if (sizeTable.size() != uint64_t{*sampleCount} * sizeof(uint32_t)) return std::nullopt;
+    // Nothing else may be read while the sizes are.
+    WordStream sampleSizes(reader, sizesAt + 2 * sizeof(uint32_t), *sampleCount, sizes->end);
 
     MediaTiming timing{.duration =
                            totalDuration > 0 ? std::min(*mediaDuration, totalDuration) : *mediaDuration};
@@ -248,14 +280,14 @@ std::optional<MediaTiming> ReadMediaTiming(MovieInput& input, int trackID, uint6
         const uint8_t* offsetEntry = &(*offsetTable)[chunk * offsetBytes];
         uint64_t offset = offsets64 ? AV_RB64(offsetEntry) : AV_RB32(offsetEntry);
         for (uint32_t i = 0; i < (*perChunk)[chunk]; ++i, ++sample) {
-            const uint32_t size = AV_RB32(&sizeTable[sample * sizeof(uint32_t)]);
-            if (size > kLargestSample) return std::nullopt;
+            const auto size = sampleSizes.Next();
+            if (!size || *size > kLargestSample) return std::nullopt;
             const int64_t next = time + durations[run].value;
             if (offset == packetOffset) {
                 start = time;
                 end = sample + 1 < *sampleCount ? next : timing.duration;
             }
-            offset += size;
+            offset += *size;
             time = next;
             // As libavformat does, a run that counts no samples is never left.
             if (++inRun == durations[run].count && run + 1 < durations.size()) {
