@@ -232,14 +232,15 @@ TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
     }
 }
 
-// Small intra pictures of sizes that a header may change between.
+// Small intra pictures of sizes and chroma formats that a header may change between.
 struct SmallPictures {
     int width;
     int height;
-    std::filesystem::path clip =
-        GeneratedClip("halvic-" + std::to_string(width) + "x" + std::to_string(height) + ".m2v",
-                      "-f lavfi -i testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) +
-                          ":r=25 -frames:v 2 -c:v mpeg2video -g 1");
+    std::string chroma = "yuv420p";
+    std::filesystem::path clip = GeneratedClip(
+        "halvic-" + std::to_string(width) + "x" + std::to_string(height) + "-" + chroma + ".m2v",
+        "-f lavfi -i testsrc2=s=" + std::to_string(width) + "x" + std::to_string(height) +
+            ":r=25 -frames:v 2 -pix_fmt " + chroma + " -c:v mpeg2video -g 1");
     Bytes stream = ReadBytes(clip);
     Bytes expected = FfmpegOutput(clip, "-pix_fmt yuv420p -f rawvideo");
 
@@ -261,6 +262,10 @@ struct SmallPictures {
     {
         const size_t size = size_t{1} * width * height * 3 / 2;
         return std::span(expected).subspan(picture * size, size);
+    }
+    std::span<const uint8_t> Luma(int picture) const
+    {
+        return Expected(picture).first(size_t{1} * width * height);
     }
 };
 
@@ -291,14 +296,17 @@ TEST_F(MPEG2DecoderSizes, WritesOnlyWhatWasDecodedIntoWhatWasPromised)
     constexpr int kSmallWidth = 32;
     const SmallPictures small{kSmallWidth, 16};
     const SmallPictures large{kSmallWidth, 64};
+    const SmallPictures wideChroma{kSmallWidth, 16, "yuv422p"};
     const std::vector<Bytes> smallPictures = small.Pictures();
     const std::vector<Bytes> largePictures = large.Pictures();
+    const std::vector<Bytes> wideChromaPictures = wideChroma.Pictures();
     ASSERT_EQ(smallPictures.size(), 2);
     ASSERT_EQ(largePictures.size(), 2);
+    ASSERT_EQ(wideChromaPictures.size(), 2);
 
     struct Expected {
         int32_t rows;
-        std::optional<std::span<const uint8_t>> pixels; // none for a picture that fails
+        std::optional<std::span<const uint8_t>> pixels; // the first of the picture's; none for one that fails
     };
     struct Case {
         std::string name;
@@ -312,6 +320,10 @@ TEST_F(MPEG2DecoderSizes, WritesOnlyWhatWasDecodedIntoWhatWasPromised)
         {"a size that the decoder refuses",
          {smallPictures[0], WithRefusedSize(smallPictures[1], large.width, large.height)},
          {{16, small.Expected(0)}, {64, std::nullopt}}},
+        // Its chroma is converted, which ffmpeg does in a way of its own: only the luma is held against it.
+        {"a new chroma format",
+         {smallPictures[0], wideChromaPictures[1]},
+         {{16, small.Expected(0)}, {16, wideChroma.Luma(1)}}},
     };
 
     constexpr uint8_t kUntouched = 0xA5;
@@ -358,7 +370,8 @@ TEST_F(MPEG2DecoderSizes, WritesOnlyWhatWasDecodedIntoWhatWasPromised)
                 EXPECT_TRUE(std::ranges::all_of(std::span(picture).subspan(promised),
                                                 [](uint8_t byte) { return byte == kUntouched; }));
                 if (expected.pixels)
-                    EXPECT_TRUE(std::ranges::equal(std::span(picture).first(promised), *expected.pixels));
+                    EXPECT_TRUE(std::ranges::equal(std::span(picture).first(expected.pixels->size()),
+                                                   *expected.pixels));
             }
         }
     }
