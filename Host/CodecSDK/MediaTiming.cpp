@@ -96,27 +96,27 @@ private:
 };
 
 // A table of 32-bit words read in order, a window at a time, since a table of sizes may take megabytes.
-class WordStream {
+// Nothing else may be read meanwhile.
+class WordWindows {
 public:
-    WordStream(TableReader& reader, uint64_t offset, uint64_t count, uint64_t limit)
+    WordWindows(TableReader& reader, uint64_t offset, uint64_t count, uint64_t limit)
         : mReader(reader), mOffset(offset), mRemaining(count), mLimit(limit)
     {}
 
-    // Null past the end or where a read fails.
-    std::optional<uint32_t> Next()
+    // The next words, at most so many of them and at least one; empty past the end or where a read fails.
+    std::span<const uint8_t> Take(uint64_t words)
     {
-        if (mAt == mWindow.size()) {
+        if (mWindow.empty()) {
             constexpr uint64_t kWindowWords = 16 << 10;
-            const uint64_t words = std::min(mRemaining, kWindowWords);
-            mWindow = mReader.Bytes(mOffset, words * sizeof(uint32_t), mLimit);
-            if (words == 0 || mWindow.size() != words * sizeof(uint32_t)) return std::nullopt;
-            mOffset += mWindow.size();
-            mRemaining -= words;
-            mAt = 0;
+            const uint64_t size = std::min(mRemaining, kWindowWords) * sizeof(uint32_t);
+            mWindow = size == 0 ? std::span<const uint8_t>() : mReader.Bytes(mOffset, size, mLimit);
+            if (mWindow.size() != size) return {};
+            mOffset += size;
+            mRemaining -= size / sizeof(uint32_t);
         }
-        const uint32_t word = AV_RB32(&mWindow[mAt]);
-        mAt += sizeof(uint32_t);
-        return word;
+        const auto taken = mWindow.first(std::min<uint64_t>(words * sizeof(uint32_t), mWindow.size()));
+        mWindow = mWindow.subspan(taken.size());
+        return taken;
     }
 
 private:
@@ -125,7 +125,6 @@ private:
     uint64_t mRemaining;
     uint64_t mLimit;
     std::span<const uint8_t> mWindow;
-    size_t mAt = 0;
 };
 
 struct TrackBoxes {
@@ -194,6 +193,18 @@ std::vector<Run> RunsOf(std::span<const uint8_t> table, size_t entryBytes)
     return runs;
 }
 
+// When the sample starts, and how long it lasts. Past the runs, the last one goes on.
+std::pair<int64_t, int64_t> TimeOf(std::span<const Run> durations, uint64_t sample)
+{
+    int64_t time = 0;
+    size_t run = 0;
+    for (; run + 1 < durations.size() && sample >= durations[run].count; ++run) {
+        time += int64_t{durations[run].count} * durations[run].value;
+        sample -= durations[run].count;
+    }
+    return {time + static_cast<int64_t>(sample) * durations[run].value, durations[run].value};
+}
+
 // The chunks from first to last, each with its sample count: only where each run starts after the last one
 // and names the single description, so that libavformat has nothing to mend.
 std::optional<std::vector<uint32_t>> SamplesPerChunk(std::span<const uint8_t> table, size_t chunkCount)
@@ -255,7 +266,8 @@ std::optional<MediaTiming> ReadMediaTiming(MovieInput& input, int trackID, uint6
     uint64_t timedCount = 0;
     int64_t totalDuration = 0;
     for (const Run& run : durations) {
-        if (run.value & kNegativeDuration) return std::nullopt;
+        // libavformat never leaves a run that counts no samples.
+        if (run.count == 0 || (run.value & kNegativeDuration)) return std::nullopt;
         timedCount += run.count;
         totalDuration += int64_t{run.count} * run.value;
         if (totalDuration > kMaxDuration) return std::nullopt;
@@ -265,38 +277,35 @@ std::optional<MediaTiming> ReadMediaTiming(MovieInput& input, int trackID, uint6
         chunkedCount += count;
     if (timedCount != *sampleCount || chunkedCount != *sampleCount) return std::nullopt;
 
-    // Nothing else may be read while the sizes are.
-    WordStream sampleSizes(reader, sizesAt + 2 * sizeof(uint32_t), *sampleCount, sizes->end);
-
-    MediaTiming timing{.duration =
-                           totalDuration > 0 ? std::min(*mediaDuration, totalDuration) : *mediaDuration};
-    std::optional<int64_t> start;
-    int64_t end = 0;
-    int64_t time = 0;
-    size_t sample = 0;
-    size_t run = 0;
-    uint32_t inRun = 0;
+    // The last sample that starts at the packet's offset. A sample too large for libavformat ends its table.
+    WordWindows sampleSizes(reader, sizesAt + 2 * sizeof(uint32_t), *sampleCount, sizes->end);
+    std::optional<uint64_t> found;
+    uint64_t sample = 0;
+    uint32_t largest = 0;
     for (size_t chunk = 0; chunk < perChunk->size(); ++chunk) {
         const uint8_t* offsetEntry = &(*offsetTable)[chunk * offsetBytes];
         uint64_t offset = offsets64 ? AV_RB64(offsetEntry) : AV_RB32(offsetEntry);
-        for (uint32_t i = 0; i < (*perChunk)[chunk]; ++i, ++sample) {
-            const auto size = sampleSizes.Next();
-            if (!size || *size > kLargestSample) return std::nullopt;
-            const int64_t next = time + durations[run].value;
-            if (offset == packetOffset) {
-                start = time;
-                end = sample + 1 < *sampleCount ? next : timing.duration;
+        for (uint64_t left = (*perChunk)[chunk]; left > 0;) {
+            const auto words = sampleSizes.Take(left);
+            if (words.empty()) return std::nullopt;
+            for (size_t at = 0; at < words.size(); at += sizeof(uint32_t), ++sample) {
+                if (offset == packetOffset) found = sample;
+                const uint32_t size = AV_RB32(&words[at]);
+                largest = std::max(largest, size);
+                offset += size;
             }
-            offset += *size;
-            time = next;
-            // As libavformat does, a run that counts no samples is never left.
-            if (++inRun == durations[run].count && run + 1 < durations.size()) {
-                inRun = 0;
-                ++run;
-            }
+            left -= words.size() / sizeof(uint32_t);
         }
     }
-    if (start && end > *start) timing.packetDuration = end - *start;
+    if (largest > kLargestSample) return std::nullopt;
+
+    MediaTiming timing{.duration =
+                           totalDuration > 0 ? std::min(*mediaDuration, totalDuration) : *mediaDuration};
+    if (found) {
+        const auto [start, length] = TimeOf(durations, *found);
+        const int64_t end = *found + 1 < *sampleCount ? start + length : timing.duration;
+        if (end > start) timing.packetDuration = end - start;
+    }
     return timing;
 }
 
