@@ -7,7 +7,10 @@
 #include <PixelFormatTable.h>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace Brasque {
 namespace {
@@ -31,13 +34,21 @@ std::vector<size_t> FindUnitLengths(std::span<const uint8_t> sample)
 constexpr uint8_t kUnitTypeMask = 0x1F;
 enum UnitType { kSlice = 1, kIDRSlice = 5, kSequenceParameterSet = 7 };
 constexpr int kMacroblockPixels = 16;
-constexpr int kSliceThreads = 4; // its slices take unequal time, and two a decoder would leave cores idle
+// A picture of more slices than this goes to the decoder of one thread.
+constexpr size_t kMostSliceThreads = 16;
 
-// The rest of the sample after the next start code, whose first byte is a unit's header.
+// The rest of the sample after the next start code, whose first byte is a unit's header. It looks for the
+// last byte of the code, which the slices' data hold far less often than the zeros.
 std::span<const uint8_t> NextUnit(std::span<const uint8_t> sample)
 {
-    const auto startCode = std::span(kLongStartCode).last<3>();
-    return {std::ranges::search(sample, startCode).end(), sample.end()};
+    constexpr size_t kZeros = 2;
+    for (size_t at = kZeros; at < sample.size(); ++at) {
+        const void* one = std::memchr(&sample[at], 1, sample.size() - at);
+        if (!one) break;
+        at = static_cast<const uint8_t*>(one) - sample.data();
+        if (sample[at - 1] == 0 && sample[at - 2] == 0) return sample.subspan(at + 1);
+    }
+    return sample.last(0);
 }
 
 bool IsSlice(std::span<const uint8_t> unit)
@@ -98,14 +109,46 @@ bool AVCIntraDecompressor::TakeSettings(const CodecParams&, const zebcore::propl
 void AVCIntraDecompressor::Configure(AVCodecContext& context) const
 {
     context.flags2 |= AV_CODEC_FLAG2_SHOW_ALL;
-    if (!mUsesSliceThreads) return;
+    if (mSliceThreads < 2) return;
     context.thread_type = FF_THREAD_SLICE;
-    context.thread_count = kSliceThreads;
+    context.thread_count = mSliceThreads;
+}
+
+// The context's execute is the user's to replace. libavcodec runs a picture's slices through it, and drops
+// their answers.
+void AVCIntraDecompressor::Opened(AVCodecContext& context)
+{
+    if (!(context.active_thread_type & FF_THREAD_SLICE)) return;
+    mTally.execute = context.execute;
+    context.opaque = &mTally;
+    context.execute = ExecuteCounting;
+}
+
+int AVCIntraDecompressor::ExecuteCounting(AVCodecContext* context, int (*decode)(AVCodecContext*, void*),
+                                          void* slices, int* results, int count, int size)
+{
+    auto& tally = *static_cast<SliceTally*>(context->opaque);
+    tally.decode = decode;
+    const int result = tally.execute(context, DecodeCounting, slices, results, count, size);
+    // Every slice is done by now. This makes what their threads wrote visible in a way that a thread
+    // sanitizer sees too, which can't see into libavcodec's own atomics.
+    std::ignore = tally.decoded.load(std::memory_order_acquire);
+    return result;
+}
+
+int AVCIntraDecompressor::DecodeCounting(AVCodecContext* context, void* slice)
+{
+    auto& tally = *static_cast<SliceTally*>(context->opaque);
+    const int answer = tally.decode(context, slice);
+    if (answer < 0) tally.failed.fetch_add(1, std::memory_order_relaxed);
+    tally.decoded.fetch_add(1, std::memory_order_release);
+    return answer;
 }
 
 // The bytes of a frame picture's slices, when the picture has the size described and its slices are all
 // there and all alike. Field pictures and every other layout answer nothing.
-std::optional<size_t> AVCIntraDecompressor::MeasureWholeSlices(std::span<const uint8_t> sample) const
+std::optional<AVCIntraDecompressor::SliceLayout>
+AVCIntraDecompressor::MeasureWholeSlices(std::span<const uint8_t> sample) const
 {
     const auto macroblocks = [](int pixels) { return (pixels + kMacroblockPixels - 1) / kMacroblockPixels; };
     const int64_t total = int64_t{macroblocks(Described().width)} * macroblocks(Described().height);
@@ -125,7 +168,7 @@ std::optional<size_t> AVCIntraDecompressor::MeasureWholeSlices(std::span<const u
         if (starts[i] != i * step) return std::nullopt;
     const bool isCovered = step > 0 && step * static_cast<int64_t>(starts.size()) >= total &&
                            step * static_cast<int64_t>(starts.size() - 1) < total;
-    return isCovered ? std::optional(sliceBytes) : std::nullopt;
+    return isCovered ? std::optional(SliceLayout{starts.size(), sliceBytes}) : std::nullopt;
 }
 
 LibavDecompressor::Decoded AVCIntraDecompressor::DecodeOnOneThread(const CompressedSample& sample,
@@ -137,25 +180,42 @@ LibavDecompressor::Decoded AVCIntraDecompressor::DecodeOnOneThread(const Compres
     return mOneThread->Decode(sample, destination);
 }
 
+LibavDecompressor::Decoded AVCIntraDecompressor::DecodeOnSliceThreads(const CompressedSample& whole,
+                                                                      const SliceLayout& layout,
+                                                                      HostPixelFormat destination)
+{
+    mTally.decoded = 0;
+    mTally.failed = 0;
+    Decoded picture = LibavDecompressor::Decode(whole, destination);
+    if (picture && mTally.decoded == layout.count && mTally.failed == 0) return picture;
+    DistrustDecoder();
+    return std::nullopt;
+}
+
 LibavDecompressor::Decoded AVCIntraDecompressor::Decode(const CompressedSample& sample,
                                                         HostPixelFormat destination)
 {
     const CompressedSample whole = MakeSelfContained(sample);
     // Every picture of a stream has slices of the same bytes, so one that was cut short stands out.
-    const std::optional<size_t> sliceBytes =
+    const std::optional<SliceLayout> layout =
         mUsesSliceThreads ? MeasureWholeSlices(whole.bytes) : std::nullopt;
-    const bool isSliced = sliceBytes && (mWholeSliceBytes == 0 || *sliceBytes == mWholeSliceBytes);
-    // Damage that slice threads don't see can still spoil what they decode next, so each such picture gets
-    // a decoder of its own. The converter is this decompressor's, whichever decoder decodes.
-    if (isSliced) CloseDecoder();
+    const bool isSliced =
+        layout && layout->count <= kMostSliceThreads && (!mWholeSlices || layout == mWholeSlices);
+    if (isSliced && std::cmp_not_equal(layout->count, mSliceThreads)) {
+        CloseDecoder();
+        mSliceThreads = static_cast<int>(layout->count);
+    }
+    // The converter is this decompressor's, whichever decoder decodes.
     if (!OpenedDecoder()) return std::nullopt;
     // Samples come in any order, and the decoder would drop one that it thinks is late.
     ForgetPictures();
-    Decoded picture = isSliced            ? LibavDecompressor::Decode(whole, destination)
-                      : mUsesSliceThreads ? DecodeOnOneThread(sample, destination)
-                                          : LibavDecompressor::Decode(whole, destination);
+    Decoded picture = isSliced ? DecodeOnSliceThreads(whole, *layout, destination) : std::nullopt;
+    if (picture)
+        mWholeSlices = layout;
+    else
+        picture = mUsesSliceThreads ? DecodeOnOneThread(sample, destination)
+                                    : LibavDecompressor::Decode(whole, destination);
     if (!picture) return picture;
-    if (isSliced) mWholeSliceBytes = *sliceBytes;
     // The standard fixes both, whatever the parameter sets say.
     picture->matrix = HostPixels::YUVMatrix::Rec709;
     picture->range = HostPixels::ColorRange::Video;

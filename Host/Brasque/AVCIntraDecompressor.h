@@ -4,12 +4,16 @@
 
 #include "LibavDecompressor.h"
 
+#include <atomic>
+
 namespace Brasque {
 
 // An importer lends about one of these for every two cores, so a picture's slices are decoded on threads of
-// its own. But with slice threads libavcodec neither hides nor reports the slices that a damaged picture
-// lacks, and what a damaged picture leaves behind spoils the next. So a picture that isn't plainly whole goes
-// to a decoder of one thread, which hides its damage and says so, and every other gets a new decoder.
+// its own, one a slice, so that the picture is done when its longest slice is. With slice threads libavcodec
+// neither hides nor reports the slices that a damaged picture lacks, and a slice that fails part of the way
+// leaves behind what spoils the next picture. So a picture that isn't plainly whole goes to a decoder of one
+// thread, which hides its damage and says so; and one whose slices didn't all decode is decoded again there,
+// while the next gets a new decoder.
 class AVCIntraDecompressor final : public LibavDecompressor {
 public:
     explicit AVCIntraDecompressor(bool usesSliceThreads = true)
@@ -17,17 +21,39 @@ public:
     {}
 
 private:
+    // Slices of one picture: how many, and all their bytes.
+    struct SliceLayout {
+        size_t count = 0;
+        size_t bytes = 0;
+        bool operator==(const SliceLayout&) const = default;
+    };
+    // What the slice threads answered for the picture being decoded, which libavcodec drops.
+    struct SliceTally {
+        decltype(AVCodecContext::execute) execute = nullptr; // libavcodec's
+        int (*decode)(AVCodecContext*, void*) = nullptr;     // what it runs for each slice
+        std::atomic<size_t> decoded = 0;
+        std::atomic<size_t> failed = 0;
+    };
+
     bool TakeSettings(const CodecParams& params, const zebcore::proplist::PropList& properties) override;
     void Configure(AVCodecContext& context) const override;
+    void Opened(AVCodecContext& context) override;
     Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
     CompressedSample MakeSelfContained(const CompressedSample& sample);
-    std::optional<size_t> MeasureWholeSlices(std::span<const uint8_t> sample) const;
+    std::optional<SliceLayout> MeasureWholeSlices(std::span<const uint8_t> sample) const;
+    Decoded DecodeOnSliceThreads(const CompressedSample& whole, const SliceLayout& layout,
+                                 HostPixelFormat destination);
     Decoded DecodeOnOneThread(const CompressedSample& sample, HostPixelFormat destination);
+    static int ExecuteCounting(AVCodecContext* context, int (*decode)(AVCodecContext*, void*), void* slices,
+                               int* results, int count, int size);
+    static int DecodeCounting(AVCodecContext* context, void* slice);
 
     const bool mUsesSliceThreads;
     int32_t mTableIndex = 0;
     std::vector<uint8_t> mRewritten;
-    size_t mWholeSliceBytes = 0; // of the pictures of this stream; 0 until one has been decoded
+    std::optional<SliceLayout> mWholeSlices; // of the pictures of this stream, once one has been decoded
+    int mSliceThreads = 1;                   // of the next decoder opened
+    SliceTally mTally;
     std::unique_ptr<AVCIntraDecompressor> mOneThread;
 };
 

@@ -133,8 +133,10 @@ bool LibavDecompressor::OpenDecoder()
         Configure(context);
     };
     auto decoder = Libav::Decoder::Open(mCodec, configure, Header());
-    if (decoder) mMachinery = std::make_unique<Machinery>(std::move(*decoder));
-    return decoder.has_value();
+    if (!decoder) return false;
+    mMachinery = std::make_unique<Machinery>(std::move(*decoder));
+    Opened(mMachinery->decoder.Context());
+    return true;
 }
 
 void LibavDecompressor::ForgetPictures()
@@ -145,6 +147,11 @@ void LibavDecompressor::ForgetPictures()
 void LibavDecompressor::CloseDecoder()
 {
     mMachinery.reset();
+}
+
+void LibavDecompressor::DistrustDecoder()
+{
+    if (mMachinery) mMachinery->hasSeenDamage = true;
 }
 
 // What was at work during a fault can't be trusted even to free itself, so it is left where it lies.

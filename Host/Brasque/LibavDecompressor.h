@@ -29,6 +29,8 @@ protected:
     virtual bool TakeSettings(const CodecParams&, const zebcore::proplist::PropList&) { return true; }
     // Called before the decoder is opened, which happens at the first sample that needs it.
     virtual void Configure(AVCodecContext&) const {}
+    // Called once it is open.
+    virtual void Opened(AVCodecContext&) {}
     virtual std::span<const uint8_t> Header() const { return {}; }
     // Whether a sample may be decoded without a frame, to keep only its picture.
     virtual bool DecodesWithoutFrame() const { return true; }
@@ -41,6 +43,8 @@ protected:
     virtual void ForgetPictures();
     // The next sample gets a new decoder.
     void CloseDecoder();
+    // The same, but the decoder and its converter stay until then.
+    void DistrustDecoder();
     // The size in the track's description, which the samples needn't keep to.
     const FrameFormat& Described() const { return mDescribed; }
 

@@ -327,6 +327,27 @@ TEST(AVCIntra, DecodesWithoutParameterSetsAndWithLengthsForStartCodes)
     }
 }
 
+// Slice threads leave the slices that they fail to decode as the picture before had them.
+TEST(AVCIntra, ADamagedPictureShowsNothingOfTheOneBefore)
+{
+    const CodedClip clip = MakeClip("AVCIntra100");
+    const auto decompressor = clip.Begin(kCodecAVCIntra);
+    const FrameFormat format = FormatOf(clip, kV210_709);
+    std::mt19937 random(2);
+    for (int round = 0; round < 4; ++round) {
+        // Past the parameter sets and the first slice header, so that the slices still look whole.
+        Bytes damaged = clip.samples[0];
+        for (int flips = 0; flips < 8; ++flips)
+            damaged[1000 + random() % (damaged.size() - 1000)] = random();
+        std::optional<Bytes> afterEach[2];
+        for (const int before : {0, 1}) {
+            Decode(*decompressor, clip.samples[before], format);
+            if (auto picture = Decode(*decompressor, damaged, format)) afterEach[before] = picture->bytes;
+        }
+        EXPECT_TRUE(afterEach[0] == afterEach[1]) << "round " << round;
+    }
+}
+
 TEST(DNx, AlphaComesFromWhatFollowsTheFrame)
 {
     const std::string ramp = "format=gray,geq=lum='mod(X,256)'";
