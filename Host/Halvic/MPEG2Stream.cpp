@@ -416,11 +416,22 @@ void bufstream::StartDecodingNext()
     const bool opensGroup = mNext == 1 && !picture.IsReference();
     const CodedPicture reference = opensGroup ? own(mPictures.front(), (*copies)[1]) : CodedPicture{};
     mPendingIndex = mNext;
-    mPending = std::async(std::launch::async, [this, copies, picture, reference, opensGroup] {
-        const AVFrame* frame = opensGroup ? DecodeOpeningPicture(reference, picture) : Decode(picture);
-        if (frame) ++mNext;
-        return frame;
-    });
+    auto decode = std::make_shared<std::packaged_task<const AVFrame*()>>(
+        [this, copies, picture, reference, opensGroup] {
+            const AVFrame* frame = opensGroup ? DecodeOpeningPicture(reference, picture) : Decode(picture);
+            if (frame) ++mNext;
+            return frame;
+        });
+    mPending = decode->get_future();
+    DecodeAheadThreads().Post([decode] { (*decode)(); });
+}
+
+// Threads that last, so that none is made for each picture and the decoders' buffers come from the same few
+// heaps.
+zebcore::threads::Executor& bufstream::DecodeAheadThreads()
+{
+    static auto& threads = *new zebcore::threads::ExecutorPtr(zebcore::threads::CreateCPUBoundExecutor());
+    return *threads;
 }
 
 // Waits for a decode that nobody will ask for any more. Its picture stays among the references.

@@ -6,6 +6,7 @@
 #include "LibavDecoder.h"
 
 #include <Halvic/MPEG2Decoder.h>
+#include <zebcore/Threads.h>
 
 #include <atomic>
 #include <deque>
@@ -19,6 +20,10 @@ public:
     using Parameters = MainConceptDecoder::Parameters;
 
     explicit bufstream(const Parameters& parameters) : mParameters(parameters) {}
+    // A decode that is still running uses the stream.
+    ~bufstream() { Settle(); }
+    bufstream(const bufstream&) = delete;
+    bufstream& operator=(const bufstream&) = delete;
 
     void SetUp(const Parameters& parameters) { mParameters = parameters; }
     void SetChromaFormat(int32_t chromaFormat) { mParameters.chromaFormat = chromaFormat; }
@@ -88,6 +93,7 @@ private:
     const AVFrame* DecodeNext();
     void GiveUpAtNext();
     void TakeHeldPictures();
+    static zebcore::threads::Executor& DecodeAheadThreads();
     void StartDecodingNext();
     void Settle();
     void ForgetReferences();
@@ -117,7 +123,6 @@ private:
     std::vector<Libav::Handle<AVFrame>> mHeld; // of the pictures before the first that had to be decoded
     Lmb::DecodedPictureConverter mConverter;
     std::vector<uint8_t> mStaging; // for planes that don't lie as the format would lay them
-    // Last, so that a decode still running ends before what it uses goes.
     size_t mPendingIndex = 0;
     std::future<const AVFrame*> mPending;
 };
