@@ -57,7 +57,6 @@ Status MPEGDecodeRequest::Cancel()
 {
     MPEG_TRACE(7, "Cancel issued for frame ", mRequested.index);
     ReleaseInFlightFrames();
-    mBacklogPlace.Release();
     return Status::Cancelled;
 }
 

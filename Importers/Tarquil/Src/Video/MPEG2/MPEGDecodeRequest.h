@@ -69,8 +69,10 @@ private:
     const zebmediatypes::FrameRate mRate;
     const LmbPixelFormat mRendererCode; // of the requested format
     InFlightPictures::Marks mMarks;
-    GroupBacklog::Place mBacklogPlace; // while its group waits for the decoder or is decoded
-    std::vector<Picture> mGroup;       // in coded order; after assembly, those in the group buffer
+    // While its group waits for the decoder or is decoded. Only the request's own stages touch it: a
+    // cancelled request gives it back when the queue lets the request go.
+    GroupBacklog::Place mBacklogPlace;
+    std::vector<Picture> mGroup; // in coded order; after assembly, those in the group buffer
     Importer::Frame mGroupBuffer;
     bool mFoundUndecodablePicture = false;
 };
