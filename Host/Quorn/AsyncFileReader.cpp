@@ -4,6 +4,8 @@
 #include <zebcore/FileUtils.h>
 #include <zebcore/Threads.h>
 
+#include <atomic>
+
 namespace Quorn {
 
 namespace {
@@ -13,6 +15,12 @@ zebcore::threads::Executor& ReadExecutor()
 {
     static auto& executor = *new zebcore::threads::ExecutorPtr(zebcore::threads::CreateIOBoundExecutor());
     return *executor;
+}
+
+bool IsThisReadAtOnce()
+{
+    static std::atomic<uint64_t> reads = 0;
+    return reads.fetch_add(1, std::memory_order_relaxed) % 2 == 1;
 }
 
 } // namespace
@@ -74,9 +82,14 @@ Status AsyncFileReader::QueueReadRequest(uint64_t offset, uint32_t length, void*
         return Status::Failed;
     }
 
-    ReadExecutor().Post([file = std::move(file), offset,
-                         bytes = std::span(static_cast<uint8_t*>(buffer), length),
-                         complete] { complete(file->ReadAt(offset, bytes)); });
+    const std::span bytes(static_cast<uint8_t*>(buffer), length);
+    // Strict: every other read is done at once, and completed on the caller's thread before it is answered.
+    if (Host::GetConfiguration().Strict() && IsThisReadAtOnce()) {
+        complete(file->ReadAt(offset, bytes));
+        return Status::Ok;
+    }
+    ReadExecutor().Post(
+        [file = std::move(file), offset, bytes, complete] { complete(file->ReadAt(offset, bytes)); });
     return Status::Ok;
 }
 

@@ -9,8 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <latch>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -113,12 +114,18 @@ TEST_F(QuornFile, MovesToAnotherFileSystem)
     fs::remove(away);
 }
 
-// What the library tells a read's completion. The reads of one byte wait at the latch, so that they are all
-// in flight at once.
+// What the library tells a read's completion. Reads of one byte that complete on the library's threads wait
+// there until the test lets them go, so that they are all in flight at once.
 struct ReadsSeen {
+    using Read = std::tuple<uint64_t, uint32_t, uint32_t, Status>; // offset, length, bytes, status
+
     std::mutex mutex;
-    std::vector<std::tuple<uint64_t, uint32_t, uint32_t, Status>> reads; // offset, length, bytes, status
-    std::latch* allInFlight = nullptr;
+    std::condition_variable changed;
+    std::vector<Read> reads;
+    const std::thread::id caller = std::this_thread::get_id();
+    int onCaller = 0; // of one byte, completed before they were answered
+    int waiting = 0;
+    bool isReleased = false;
 
     static void OnRead(Quorn::AsyncFileReader*, uint64_t offset, uint32_t length, uint32_t bytesRead,
                        void* buffer, void* self, void* expectedBuffer, void* third, Status status)
@@ -126,11 +133,25 @@ struct ReadsSeen {
         auto& seen = *static_cast<ReadsSeen*>(self);
         EXPECT_EQ(buffer, expectedBuffer);
         EXPECT_EQ(third, &seen);
-        {
-            const std::scoped_lock lock(seen.mutex);
-            seen.reads.emplace_back(offset, length, bytesRead, status);
+        std::unique_lock lock(seen.mutex);
+        seen.reads.emplace_back(offset, length, bytesRead, status);
+        if (status != Status::Ok || length != 1) return;
+        if (std::this_thread::get_id() == seen.caller) {
+            ++seen.onCaller;
+            return;
         }
-        if (status == Status::Ok && length == 1) seen.allInFlight->arrive_and_wait();
+        ++seen.waiting;
+        seen.changed.notify_all();
+        seen.changed.wait(lock, [&seen] { return seen.isReleased; });
+    }
+
+    // Once the reads of one byte are all in flight or done.
+    void Release(int oneByteReads)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return onCaller + waiting == oneByteReads; });
+        isReleased = true;
+        changed.notify_all();
     }
 };
 
@@ -138,8 +159,7 @@ TEST_F(QuornFile, SeveralReadsAreInFlightAndOutliveTheirReader)
 {
     constexpr int kReads = 4;
     Bytes bytes(kReads + 1);
-    std::latch allInFlight(kReads + 1);
-    ReadsSeen seen{.allInFlight = &allInFlight};
+    ReadsSeen seen;
     {
         Quorn::AsyncFileReader reader;
         ASSERT_EQ(reader.Open(mPath.u16string()), Status::Ok);
@@ -159,17 +179,20 @@ TEST_F(QuornFile, SeveralReadsAreInFlightAndOutliveTheirReader)
         EXPECT_EQ(reader.QueueReadRequest(0, 1, bytes.data(), ReadsSeen::OnRead, &seen, bytes.data(), &seen),
                   Status::Failed);
     }
-    allInFlight.arrive_and_wait();
+    seen.Release(kReads);
     Host::WaitUntilIdle();
     EXPECT_EQ(bytes, (Bytes{'0', '2', '4', '6', '9'}));
-    std::ranges::sort(seen.reads);
-    std::vector<std::tuple<uint64_t, uint32_t, uint32_t, Status>> expected{{0, 1, 1, Status::Ok},
-                                                                           {2, 1, 1, Status::Ok},
-                                                                           {4, 1, 1, Status::Ok},
-                                                                           {6, 1, 1, Status::Ok},
-                                                                           {9, 2, 1, Status::Ok}};
-    if (Host::GetConfiguration().Strict()) expected.emplace_back(0, 1, 0, Status::Failed);
+    std::vector<ReadsSeen::Read> expected{{0, 1, 1, Status::Ok},
+                                          {2, 1, 1, Status::Ok},
+                                          {4, 1, 1, Status::Ok},
+                                          {6, 1, 1, Status::Ok},
+                                          {9, 2, 1, Status::Ok}};
+    if (Host::GetConfiguration().Strict())
+        expected.emplace_back(0, 1, 0, Status::Failed);
+    else
+        EXPECT_EQ(seen.onCaller, 0);
     std::ranges::sort(expected);
+    std::ranges::sort(seen.reads);
     EXPECT_EQ(seen.reads, expected);
 }
 
