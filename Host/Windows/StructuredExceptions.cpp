@@ -80,11 +80,11 @@ ExceptionCode CodeOfSignal(int signal)
     }
 }
 
-// A fault that the filter didn't accept goes to the guard outside, or else to whoever had the signal before.
+// A fault that the filter didn't accept goes to the guard outside, or else to whoever had the signal before,
+// as a signal that was sent. Should that one let the program go on, our handler is still in place.
 [[noreturn]] void PassOn(int signal)
 {
     if (gInnermostGuard) siglongjmp(*gInnermostGuard, signal);
-    sigaction(signal, &gEarlierActions[signal], nullptr);
     raise(signal);
     std::abort();
 }

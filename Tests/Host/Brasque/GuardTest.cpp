@@ -39,21 +39,36 @@ public:
     std::vector<ExceptionCode> seen;
 };
 
-// Stands for a handler that another library installed before the first guard ran: it recovers from its own
-// faults and lets signals that someone sends pass.
+// Stands for a handler that another library installed before the first guard ran: it recovers from the faults
+// that it expects and lets other signals pass.
 volatile sig_atomic_t gEarlierHeard = 0;
+volatile sig_atomic_t gEarlierPassed = 0;
 sigjmp_buf* volatile gEarlierRecovery = nullptr;
 
 void EarlierHandler(int)
 {
     gEarlierHeard = gEarlierHeard + 1;
     if (gEarlierRecovery) siglongjmp(*gEarlierRecovery, 1);
+    gEarlierPassed = gEarlierPassed + 1;
     constexpr int kGuardLostItsHandler = 3; // a guarded fault came here, and would come again for ever
-    if (gEarlierHeard > 2) _exit(kGuardLostItsHandler);
+    if (gEarlierPassed > 1) _exit(kGuardLostItsHandler);
 }
 
-// Exits with 0 when every guarded fault was caught, around a fault and a signal that went to the earlier
-// handler.
+// True when the earlier handler recovered from a fault in the work.
+bool RecoveredByEarlierHandler(const std::function<void()>& work)
+{
+    sigjmp_buf recovery;
+    const bool hasRecovered = sigsetjmp(recovery, 1) != 0;
+    if (!hasRecovered) {
+        gEarlierRecovery = &recovery;
+        work();
+    }
+    gEarlierRecovery = nullptr;
+    return hasRecovered;
+}
+
+// Exits with 0 when every guarded fault was caught, around a fault outside the guards, a signal that was sent
+// and a fault that every guard declined, all of which went to the earlier handler.
 [[noreturn]] void FaultInsideAndOutsideInTurn()
 {
     struct sigaction earlier{};
@@ -63,17 +78,15 @@ void EarlierHandler(int)
 
     Filters filters;
     const auto accept = filters.Answering(kExceptionExecuteHandler);
+    const auto decline = filters.Answering(kExceptionContinueSearch);
     bool isCaught = !TryExcept(Fault, accept);
-    sigjmp_buf recovery;
-    if (sigsetjmp(recovery, 1) == 0) {
-        gEarlierRecovery = &recovery;
-        Fault();
-    }
-    gEarlierRecovery = nullptr;
+    bool isHeard = RecoveredByEarlierHandler(Fault);
     isCaught = !TryExcept(Fault, accept) && isCaught;
     raise(SIGSEGV);
+    isCaught = !TryExcept(Fault, accept) && isCaught;
+    isHeard = RecoveredByEarlierHandler([&] { std::ignore = TryExcept(Fault, decline); }) && isHeard;
     isCaught = !TryExcept(Fault, accept) && !TryExcept(Fault, accept) && isCaught;
-    _exit(isCaught && gEarlierHeard == 2 ? 0 : 1);
+    _exit(isCaught && isHeard && gEarlierHeard == 3 && gEarlierPassed == 1 ? 0 : 1);
 }
 
 } // namespace
