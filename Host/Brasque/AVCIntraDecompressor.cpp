@@ -118,6 +118,7 @@ void AVCIntraDecompressor::Configure(AVCodecContext& context) const
 // their answers.
 void AVCIntraDecompressor::Opened(AVCodecContext& context)
 {
+    mTally.execute = nullptr;
     if (!(context.active_thread_type & FF_THREAD_SLICE)) return;
     mTally.execute = context.execute;
     context.opaque = &mTally;
@@ -187,7 +188,9 @@ LibavDecompressor::Decoded AVCIntraDecompressor::DecodeOnSliceThreads(const Comp
     mTally.decoded = 0;
     mTally.failed = 0;
     Decoded picture = LibavDecompressor::Decode(whole, destination);
-    if (picture && mTally.decoded == layout.count && mTally.failed == 0) return picture;
+    // A decoder that got no threads of its own hides and reports damage as the one of one thread does.
+    const bool isWhole = !mTally.execute || (mTally.decoded == layout.count && mTally.failed == 0);
+    if (picture && isWhole) return picture;
     DistrustDecoder();
     return std::nullopt;
 }
