@@ -2,6 +2,7 @@
 
 #include <Quorn/File.h>
 #include <zebcore/FileUtils.h>
+#include <zebcore/Strings.h>
 #include <zebcore/Threads.h>
 
 #include <atomic>
@@ -49,7 +50,8 @@ Status AsyncFileReader::Open(std::u16string_view path)
     if (Failed(status))
         Close();
     else
-        mState->Set(std::move(file), zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(path));
+        mState->Set(std::move(file), zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(
+                                         zebcore::string::UTF16to8(path)));
     return status;
 }
 

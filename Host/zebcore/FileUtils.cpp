@@ -2,6 +2,7 @@
 
 #include <zebcore/FileUtils.h>
 #include <zebcore/Guid.h>
+#include <zebcore/Strings.h>
 
 #include <algorithm>
 #include <bit>
@@ -38,12 +39,12 @@ bool RemoveFile(std::u16string_view path)
     return unlink(Host::ToPosixPath(path).c_str()) == 0;
 }
 
-uint32_t GetEfficientDiskBufferSizeFromPath(std::u16string_view path)
+uint32_t GetEfficientDiskBufferSizeFromPath(std::string_view path)
 {
     // Network file systems name blocks of megabytes, to which no small read should be widened.
     constexpr blksize_t kSector = 512;
     constexpr blksize_t kPage = 4096;
-    const auto status = StatusOf(path);
+    const auto status = StatusOf(string::UTF8to16(path));
     return std::bit_floor(
         static_cast<uint32_t>(status ? std::clamp(status->st_blksize, kSector, kPage) : kPage));
 }

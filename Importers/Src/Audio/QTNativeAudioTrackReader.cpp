@@ -6,6 +6,7 @@
 
 #include <zebcore/FileSupport.h>
 #include <zebcore/FileUtils.h>
+#include <zebcore/Strings.h>
 
 #include <algorithm>
 #include <numeric>
@@ -76,7 +77,8 @@ HostResult QTNativeAudioTrackReader::Open(std::u16string path, const QT::IQTTrac
     auto ranges = track.GetAudioRanges();
     if (!ranges || mBytesPerFrame == 0) return HostResult::NoAudioReader;
     mRanges = std::move(ranges.value);
-    mAlignment = zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(mPath);
+    mAlignment =
+        zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(zebcore::string::UTF16to8(mPath));
     mSampleCount = track.GetAudioFrameCount();
     mAvailableFrames = CountAvailableFrames(track);
 

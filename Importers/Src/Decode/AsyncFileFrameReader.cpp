@@ -10,6 +10,7 @@
 #include <Lumbra/Convert.h>
 #include <Ostrel/PixelFormats.h>
 #include <zebcore/FileUtils.h>
+#include <zebcore/Strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -96,7 +97,8 @@ HostResult AsyncFileFrameReader::Init(std::u16string path, const BasicSuite* /*b
 {
     mPath = std::move(path);
     mPoolID = poolID;
-    mSectorSize = zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(mPath);
+    mSectorSize =
+        zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(zebcore::string::UTF16to8(mPath));
     SetBlockSize(blockSize);
     mExecutor = zebcore::threads::CreateSubExecutor(zebcore::threads::CreateIOBoundExecutor(), 1);
     return HostResult::Ok;

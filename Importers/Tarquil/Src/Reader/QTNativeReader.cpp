@@ -12,6 +12,7 @@
 #include <Halvic/MainConceptDecoder.h>
 #include <Ostrel/PixelFormats.h>
 #include <zebcore/FileUtils.h>
+#include <zebcore/Strings.h>
 
 #include <algorithm>
 
@@ -29,7 +30,8 @@ QTNativeReader::~QTNativeReader()
 HostResult QTNativeReader::SetFilePath(std::u16string path, FourCC fileType)
 {
     if (fileType != kMovieFileType) return HostResult::NotAMovie;
-    mDiskBufferSize = zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(path);
+    mDiskBufferSize =
+        zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(zebcore::string::UTF16to8(path));
     mFiles.moviePath = std::move(path);
     return HostResult::Ok;
 }
