@@ -4,7 +4,6 @@
 
 #include <HostSDK/Results.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>

@@ -7,6 +7,7 @@
 
 #include <Quorn/File.h>
 
+#include <functional>
 #include <string>
 
 namespace Importer {

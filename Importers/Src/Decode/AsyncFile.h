@@ -5,6 +5,7 @@
 #include <HostSDK/Suites.h>
 #include <Quorn/File.h>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
