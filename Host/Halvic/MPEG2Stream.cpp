@@ -381,21 +381,26 @@ bool bufstream::NextPicture(int32_t& temporalReference, int32_t& pictureType)
     return Write(*frame, rows);
 }
 
-// What the decoder holds of the buffer is taken out at once, so that the first picture that it has to decode
-// can be decoded while those are written.
+// The first picture that the decoder has to decode starts at once, and what it holds of the buffer is taken
+// out meanwhile, to be written while that decodes.
 void bufstream::TakeHeldPictures()
 {
     mHeld.clear();
-    for (size_t index = 0; index < mNext; ++index) {
-        const AVFrame* held = FindReference(mPictures[index]);
-        if (!held) {
+    const size_t held = mNext;
+    // The decode changes only the latest references, so those held are looked up in a copy of them.
+    const std::vector<std::shared_ptr<const Reference>> references(mDecoded.begin(), mDecoded.end());
+    if (held > 0 && held < mPictures.size()) StartDecodingNext();
+    for (size_t index = 0; index < held; ++index) {
+        const auto found = std::ranges::find_if(
+            references, [&](const auto& reference) { return reference->Is(mPictures[index]); });
+        if (found == references.end()) {
+            Settle();
             mHeld.clear();
             mNext = 0;
             return;
         }
-        mHeld.push_back(Libav::Own(Libav::av_frame_clone(held)));
+        mHeld.push_back(Libav::Own(Libav::av_frame_clone((*found)->frame.get())));
     }
-    if (mNext > 0 && mNext < mPictures.size()) StartDecodingNext();
 }
 
 // The next picture to decode is decoded while the pictures before it are written: the decode needs the
