@@ -45,7 +45,8 @@ bool DiskFile::Open()
 
 size_t DiskFile::ReadAt(uint64_t offset, std::span<uint8_t> destination)
 {
-    const Quorn::Transfer transfer = mFile.ReadAt(offset, destination);
+    if (mFile.SetFilePointer(offset) != Status::Ok) return 0;
+    const Quorn::Transfer transfer = mFile.Read(destination);
     return transfer.status == Status::Ok ? transfer.byteCount : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <zebcore/Threads.h>
 
 #include <atomic>
+#include <utility>
 
 namespace Quorn {
 
@@ -28,10 +29,10 @@ bool IsThisReadAtOnce()
 
 struct AsyncFileReader::State {
     std::mutex mutex;
-    std::shared_ptr<const File> file; // shared with every read in flight
+    std::shared_ptr<const SharedFile> file; // shared with every read in flight
     uint32_t sectorSize = 0;
 
-    void Set(std::shared_ptr<const File> newFile, uint32_t newSectorSize)
+    void Set(std::shared_ptr<const SharedFile> newFile, uint32_t newSectorSize)
     {
         const std::scoped_lock lock(mutex);
         file = std::move(newFile);
@@ -43,15 +44,15 @@ AsyncFileReader::AsyncFileReader() : mState(std::make_unique<State>()) {}
 
 AsyncFileReader::~AsyncFileReader() = default;
 
-Status AsyncFileReader::Open(std::u16string_view path)
+Status AsyncFileReader::Open(std::u16string_view path, AsyncFileReader& reader)
 {
-    auto file = std::make_shared<File>();
+    auto file = std::make_shared<SharedFile>();
     const Status status = file->Open(path);
     if (Failed(status))
-        Close();
+        reader.Close();
     else
-        mState->Set(std::move(file), zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(
-                                         zebcore::string::UTF16to8(path)));
+        reader.mState->Set(std::move(file), zebcore::utility::FileUtils::GetEfficientDiskBufferSizeFromPath(
+                                                zebcore::string::UTF16to8(path)));
     return status;
 }
 
@@ -71,27 +72,29 @@ Status AsyncFileReader::QueueReadRequest(uint64_t offset, uint32_t length, void*
                                          void* context3)
 {
     std::unique_lock lock(mState->mutex);
-    std::shared_ptr<const File> file = mState->file;
+    std::shared_ptr<const SharedFile> file = mState->file;
     lock.unlock();
     if (!completion) return Status::Failed;
-    const auto complete = [=, this](const Transfer& transfer) {
-        completion(this, offset, length, static_cast<uint32_t>(transfer.byteCount), buffer, context1,
-                   context2, context3, transfer.status);
+    const auto complete = [=, this](Status status, uint32_t bytesRead) {
+        completion(this, offset, length, bytesRead, buffer, context1, context2, context3, status);
     };
-    if (!file) {
+    if (!file || !std::in_range<int64_t>(offset)) {
         // Strict: the refusal is completed as well, before it is answered.
-        if (Host::GetConfiguration().Strict()) complete({Status::Failed, 0});
+        if (Host::GetConfiguration().Strict()) complete(Status::Failed, 0);
         return Status::Failed;
     }
 
-    const std::span bytes(static_cast<uint8_t*>(buffer), length);
+    const auto read = [file = std::move(file), offset, buffer, length, complete] {
+        uint32_t bytesRead = 0;
+        const Status status = file->ReadAt(buffer, static_cast<int64_t>(offset), length, bytesRead);
+        complete(status, bytesRead);
+    };
     // Strict: every other read is done at once, and completed on the caller's thread before it is answered.
     if (Host::GetConfiguration().Strict() && IsThisReadAtOnce()) {
-        complete(file->ReadAt(offset, bytes));
+        read();
         return Status::Ok;
     }
-    ReadExecutor().Post(
-        [file = std::move(file), offset, bytes, complete] { complete(file->ReadAt(offset, bytes)); });
+    ReadExecutor().Post(read);
     return Status::Ok;
 }
 

@@ -1,11 +1,14 @@
 #include "FileDescriptor.h"
+#include "HostConfiguration.h"
 #include "PosixPath.h"
 #include "ReadHooks.h"
 
 #include <Quorn/File.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -89,7 +92,16 @@ bool Remove(std::u16string_view path)
 struct File::State {
     FileDescriptor descriptor;
     std::u16string path;
-    uint64_t position = 0;
+    // A shared file's positioned reads may move it while they run side by side.
+    std::atomic<uint64_t> position = 0;
+
+    Transfer ReadAt(uint64_t offset, std::span<uint8_t> destination) const
+    {
+        if (!descriptor) return {Status::Failed};
+        Host::FileReads().Send({path, offset, destination.size()});
+        if (Host::ReadFault().Strikes()) return {Status::Failed};
+        return TransferOf(descriptor.ReadAt(offset, destination.data(), destination.size()));
+    }
 };
 
 File::File() : mState(std::make_unique<State>()) {}
@@ -102,7 +114,9 @@ void File::SetBufferSize(uint32_t) {}
 Status File::Create(std::u16string_view path, Access access, Sharing /*sharing*/, Disposition disposition,
                     Buffering /*attributes*/, bool /*flag*/)
 {
-    *mState = {OpenRegularFile(path, access, disposition), std::u16string(path)};
+    mState->descriptor = OpenRegularFile(path, access, disposition);
+    mState->path = path;
+    mState->position = 0;
     return StatusOf(IsOpen());
 }
 
@@ -120,12 +134,14 @@ Status File::SetFilePointer(uint64_t offset)
 {
     if (!IsOpen() || !std::in_range<off_t>(offset)) return Status::Failed;
     mState->position = offset;
+    // Another thread may get in between the seek and the read that follows it, as on any system.
+    if (Host::GetConfiguration().Strict()) std::this_thread::yield();
     return Status::Ok;
 }
 
 Transfer File::Read(std::span<uint8_t> destination)
 {
-    const Transfer transfer = ReadAt(mState->position, destination);
+    const Transfer transfer = mState->ReadAt(mState->position, destination);
     mState->position += transfer.byteCount;
     return transfer;
 }
@@ -138,12 +154,16 @@ Transfer File::Write(std::span<const uint8_t> bytes)
     return {StatusOf(IsOpen() && written == bytes.size()), written};
 }
 
-Transfer File::ReadAt(uint64_t offset, std::span<uint8_t> destination) const
+Status SharedFile::ReadAt(void* buffer, int64_t offset, uint32_t length, uint32_t& bytesRead) const
 {
-    if (!IsOpen()) return {Status::Failed};
-    Host::FileReads().Send({mState->path, offset, destination.size()});
-    if (Host::ReadFault().Strikes()) return {Status::Failed};
-    return TransferOf(mState->descriptor.ReadAt(offset, destination.data(), destination.size()));
+    bytesRead = 0;
+    if (offset < 0) return Status::Failed;
+    const Transfer transfer =
+        mState->ReadAt(static_cast<uint64_t>(offset), {static_cast<uint8_t*>(buffer), length});
+    bytesRead = static_cast<uint32_t>(transfer.byteCount);
+    // A positioned read on a handle that reads in order moves its pointer past the bytes read.
+    if (Host::GetConfiguration().Strict()) mState->position = static_cast<uint64_t>(offset) + bytesRead;
+    return transfer.status;
 }
 
 Status File::Move(std::u16string_view source, std::u16string_view destination)

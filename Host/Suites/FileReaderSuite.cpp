@@ -27,7 +27,8 @@ Status OpenReader(const HostString* path, uint32_t /*flags*/, AsyncFileHandle* f
 {
     *file = AsyncFileHandle::None;
     auto reader = std::make_unique<Quorn::AsyncFileReader>();
-    if (const Status status = reader->Open(TextOf(*path)); Failed(status)) return status;
+    if (const Status status = Quorn::AsyncFileReader::Open(TextOf(*path), *reader); Failed(status))
+        return status;
 
     OpenReaders& readers = TheReaders();
     const std::scoped_lock lock(readers.mutex);

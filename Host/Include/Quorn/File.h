@@ -16,7 +16,7 @@ namespace Quorn {
 enum class Access { Read = 1, Write = 2 };
 enum class Sharing { None = 0, Read = 1, ReadWrite = 3 };
 enum class Disposition { CreateNew = 1, OpenExisting = 8 };
-enum class Buffering { Buffered = 1, Unbuffered = 4 };
+enum class Buffering { None = 0, Buffered = 1, Unbuffered = 4 };
 
 struct Transfer {
     Status status = Status::Ok;
@@ -25,7 +25,8 @@ struct Transfer {
     bool IsWhole(size_t expected) const { return status == Status::Ok && byteCount == expected; }
 };
 
-// Closes with the object. ReadAt may be called from several threads at once; the rest may not.
+// Closes with the object. Reads and writes start at the file pointer and move it past what they transferred;
+// no two of its operations may run at once.
 class File {
 public:
     File();
@@ -45,11 +46,10 @@ public:
     Status Close();
     bool IsOpen() const;
 
+    // From the start of the file.
     Status SetFilePointer(uint64_t offset);
     Transfer Read(std::span<uint8_t> destination);
     Transfer Write(std::span<const uint8_t> bytes);
-    // Neither uses nor moves the file pointer.
-    Transfer ReadAt(uint64_t offset, std::span<uint8_t> destination) const;
 
     // Both refuse an existing destination, work across file systems and leave no partial file.
     static Status Move(std::u16string_view source, std::u16string_view destination);
@@ -57,8 +57,17 @@ public:
     static std::optional<int64_t> GetLastModificationTime(std::u16string_view path);
 
 private:
+    friend class SharedFile;
     struct State;
     std::unique_ptr<State> mState;
+};
+
+// A file that several threads read at once, each at an offset of its own.
+class SharedFile : public File {
+public:
+    // Doesn't start at the file pointer, and may leave it anywhere. Any number may run at once, though not
+    // beside the file's other operations.
+    Status ReadAt(void* buffer, int64_t offset, uint32_t length, uint32_t& bytesRead) const;
 };
 
 // Keeps several reads in flight. Every operation may be called from any thread. Neither closing nor
@@ -74,7 +83,8 @@ public:
     AsyncFileReader();
     ~AsyncFileReader();
 
-    Status Open(std::u16string_view path);
+    // Opens the reader on the file at the path.
+    static Status Open(std::u16string_view path, AsyncFileReader& reader);
     void Close();
     // 0 while no file is open.
     uint32_t GetSectorSize() const;

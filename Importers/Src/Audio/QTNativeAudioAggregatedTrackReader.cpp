@@ -144,9 +144,8 @@ bool QTNativeAudioAggregatedTrackReader::IsAggregationActive() const
            mStreamCount <= AggregatedBuffer::kMaxStreams && mAddedTrackCount == mStreamCount;
 }
 
-bool QTNativeAudioAggregatedTrackReader::AggregatedRead(const Quorn::File& file,
-                                                        std::span<uint8_t> destination, uint32_t track,
-                                                        uint64_t offset, uint64_t fileSize)
+bool QTNativeAudioAggregatedTrackReader::AggregatedRead(Quorn::File& file, std::span<uint8_t> destination,
+                                                        uint32_t track, uint64_t offset, uint64_t fileSize)
 {
     const Importer::RecursiveLock lock(mMutex, std::try_to_lock);
     if (!lock.OwnsLock() || !IsAggregationActive()) return false;
@@ -174,7 +173,7 @@ bool QTNativeAudioAggregatedTrackReader::AggregatedRead(const Quorn::File& file,
     return ReadGroup(file, group, block, track, fileSize) && block.CopyRange(destination, offset, track);
 }
 
-bool QTNativeAudioAggregatedTrackReader::ReadGroup(const Quorn::File& file, const Group& group,
+bool QTNativeAudioAggregatedTrackReader::ReadGroup(Quorn::File& file, const Group& group,
                                                    AggregatedBuffer& block, uint32_t track, uint64_t fileSize)
 {
     const SectorRange range(group.fileOffset, mFrameStride * mFirstTrackRanges[group.ordinal].frameCount,
@@ -187,7 +186,13 @@ bool QTNativeAudioAggregatedTrackReader::ReadGroup(const Quorn::File& file, cons
     if (!block.HoldsData()) MakeRoomForData();
 
     const zebcore::utility::Timer timer;
-    const Quorn::Transfer transfer = file.ReadAt(range.start, block.Allocate(range.start, range.length));
+    const std::span<uint8_t> bytes = block.Allocate(range.start, range.length);
+    if (file.SetFilePointer(range.start) != Status::Ok) {
+        IMPORTER_TRACE(kAggregationTrace, 8, "Aggregated seek failed.");
+        block.Empty();
+        return false;
+    }
+    const Quorn::Transfer transfer = file.Read(bytes);
     if (transfer.status != Status::Ok ||
         transfer.byteCount < std::min(range.length, fileSize - range.start)) {
         IMPORTER_TRACE(kAggregationTrace, 8, "Aggregated read failed.");

@@ -56,8 +56,8 @@ public:
     bool IsAggregationActive() const;
 
     // True when the destination was filled from that offset. It never waits for another stream.
-    bool AggregatedRead(const Quorn::File& file, std::span<uint8_t> destination, uint32_t track,
-                        uint64_t offset, uint64_t fileSize);
+    bool AggregatedRead(Quorn::File& file, std::span<uint8_t> destination, uint32_t track, uint64_t offset,
+                        uint64_t fileSize);
     void ReleaseCachedBuffers();
 
 private:
@@ -76,7 +76,7 @@ private:
     FoundBuffer FindCachedBuffer(size_t ordinal);
     size_t CountServedBefore(size_t ordinal) const;
     void MakeRoomForData();
-    bool ReadGroup(const Quorn::File& file, const Group& group, AggregatedBuffer& block, uint32_t track,
+    bool ReadGroup(Quorn::File& file, const Group& group, AggregatedBuffer& block, uint32_t track,
                    uint64_t fileSize);
 
     mutable zebcore::threads::RecursiveMutex mMutex;

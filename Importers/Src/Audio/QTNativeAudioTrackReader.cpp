@@ -193,7 +193,8 @@ const uint8_t* QTNativeAudioTrackReader::ReadBytes(uint64_t offset, size_t size)
         return buffer.data();
 
     IMPORTER_TRACE(kAggregationTrace, 8, "Non-aggregated read ", range.start, " Track ", mTrackIndex);
-    const Quorn::Transfer transfer = mFile.ReadAt(range.start, buffer.first(range.length));
+    if (mFile.SetFilePointer(range.start) != Status::Ok) return nullptr;
+    const Quorn::Transfer transfer = mFile.Read(buffer.first(range.length));
     const bool isRead = transfer.status == Status::Ok && range.IsCoveredBy(transfer.byteCount);
     return isRead ? buffer.data() + range.lead : nullptr;
 }

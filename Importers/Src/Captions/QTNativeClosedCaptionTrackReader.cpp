@@ -114,18 +114,19 @@ HostResult QTNativeClosedCaptionTrackReader::ReadSample(const QT::CaptionSample&
     const uint64_t size = uint64_t{parts[0].size} + parts[1].size;
     if (!record.buffer || size > record.capacity) return HostResult::CaptionUnreadable;
 
-    std::unique_lock lock(mFileMutex);
+    // Scans that run side by side share the file and its pointer, so each seek stays with its read.
+    const std::scoped_lock lock(mFileMutex);
     if (!mFile) {
         // A file that won't open is kept all the same: it isn't tried again before the next scan.
         mFile = std::make_shared<Quorn::File>();
-        if (Failed(mFile->Open(mPath))) return HostResult::OpenFailed;
+        if (Failed(mFile->Create(mPath, Quorn::Access::Read, Quorn::Sharing::Read,
+                                 Quorn::Disposition::OpenExisting, Quorn::Buffering::None)))
+            return HostResult::OpenFailed;
     }
-    const auto file = mFile;
-    lock.unlock();
-
     uint8_t* next = record.buffer;
     for (const QT::FileExtent& part : parts) {
-        if (part.size > 0 && !file->ReadAt(part.offset, {next, part.size}).IsWhole(part.size))
+        if (part.size > 0 && (mFile->SetFilePointer(part.offset) != Status::Ok ||
+                              !mFile->Read({next, part.size}).IsWhole(part.size)))
             return HostResult::CaptionUnreadable;
         next += part.size;
     }

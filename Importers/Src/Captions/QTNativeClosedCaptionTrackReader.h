@@ -37,7 +37,7 @@ private:
     std::atomic<uint64_t> mFileSize = 0; // as of the latest scan's start
 
     std::mutex mFileMutex;
-    std::shared_ptr<Quorn::File> mFile; // shared, so that closing can't take it from under a read
+    std::shared_ptr<Quorn::File> mFile;
 };
 
 } // namespace Importer

@@ -8,6 +8,7 @@
 #include <zebcore/Profiling.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Importer {
 
@@ -53,7 +54,7 @@ Status AdaptiveReader::Open()
                                        Quorn::Disposition::OpenExisting, buffering, false);
     if (Failed(opened)) return opened;
 
-    const Status status = mAsyncReader.Open(mPath);
+    const Status status = Quorn::AsyncFileReader::Open(mPath, mAsyncReader);
     if (Failed(status))
         IMPORTER_TRACE("QTNativeIFrameReader", 0, "AsyncFileReader::Open failed with result ", status);
     return status;
@@ -83,7 +84,7 @@ Status AdaptiveReader::ReadIntoFrameBuffer(const SectorRange& range, FrameReadRe
         if (buffer.size() >= range.length) {
             const auto destination = buffer.first(range.length);
             if (!isSynchronous) return QueueReadOnce(mAsyncReader, range.start, destination, complete);
-            transfer = mFile.ReadAt(range.start, destination);
+            transfer = ReadAt(range.start, destination);
         }
     } catch (const std::exception& exception) {
         zebcore::logging::LogException(exception, "AdaptiveReader::ReadIntoFrameBuffer");
@@ -91,9 +92,19 @@ Status AdaptiveReader::ReadIntoFrameBuffer(const SectorRange& range, FrameReadRe
     return complete(transfer);
 }
 
+Quorn::Transfer AdaptiveReader::ReadAt(uint64_t offset, std::span<uint8_t> destination) const
+{
+    if (!std::in_range<int64_t>(offset) || !std::in_range<uint32_t>(destination.size()))
+        return {Status::Failed};
+    uint32_t bytesRead = 0;
+    const Status status = mFile.ReadAt(destination.data(), static_cast<int64_t>(offset),
+                                       static_cast<uint32_t>(destination.size()), bytesRead);
+    return {status, bytesRead};
+}
+
 Quorn::Transfer AdaptiveReader::Read(uint64_t offset, std::span<uint8_t> destination)
 {
-    if (UseSynchronousReads()) return mFile.ReadAt(offset, destination);
+    if (UseSynchronousReads()) return ReadAt(offset, destination);
 
     AwaitedResult<Quorn::Transfer> transfer;
     const Status status = QueueReadOnce(mAsyncReader, offset, destination, transfer.Completion());

@@ -39,9 +39,11 @@ public:
     Quorn::Transfer Read(uint64_t offset, std::span<uint8_t> destination);
 
 private:
+    Quorn::Transfer ReadAt(uint64_t offset, std::span<uint8_t> destination) const;
+
     std::u16string mPath;
     PoolID mPoolID;
-    Quorn::File mFile;
+    Quorn::SharedFile mFile;
     Quorn::AsyncFileReader mAsyncReader;
 };
 

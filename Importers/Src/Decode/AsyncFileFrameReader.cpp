@@ -111,7 +111,8 @@ void AsyncFileFrameReader::SetBlockSize(uint32_t blockSize)
 
 HostResult AsyncFileFrameReader::Open()
 {
-    if (mPath.empty() || mFile.Open(mPath) != Status::Ok) return HostResult::ReadFailed;
+    if (mPath.empty() || Quorn::AsyncFileReader::Open(mPath, mFile) != Status::Ok)
+        return HostResult::ReadFailed;
     mIsOpen = true;
     return HostResult::Ok;
 }

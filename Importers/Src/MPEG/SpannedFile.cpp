@@ -73,13 +73,14 @@ int32_t SpannedFile::Read(int32_t handle, std::span<uint8_t> buffer)
     return static_cast<int32_t>(total);
 }
 
-size_t SpannedFile::ReadPiece(uint64_t position, std::span<uint8_t> buffer) const
+size_t SpannedFile::ReadPiece(uint64_t position, std::span<uint8_t> buffer)
 {
     if (position >= mTotalSize) return 0;
-    const auto& [start, segment] = *std::prev(mSegments.upper_bound(position));
+    auto& [start, segment] = *std::prev(mSegments.upper_bound(position));
     // A segment that has grown since it was measured must not lend its bytes to the next one's range.
     const size_t size = std::min<uint64_t>(buffer.size(), start + segment.size - position);
-    const Quorn::Transfer transfer = segment.file.ReadAt(position - start, buffer.first(size));
+    if (segment.file.SetFilePointer(position - start) != Status::Ok) return 0;
+    const Quorn::Transfer transfer = segment.file.Read(buffer.first(size));
     return transfer.status == Status::Ok ? transfer.byteCount : 0;
 }
 

@@ -32,7 +32,7 @@ private:
 
     bool OpenSegments();
     void CloseSegments();
-    size_t ReadPiece(uint64_t position, std::span<uint8_t> buffer) const;
+    size_t ReadPiece(uint64_t position, std::span<uint8_t> buffer);
 
     std::map<uint64_t, FileState> mSegments; // by where they start
     uint64_t mTotalSize = 0;

@@ -32,21 +32,58 @@ protected:
     const fs::path mPath = mScratch / "fïlm 一.mov";
 };
 
-TEST_F(QuornFile, ReadsAtItsPointerOrAnywhereAndStopsAtTheEnd)
+TEST_F(QuornFile, ReadsAtItsPointerAndStopsAtTheEnd)
 {
     File file;
     Bytes bytes(4);
     EXPECT_EQ(file.Read(bytes).status, Status::Failed);
+    EXPECT_EQ(file.SetFilePointer(0), Status::Failed);
     ASSERT_EQ(file.Open(mPath.u16string()), Status::Ok);
 
+    EXPECT_TRUE(file.Read(bytes).IsWhole(4));
     ASSERT_EQ(file.SetFilePointer(4), Status::Ok);
-    EXPECT_TRUE(file.ReadAt(1, bytes).IsWhole(4));
-    EXPECT_EQ(bytes, (Bytes{'1', '2', '3', '4'}));
     EXPECT_TRUE(file.Read(bytes).IsWhole(4));
     EXPECT_TRUE(file.Read(bytes).IsWhole(2));
     EXPECT_EQ(bytes, (Bytes{'8', '9', '6', '7'}));
-    EXPECT_TRUE(file.ReadAt(1000, bytes).IsWhole(0));
+    ASSERT_EQ(file.SetFilePointer(1000), Status::Ok);
+    EXPECT_TRUE(file.Read(bytes).IsWhole(0));
     EXPECT_EQ(file.Write(bytes).status, Status::Failed);
+}
+
+TEST_F(QuornFile, ASharedFileReadsAtAnyOffsetFromSeveralThreads)
+{
+    Quorn::SharedFile file;
+    uint32_t bytesRead = 7;
+    Bytes bytes(4);
+    EXPECT_EQ(file.ReadAt(bytes.data(), 0, 4, bytesRead), Status::Failed);
+    EXPECT_EQ(bytesRead, 0U);
+    ASSERT_EQ(file.Open(mPath.u16string()), Status::Ok);
+    EXPECT_EQ(file.ReadAt(bytes.data(), -1, 4, bytesRead), Status::Failed);
+    EXPECT_EQ(file.ReadAt(bytes.data(), 1000, 4, bytesRead), Status::Ok);
+    EXPECT_EQ(bytesRead, 0U);
+
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    std::vector<Bytes> seen(kThreads, Bytes(2));
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back([&, thread] {
+            for (int round = 0; round < kRounds; ++round) {
+                uint32_t count = 0;
+                if (file.ReadAt(seen[thread].data(), 2 * thread + 1, 2, count) != Status::Ok || count != 2 ||
+                    seen[thread][0] != '1' + 2 * thread)
+                    return;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(seen, (std::vector<Bytes>{{'1', '2'}, {'3', '4'}, {'5', '6'}, {'7', '8'}}));
+
+    // Strict: a positioned read moves the pointer, so a read at the pointer must seek first.
+    ASSERT_EQ(file.SetFilePointer(0), Status::Ok);
+    ASSERT_EQ(file.ReadAt(bytes.data(), 6, 2, bytesRead), Status::Ok);
+    ASSERT_TRUE(file.Read(bytes).IsWhole(Host::GetConfiguration().Strict() ? 2 : 4));
+    EXPECT_EQ(bytes[0], Host::GetConfiguration().Strict() ? '8' : '0');
 }
 
 TEST_F(QuornFile, OpensOnlyRegularFilesAndCreatesOnlyNewOnes)
@@ -162,7 +199,7 @@ TEST_F(QuornFile, SeveralReadsAreInFlightAndOutliveTheirReader)
     ReadsSeen seen;
     {
         Quorn::AsyncFileReader reader;
-        ASSERT_EQ(reader.Open(mPath.u16string()), Status::Ok);
+        ASSERT_EQ(Quorn::AsyncFileReader::Open(mPath.u16string(), reader), Status::Ok);
         EXPECT_GT(reader.GetSectorSize(), 0U);
         // The last read meets the end of the file.
         for (int read = 0; read <= kReads; ++read) {

@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 using namespace Testing;
 using Client::Caption;
 
@@ -87,6 +89,29 @@ TEST_F(Captions, ASampleThatCannotBeDeliveredWritesNothingAndKeepsTheCursor)
     imCompleteAsyncClosedCaptionScanRec end{.cursor = scan.cursor};
     EXPECT_EQ(clip.Call(Selector::CompleteAsyncClosedCaptionScan, end), HostResult::Ok);
     EXPECT_FALSE(end.cursor);
+}
+
+TEST_F(Captions, ScansSideBySideEachReadTheirOwnSamples)
+{
+    std::vector<Bytes> samples;
+    for (uint8_t sample = 0; sample < 24; ++sample)
+        samples.push_back(Field1(Bytes(2 + sample % 5 * 2, sample)));
+    const Client::Clip clip = Open(MovieWith("c608"_fourcc, samples));
+    const std::vector<Caption> expected = Scan(clip);
+    ASSERT_EQ(expected.size(), samples.size());
+
+    constexpr int kScans = 4;
+    constexpr int kRounds = 25;
+    std::vector<int> mismatches(kScans);
+    std::vector<std::thread> threads;
+    for (int scan = 0; scan < kScans; ++scan)
+        threads.emplace_back([&, scan] {
+            for (int round = 0; round < kRounds; ++round)
+                mismatches[scan] += Scan(clip) != expected;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_THAT(mismatches, testing::Each(0));
 }
 
 // No selector reaches the caption list, so this drives an importer object that is linked into the test.

@@ -59,7 +59,7 @@ TEST_P(AsyncFileTest, AReadThatTheFileLibraryRefusesNeverCompletes)
     EXPECT_NE(QueueReadOnce(reader, 0, bytes, [&](const Quorn::Transfer&) { ++completions; }), Status::Ok);
     EXPECT_EQ(completions, 0);
 
-    ASSERT_EQ(reader.Open((mScratch / "media").u16string()), Status::Ok);
+    ASSERT_EQ(Quorn::AsyncFileReader::Open((mScratch / "media").u16string(), reader), Status::Ok);
     const AwaitedResult<Quorn::Transfer> transfer;
     EXPECT_EQ(QueueReadOnce(reader, 2, bytes, transfer.Completion()), Status::Ok);
     EXPECT_TRUE(transfer.Wait().value().IsWhole(bytes.size()));

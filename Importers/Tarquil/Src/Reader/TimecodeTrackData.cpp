@@ -1,5 +1,6 @@
 #include "TimecodeTrackData.h"
 
+#include "SectorRange.h"
 #include "SuiteCache.h"
 #include "Text.h"
 
@@ -23,10 +24,10 @@ std::optional<std::vector<uint8_t>> ReadFirstTimecodeSample(const QT::IQTTrack& 
     if (!extent || extent->size == 0 || extent->size >= kImplausibleSize) return std::nullopt;
 
     Quorn::File file;
-    file.SetBufferSize(kFileBufferSize);
+    file.SetBufferSize(static_cast<uint32_t>(Importer::RoundUp(extent->size, kFileBufferSize)));
     std::vector<uint8_t> sample(extent->size);
     if (file.Open(files.ResolvedPathOf(track).value_or(files.moviePath)) != Status::Ok ||
-        !file.ReadAt(extent->offset, sample).IsWhole(sample.size()))
+        file.SetFilePointer(extent->offset) != Status::Ok || !file.Read(sample).IsWhole(sample.size()))
         return std::nullopt;
     return sample;
 }

@@ -116,7 +116,8 @@ try {
         mFile.Create(mTrack.path, Quorn::Access::Read, Quorn::Sharing::Read, Quorn::Disposition::OpenExisting,
                      Quorn::Buffering::Buffered) != Status::Ok)
         return nullptr;
-    return mFile.ReadAt(record.fileOffset, block->Bytes()).IsWhole(record.size) ? block : nullptr;
+    if (mFile.SetFilePointer(record.fileOffset) != Status::Ok) return nullptr;
+    return mFile.Read(block->Bytes()).IsWhole(record.size) ? block : nullptr;
 } catch (const std::bad_alloc&) {
     return nullptr;
 }
