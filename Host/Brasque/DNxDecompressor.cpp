@@ -64,9 +64,14 @@ LibavDecompressor::Decoded DNxDecompressor::Decode(const CompressedSample& sampl
                                                    HostPixelFormat destination)
 {
     const bool wantsAlpha = mHasLegacyAlpha && HostPixels::Describe(destination).HasAlpha();
-    return wantsAlpha && sample.bytes.size() > mFrameBytes + kAlphaTrailerBytes
-               ? DecodeWithAlpha(sample, destination)
-               : LibavDecompressor::Decode(sample, destination);
+    if (wantsAlpha && sample.bytes.size() > mFrameBytes + kAlphaTrailerBytes)
+        return DecodeWithAlpha(sample, destination);
+    if (sample.bytes.size() >= mFrameBytes) return LibavDecompressor::Decode(sample, destination);
+    // libavcodec reads a row wherever the frame's header puts it, and on past the end of a sample that was
+    // cut short, so it gets the frame's size with zeros for what is missing.
+    mWhole.assign(mFrameBytes + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::ranges::copy(sample.bytes, mWhole.begin());
+    return LibavDecompressor::Decode({std::span(mWhole).first(mFrameBytes), true}, destination);
 }
 
 LibavDecompressor::Decoded DNxDecompressor::DecodeWithAlpha(const CompressedSample& sample,

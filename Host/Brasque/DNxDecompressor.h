@@ -23,6 +23,7 @@ private:
     size_t mFrameBytes = 0;
     int mBits = 0;
     bool mHasLegacyAlpha = false;
+    std::vector<uint8_t> mWhole; // a sample that was cut short, made up to the frame's size
     std::vector<uint8_t> mAlpha; // of the described size, with samples as wide as the picture's
 };
 

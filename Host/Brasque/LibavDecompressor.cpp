@@ -38,6 +38,13 @@ bool HasHoles(const AVFrame& frame)
     return frame.decode_error_flags != 0 && !(frame.decode_error_flags & FF_DECODE_ERROR_CONCEALMENT_ACTIVE);
 }
 
+// Decoders that keep from a picture what they use for the next even where a damaged one lacks it: JPEG's its
+// tables and the rows that it didn't reach, CineForm's its bands. Each picture gets a decoder of its own.
+bool KeepsWhatPicturesLeave(AVCodecID codec)
+{
+    return codec == AV_CODEC_ID_MJPEG || codec == AV_CODEC_ID_CFHD;
+}
+
 } // namespace
 
 std::optional<Lmb::Picture> PictureOf(Qpix frame, const FrameFormat& format)
@@ -97,13 +104,24 @@ try {
 LibavDecompressor::Decoded LibavDecompressor::Decode(const CompressedSample& sample,
                                                      HostPixelFormat destination)
 {
-    if (mMachinery && mMachinery->hasSeenDamage) CloseDecoder();
-    if (!OpenedDecoder()) return std::nullopt;
-    const auto padding = sample.hasSlack ? Libav::Padding::Present : Libav::Padding::Absent;
-    const AVFrame* frame = mMachinery->decoder.DecodeOne(sample.bytes, padding);
-    mMachinery->hasSeenDamage = !frame || frame->decode_error_flags != 0;
+    const AVFrame* frame = DecodeFrame(sample);
+    // A decoder may hide damage with what it kept of the pictures before, or fail only because of them, so a
+    // damaged picture is decoded again on a decoder that has decoded nothing else.
+    if (mMachinery && mMachinery->hasSeenDamage && mMachinery->hasDecodedBefore) frame = DecodeFrame(sample);
     if (!frame || HasHoles(*frame)) return std::nullopt;
     return Lmb::DecodedPicture(*frame, destination);
+}
+
+const AVFrame* LibavDecompressor::DecodeFrame(const CompressedSample& sample)
+{
+    const bool isSpent = mMachinery && (mMachinery->hasSeenDamage ||
+                                        (mMachinery->hasDecoded && KeepsWhatPicturesLeave(mCodec)));
+    if (isSpent ? !OpenDecoder() : !OpenedDecoder()) return nullptr;
+    const auto padding = sample.hasSlack ? Libav::Padding::Present : Libav::Padding::Absent;
+    mMachinery->hasDecodedBefore = std::exchange(mMachinery->hasDecoded, true);
+    const AVFrame* frame = mMachinery->decoder.DecodeOne(sample.bytes, padding);
+    mMachinery->hasSeenDamage = !frame || frame->decode_error_flags != 0;
+    return frame;
 }
 
 bool LibavDecompressor::Reconfigure(const FrameFormat& format, int32_t, int32_t)
@@ -134,7 +152,11 @@ bool LibavDecompressor::OpenDecoder()
     };
     auto decoder = Libav::Decoder::Open(mCodec, configure, Header());
     if (!decoder) return false;
-    mMachinery = std::make_unique<Machinery>(std::move(*decoder));
+    // The converter stays, with what it has set up for the destination.
+    if (mMachinery)
+        *mMachinery = {std::move(*decoder), std::move(mMachinery->converter)};
+    else
+        mMachinery = std::make_unique<Machinery>(std::move(*decoder));
     Opened(mMachinery->decoder.Context());
     return true;
 }

@@ -53,9 +53,13 @@ private:
         Libav::Decoder decoder;
         Lmb::DecodedPictureConverter converter{};
         bool hasSeenDamage = false; // some decoders would carry it over into the next picture
+        bool hasDecoded = false;
+        bool hasDecodedBefore = false; // the picture that it decoded last
     };
 
     bool OpenDecoder();
+    // On a decoder that has seen no damage; null when it gives no frame.
+    const AVFrame* DecodeFrame(const CompressedSample& sample);
     void AbandonAfterFault();
     CodecErrorType DecodeInto(const CompressedSample& sample, const Lmb::Picture& destination);
 

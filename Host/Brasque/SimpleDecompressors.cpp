@@ -56,17 +56,9 @@ void JPEGDecompressor::Configure(AVCodecContext& context) const
 LibavDecompressor::Decoded JPEGDecompressor::Decode(const CompressedSample& sample,
                                                     HostPixelFormat destination)
 {
+    // Each picture has a decoder of its own, for which it is the first: libavcodec tells fields from frames
+    // only there.
     Decoded picture = LibavDecompressor::Decode(sample, destination);
-    if (!picture) return picture;
-
-    // libavcodec tells fields from frames only at its first picture, so after one of another size the outcome
-    // would depend on what this decompressor happened to decode before.
-    const std::pair size(picture->width, picture->height);
-    if (std::exchange(mLastSize, size).value_or(size) != size) {
-        CloseDecoder();
-        picture = LibavDecompressor::Decode(sample, destination);
-        mLastSize = picture ? std::optional(std::pair(picture->width, picture->height)) : std::nullopt;
-    }
     if (picture) picture->matrix = HostPixels::YUVMatrix::Rec601;
     return picture;
 }
@@ -130,6 +122,13 @@ bool AnimationDecompressor::TakeSettings(const CodecParams& params,
 bool AnimationDecompressor::DecodesWithoutFrame() const
 {
     return !Host::GetConfiguration().Strict();
+}
+
+// libavcodec's decoder keeps its picture through a flush, and a key frame that draws only some rows would
+// show the others as they were.
+void AnimationDecompressor::ForgetPictures()
+{
+    DistrustDecoder();
 }
 
 void AnimationDecompressor::Configure(AVCodecContext& context) const

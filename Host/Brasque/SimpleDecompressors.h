@@ -18,7 +18,6 @@ private:
     Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
 
     bool mStoresLowerFieldFirst = false;
-    std::optional<std::pair<int, int>> mLastSize;
 };
 
 // Intra-only MPEG-2 that codes lines of the vertical blanking above the picture.
@@ -53,6 +52,7 @@ private:
     void Configure(AVCodecContext& context) const override;
     Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
     bool DecodesWithoutFrame() const override;
+    void ForgetPictures() override;
 
     uint16_t mDepth = 0;
     bool mHasDeltaFrames = false;

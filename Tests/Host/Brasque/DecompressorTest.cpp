@@ -254,6 +254,33 @@ TEST_P(EveryCodec, DamageStaysInItsOwnFrame)
     }
 }
 
+// Else a clip read in another order would show another frame where it is damaged.
+TEST_P(EveryCodec, ADamagedPictureGivesTheSameWhateverWasDecodedBefore)
+{
+    const FrameFormat format = FormatOf(mClip, kUYVY8_709);
+    enum Damage { kCutShort, kFlippedNearTheStart, kFlippedAnywhere };
+    std::mt19937 random(3);
+    for (int round = 0; round < 9; ++round) {
+        const auto damage = static_cast<Damage>(round % 3);
+        Bytes damaged = mClip.samples[0];
+        if (damage == kCutShort) damaged.resize(random() % damaged.size());
+        const size_t reach =
+            damage == kFlippedNearTheStart ? std::min<size_t>(damaged.size(), 64) : damaged.size();
+        for (int flips = 0; damage != kCutShort && flips < 4; ++flips)
+            damaged[random() % reach] ^= 1 + random() % 255;
+        std::optional<Bytes> afterEach[2];
+        for (const int before : {0, 1}) {
+            ASSERT_TRUE(Decode(*mDecompressor, mClip.samples[before], format));
+            // Animation changes the picture before unless it is told that a key frame follows.
+            if (GetParam().codec == kCodecAnimation) mDecompressor->Flush();
+            if (auto picture = Decode(*mDecompressor, damaged, format)) afterEach[before] = picture->bytes;
+        }
+        EXPECT_TRUE(afterEach[0] == afterEach[1])
+            << "round " << round << (afterEach[0] ? " decoded" : " failed") << " after the first, "
+            << (afterEach[1] ? "decoded" : "failed") << " after the second";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Brasque, EveryCodec, testing::ValuesIn(kCodecCases),
                          testing::PrintToStringParamName());
 
