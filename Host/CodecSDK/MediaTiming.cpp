@@ -2,9 +2,12 @@
 
 #include "LibavFunctions.h"
 
+#include <libavutil/channel_layout.h>
+
 #include <zebmediatypes/FourCC.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace CodecSDK {
@@ -29,6 +32,9 @@ class TableReader {
 public:
     explicit TableReader(MovieInput& input) : mInput(input) {}
 
+    // Where a box that runs to the end of its parent is refused, as only the last box of a file may.
+    bool refusesOpenEnds = false;
+
     // Null at the end of the parent or where a box doesn't fit in it.
     std::optional<Box> BoxAt(uint64_t offset, uint64_t parentEnd)
     {
@@ -43,7 +49,7 @@ public:
             box.begin = offset + kLargeHeaderBytes;
         }
         box.end = size == 0 ? parentEnd : offset + size;
-        if (box.end < box.begin || box.end > parentEnd) return std::nullopt;
+        if (box.end < box.begin || box.end > parentEnd || (size == 0 && refusesOpenEnds)) return std::nullopt;
         return box;
     }
 
@@ -226,6 +232,495 @@ std::optional<std::vector<uint32_t>> SamplesPerChunk(std::span<const uint8_t> ta
     return counts;
 }
 
+// ---- The sample tables of one track
+
+struct SampleBoxes {
+    Box descriptions; // stsd
+    Box times;        // stts
+    Box sizes;        // stsz
+    Box chunks;       // stsc
+    Box offsets;      // stco or co64
+    bool hasLongOffsets = false;
+};
+
+// Null where a table is missing or doubled, or where samples have composition offsets.
+std::optional<SampleBoxes> FindSampleBoxes(TableReader& reader, const Box& table)
+{
+    const auto descriptions = reader.OnlyChild(table, "stsd"_fourcc);
+    const auto times = reader.OnlyChild(table, "stts"_fourcc);
+    const auto sizes = reader.OnlyChild(table, "stsz"_fourcc);
+    const auto chunks = reader.OnlyChild(table, "stsc"_fourcc);
+    const auto offsets32 = reader.OnlyChild(table, "stco"_fourcc);
+    const auto offsets64 = reader.OnlyChild(table, "co64"_fourcc);
+    if (!descriptions || !times || !sizes || !chunks || offsets32.has_value() == offsets64.has_value() ||
+        reader.HasChild(table, "ctts"_fourcc))
+        return std::nullopt;
+    return SampleBoxes{.descriptions = *descriptions,
+                       .times = *times,
+                       .sizes = *sizes,
+                       .chunks = *chunks,
+                       .offsets = offsets64 ? *offsets64 : *offsets32,
+                       .hasLongOffsets = offsets64.has_value()};
+}
+
+// What the tables say of the samples, where they agree on how many there are.
+struct TableLayout {
+    std::vector<Run> durations;
+    std::vector<uint32_t> perChunk;
+    std::vector<uint8_t> chunkOffsets;
+    uint32_t sampleCount = 0;
+    uint32_t fixedSize = 0; // 0 when each sample has its own
+    int64_t totalDuration = 0;
+};
+
+std::optional<TableLayout> ReadLayout(TableReader& reader, const SampleBoxes& boxes)
+{
+    const uint64_t sizesAt = boxes.sizes.begin + kFullHeaderBytes;
+    const auto descriptionCount =
+        reader.Word(boxes.descriptions.begin + kFullHeaderBytes, boxes.descriptions.end);
+    const auto fixedSize = reader.Word(sizesAt, boxes.sizes.end);
+    const auto sampleCount = reader.Word(sizesAt + sizeof(uint32_t), boxes.sizes.end);
+    if (descriptionCount != 1 || !fixedSize || !sampleCount || *sampleCount == 0) return std::nullopt;
+
+    const auto timeTable = reader.Table(boxes.times, 2 * sizeof(uint32_t));
+    const auto chunkTable = reader.Table(boxes.chunks, 3 * sizeof(uint32_t));
+    const size_t offsetBytes = boxes.hasLongOffsets ? sizeof(uint64_t) : sizeof(uint32_t);
+    auto offsetTable = reader.Table(boxes.offsets, offsetBytes);
+    if (!timeTable || !chunkTable || !offsetTable) return std::nullopt;
+    auto perChunk = SamplesPerChunk(*chunkTable, offsetTable->size() / offsetBytes);
+    if (!perChunk) return std::nullopt;
+
+    TableLayout layout{.durations = RunsOf(*timeTable, 2 * sizeof(uint32_t)),
+                       .perChunk = std::move(*perChunk),
+                       .chunkOffsets = std::move(*offsetTable),
+                       .sampleCount = *sampleCount,
+                       .fixedSize = *fixedSize};
+    if (layout.durations.empty() || layout.fixedSize > kLargestSample) return std::nullopt;
+    uint64_t timedCount = 0;
+    for (const Run& run : layout.durations) {
+        // libavformat never leaves a run that counts no samples.
+        if (run.count == 0 || (run.value & kNegativeDuration)) return std::nullopt;
+        timedCount += run.count;
+        layout.totalDuration += int64_t{run.count} * run.value;
+        if (layout.totalDuration > kMaxDuration) return std::nullopt;
+    }
+    uint64_t chunkedCount = 0;
+    for (const uint32_t count : layout.perChunk)
+        chunkedCount += count;
+    if (timedCount != layout.sampleCount || chunkedCount != layout.sampleCount) return std::nullopt;
+    return layout;
+}
+
+// Calls visit(offset, size) for every sample in order. False where a read fails or a sample is too large for
+// libavformat, which ends its table there.
+template <class Visit>
+bool VisitSamples(TableReader& reader, const SampleBoxes& boxes, const TableLayout& layout, Visit&& visit)
+{
+    const uint64_t sizesAt = boxes.sizes.begin + kFullHeaderBytes + 2 * sizeof(uint32_t);
+    const uint64_t listedSizes = layout.fixedSize == 0 ? layout.sampleCount : 0;
+    WordWindows sampleSizes(reader, sizesAt, listedSizes, boxes.sizes.end);
+    const size_t offsetBytes = boxes.hasLongOffsets ? sizeof(uint64_t) : sizeof(uint32_t);
+    for (size_t chunk = 0; chunk < layout.perChunk.size(); ++chunk) {
+        const uint8_t* offsetEntry = &layout.chunkOffsets[chunk * offsetBytes];
+        uint64_t offset = boxes.hasLongOffsets ? AV_RB64(offsetEntry) : AV_RB32(offsetEntry);
+        for (uint64_t left = layout.perChunk[chunk]; left > 0;) {
+            if (layout.fixedSize != 0) {
+                visit(offset, layout.fixedSize);
+                offset += layout.fixedSize;
+                --left;
+                continue;
+            }
+            const auto words = sampleSizes.Take(left);
+            if (words.empty()) return false;
+            for (size_t at = 0; at < words.size(); at += sizeof(uint32_t)) {
+                const uint32_t size = AV_RB32(&words[at]);
+                if (size > kLargestSample) return false;
+                visit(offset, size);
+                offset += size;
+            }
+            left -= words.size() / sizeof(uint32_t);
+        }
+    }
+    return true;
+}
+
+// ---- Movies that libavformat would read just as plainly
+
+constexpr uint32_t kUnitRate = 0x10000; // 1.0 in 16.16
+constexpr uint32_t kStereoLayout = 101 << 16 | 2;
+constexpr uint32_t kMonoLayout = 100 << 16 | 1;
+constexpr uint8_t kESDescriptor = 3;
+constexpr uint8_t kDecoderConfigDescriptor = 4;
+constexpr uint8_t kDecoderSpecificInfo = 5;
+constexpr uint8_t kMPEG4Audio = 0x40;
+constexpr uint32_t kLowComplexity = 2;
+// A configuration that goes on to say that there is no spectral band replication.
+constexpr uint8_t kNoReplication[] = {0x56, 0xe5, 0x00};
+constexpr uint32_t kSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                     22050, 16000, 12000, 11025, 8000,  7350};
+
+bool IsOneOf(FourCC type, std::initializer_list<FourCC> types)
+{
+    return std::ranges::find(types, type) != types.end();
+}
+
+// Null unless every child is of those types.
+bool HasOnly(TableReader& reader, const Box& parent, std::initializer_list<FourCC> types)
+{
+    uint64_t end = parent.begin;
+    for (auto box = reader.BoxAt(parent.begin, parent.end); box; box = reader.BoxAt(box->end, parent.end)) {
+        if (!IsOneOf(box->type, types)) return false;
+        end = box->end;
+    }
+    return end == parent.end;
+}
+
+// The times are in the movie's timescale and the track's.
+struct Edit {
+    uint64_t duration = 0;
+    int64_t mediaTime = 0;
+};
+
+// A single edit at the normal rate.
+std::optional<Edit> ReadEdit(TableReader& reader, const Box& edits)
+{
+    const auto list = reader.OnlyChild(edits, "elst"_fourcc);
+    if (!list || !HasOnly(reader, edits, {"elst"_fourcc})) return std::nullopt;
+    const auto header = reader.Bytes(list->begin, kFullHeaderBytes + sizeof(uint32_t), list->end);
+    if (header.empty() || header[0] > 1 || AV_RB32(&header[kFullHeaderBytes]) != 1) return std::nullopt;
+    const bool isLong = header[0] == 1;
+    const size_t timeBytes = isLong ? sizeof(uint64_t) : sizeof(uint32_t);
+    const auto entry = reader.Bytes(list->begin + header.size(), 2 * timeBytes + sizeof(uint32_t), list->end);
+    if (entry.empty() || AV_RB32(&entry[2 * timeBytes]) != kUnitRate) return std::nullopt;
+    const Edit edit{isLong ? AV_RB64(entry.data()) : AV_RB32(entry.data()),
+                    isLong ? static_cast<int64_t>(AV_RB64(&entry[timeBytes]))
+                           : static_cast<int32_t>(AV_RB32(&entry[timeBytes]))};
+    if (edit.duration == 0 || edit.duration > kMaxDuration || edit.mediaTime < 0) return std::nullopt;
+    return edit;
+}
+
+// The timescale that a media or movie header gives, at the same place in both.
+std::optional<uint32_t> TimescaleOf(TableReader& reader, const Box& header)
+{
+    const auto version = reader.Bytes(header.begin, kFullHeaderBytes, header.end);
+    if (version.empty() || version[0] > 1) return std::nullopt;
+    const uint64_t at = header.begin + kFullHeaderBytes + (version[0] == 1 ? 16 : 8);
+    const auto timescale = reader.Word(at, header.end);
+    if (!timescale || *timescale == 0 || *timescale > INT32_MAX) return std::nullopt;
+    return timescale;
+}
+
+// True when the media is in the movie's own file.
+bool IsSelfContained(TableReader& reader, const Box& information)
+{
+    const auto data = reader.OnlyChild(information, "dinf"_fourcc);
+    const auto references = data ? reader.OnlyChild(*data, "dref"_fourcc) : std::nullopt;
+    const auto count =
+        references ? reader.Word(references->begin + kFullHeaderBytes, references->end) : std::nullopt;
+    if (count != 1) return false;
+    const auto reference =
+        reader.BoxAt(references->begin + kFullHeaderBytes + sizeof(uint32_t), references->end);
+    const auto flags = reference ? reader.Word(reference->begin, reference->end) : std::nullopt;
+    constexpr uint32_t kSelfContained = 1;
+    return reference && reference->type == "url "_fourcc && flags == kSelfContained &&
+           reference->end == reference->begin + kFullHeaderBytes && reference->end == references->end;
+}
+
+// A descriptor of MPEG-4 systems: its tag, then its size in 7-bit groups.
+std::optional<std::span<const uint8_t>> Descriptor(std::span<const uint8_t>& bytes, uint8_t tag)
+{
+    if (bytes.empty() || bytes[0] != tag) return std::nullopt;
+    size_t at = 1;
+    uint64_t size = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (at >= bytes.size()) return std::nullopt;
+        const uint8_t part = bytes[at++];
+        size = size << 7 | (part & 0x7f);
+        if (!(part & 0x80)) break;
+        if (i == 3) return std::nullopt;
+    }
+    if (size > bytes.size() - at) return std::nullopt;
+    const auto contents = bytes.subspan(at, size);
+    bytes = bytes.subspan(at + size);
+    return contents;
+}
+
+// AAC of low complexity, mono or stereo, as the elementary stream descriptor describes it.
+bool ReadElementaryStream(std::span<const uint8_t> box, SoundCodec& codec, std::vector<uint8_t>& codecData)
+{
+    if (box.size() < kFullHeaderBytes) return false;
+    std::span<const uint8_t> rest = box.subspan(kFullHeaderBytes);
+    auto stream = Descriptor(rest, kESDescriptor);
+    // The identifier, then flags for parts that are not there.
+    constexpr size_t kStreamHeaderBytes = 3;
+    if (!stream || !rest.empty() || stream->size() < kStreamHeaderBytes || (*stream)[2] != 0) return false;
+    std::span<const uint8_t> inStream = stream->subspan(kStreamHeaderBytes);
+    auto configuration = Descriptor(inStream, kDecoderConfigDescriptor);
+    // The object type, the stream type, the buffer size, the highest and the average bit rates, of which
+    // libavformat keeps neither.
+    constexpr size_t kConfigurationBytes = 13;
+    if (!configuration || configuration->size() < kConfigurationBytes || (*configuration)[0] != kMPEG4Audio)
+        return false;
+    std::span<const uint8_t> inConfiguration = configuration->subspan(kConfigurationBytes);
+    const auto specific = Descriptor(inConfiguration, kDecoderSpecificInfo);
+    if (!specific || !inConfiguration.empty()) return false;
+
+    const std::span<const uint8_t> audio = *specific;
+    const bool isPlain = audio.size() == 2 || (audio.size() == 2 + std::size(kNoReplication) &&
+                                               std::ranges::equal(audio.subspan(2), kNoReplication));
+    if (!isPlain) return false;
+    const uint32_t objectType = audio[0] >> 3;
+    const uint32_t rateIndex = (audio[0] & 7) << 1 | audio[1] >> 7;
+    const uint32_t channels = audio[1] >> 3 & 0xf;
+    const bool hasOtherFlags = (audio[1] & 7) != 0;
+    if (objectType != kLowComplexity || rateIndex >= std::size(kSampleRates) || channels < 1 ||
+        channels > 2 || hasOtherFlags || std::cmp_not_equal(codec.channelCount, channels) ||
+        std::cmp_not_equal(codec.sampleRate, kSampleRates[rateIndex]))
+        return false;
+    codecData.assign(audio.begin(), audio.end());
+    return true;
+}
+
+// From a sound description of version 0 or 1 whose only extensions hold the stream descriptor and the layout.
+bool ReadSoundDescription(TableReader& reader, const Box& entry, PlainTrack& track)
+{
+    // Reserved bytes and the data reference, the version, revision and vendor, then the format.
+    constexpr size_t kCommonBytes = 8;
+    constexpr size_t kVersionBytes = 20;
+    constexpr size_t kVersion1Bytes = 16;
+    const auto fields = reader.Bytes(entry.begin, kCommonBytes + kVersionBytes, entry.end);
+    if (fields.empty() || entry.type != "mp4a"_fourcc) return false;
+    const uint16_t version = AV_RB16(&fields[8]);
+    const uint32_t rate = AV_RB32(&fields[24]);
+    if (version > 1 || rate % kUnitRate != 0) return false;
+    SoundCodec& codec = track.codec;
+    codec = {.id = AV_CODEC_ID_AAC,
+             .tag = entry.type,
+             .sampleRate = static_cast<int32_t>(rate / kUnitRate),
+             .channelCount = AV_RB16(&fields[16]),
+             .bitsPerCodedSample = AV_RB16(&fields[18])};
+    uint64_t extensions = entry.begin + fields.size();
+    if (version == 1) {
+        const auto more = reader.Bytes(extensions, kVersion1Bytes, entry.end);
+        const bool hasFrameBytes = more.empty() || AV_RB32(&more[4]) != 0 || AV_RB32(&more[8]) != 0;
+        if (hasFrameBytes) return false;
+        extensions += kVersion1Bytes;
+    }
+
+    const Box rest{entry.type, extensions, entry.end};
+    const auto wrapper = reader.OnlyChild(rest, "wave"_fourcc);
+    if (!HasOnly(reader, rest, {"esds"_fourcc, "wave"_fourcc, "chan"_fourcc})) return false;
+    if (wrapper && !HasOnly(reader, *wrapper, {"frma"_fourcc, "mp4a"_fourcc, "esds"_fourcc, FourCC{}}))
+        return false;
+    const auto descriptor = reader.OnlyChild(wrapper ? *wrapper : rest, "esds"_fourcc);
+    if (!descriptor || (wrapper && reader.HasChild(rest, "esds"_fourcc))) return false;
+    const auto descriptorBytes =
+        reader.Bytes(descriptor->begin, descriptor->end - descriptor->begin, entry.end);
+    if (!ReadElementaryStream(descriptorBytes, codec, track.codecData)) return false;
+
+    const auto layout = reader.OnlyChild(rest, "chan"_fourcc);
+    if (!layout) return !reader.HasChild(rest, "chan"_fourcc);
+    const auto layoutBytes = reader.Bytes(layout->begin, layout->end - layout->begin, layout->end);
+    constexpr size_t kLayoutBytes = kFullHeaderBytes + 3 * sizeof(uint32_t);
+    if (layoutBytes.size() != kLayoutBytes || AV_RB64(&layoutBytes[8]) != 0) return false;
+    const uint32_t tag = AV_RB32(&layoutBytes[4]);
+    if (tag == kStereoLayout && codec.channelCount == 2) codec.speakers = AV_CH_LAYOUT_STEREO;
+    if (tag == kMonoLayout && codec.channelCount == 1) codec.speakers = AV_CH_LAYOUT_MONO;
+    return codec.speakers != 0;
+}
+
+// Groups of samples that say how far back decoding must begin, which libavformat leaves aside.
+bool HasOnlyRollGroups(TableReader& reader, const Box& table)
+{
+    for (auto box = reader.BoxAt(table.begin, table.end); box; box = reader.BoxAt(box->end, table.end)) {
+        const bool isGroup = box->type == "sgpd"_fourcc || box->type == "sbgp"_fourcc;
+        if (isGroup &&
+            reader.Word(box->begin + kFullHeaderBytes, box->end) != static_cast<uint32_t>("roll"_fourcc))
+            return false;
+    }
+    return true;
+}
+
+// User data of nothing but texts of the classic kind, each whole, since libavformat refuses the movie for a
+// text that runs out.
+bool HasOnlyWholeTexts(TableReader& reader, const Box& data)
+{
+    constexpr uint8_t kTextMark = 0xa9;
+    uint64_t end = data.begin;
+    for (auto box = reader.BoxAt(data.begin, data.end); box; box = reader.BoxAt(box->end, data.end)) {
+        const auto head = reader.Bytes(box->begin, 2 * sizeof(uint16_t), box->end);
+        if (static_cast<uint32_t>(box->type) >> 24 != kTextMark || head.empty() ||
+            AV_RB16(head.data()) > box->end - box->begin - head.size())
+            return false;
+        end = box->end;
+    }
+    return end == data.end;
+}
+
+bool IsProRes(FourCC type)
+{
+    return IsOneOf(
+        type, {"apco"_fourcc, "apcs"_fourcc, "apcn"_fourcc, "apch"_fourcc, "ap4h"_fourcc, "ap4x"_fourcc});
+}
+
+// ProRes, with none but the usual extensions, each of its usual size: libavformat refuses the movie for some
+// that are cut short.
+bool IsPlainProRes(TableReader& reader, const Box& entry)
+{
+    // From the reserved bytes to the colour table.
+    constexpr uint64_t kDescriptionBytes = 78;
+    if (!IsProRes(entry.type) || entry.end - entry.begin < kDescriptionBytes) return false;
+    const Box extensions{entry.type, entry.begin + kDescriptionBytes, entry.end};
+    uint64_t end = extensions.begin;
+    for (auto box = reader.BoxAt(extensions.begin, extensions.end); box;
+         box = reader.BoxAt(box->end, extensions.end)) {
+        const uint64_t size = box->end - box->begin;
+        const auto kind = reader.Word(box->begin, box->end);
+        const bool isUsual =
+            (box->type == "fiel"_fourcc && size == 2) || (box->type == "pasp"_fourcc && size == 8) ||
+            (box->type == "colr"_fourcc && kind == static_cast<uint32_t>("nclc"_fourcc) && size == 10) ||
+            (box->type == "colr"_fourcc && kind == static_cast<uint32_t>("nclx"_fourcc) && size == 11);
+        if (!isUsual || box->begin - end != kHeaderBytes) return false;
+        end = box->end;
+    }
+    return end == extensions.end;
+}
+
+// Null unless the track is one of plain sound, ProRes pictures or a timecode, with a single edit that shows
+// all its media, or all but the priming.
+std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, uint32_t movieTimescale,
+                                         uint64_t fileSize)
+{
+    if (!HasOnly(reader, trak, {"tkhd"_fourcc, "edts"_fourcc, "tref"_fourcc, "mdia"_fourcc, "udta"_fourcc}))
+        return std::nullopt;
+    const auto references = reader.OnlyChild(trak, "tref"_fourcc);
+    if (references && !HasOnly(reader, *references, {"tmcd"_fourcc})) return std::nullopt;
+    const auto data = reader.OnlyChild(trak, "udta"_fourcc);
+    if ((data && !HasOnlyWholeTexts(reader, *data)) || (!data && reader.HasChild(trak, "udta"_fourcc)))
+        return std::nullopt;
+    const auto header = reader.OnlyChild(trak, "tkhd"_fourcc);
+    const auto edits = reader.OnlyChild(trak, "edts"_fourcc);
+    const auto media = reader.OnlyChild(trak, "mdia"_fourcc);
+    if (!header || !edits || !media ||
+        !HasOnly(reader, *media, {"mdhd"_fourcc, "hdlr"_fourcc, "minf"_fourcc}))
+        return std::nullopt;
+    const auto version = reader.Bytes(header->begin, kFullHeaderBytes, header->end);
+    const auto id =
+        version.empty()
+            ? std::nullopt
+            : reader.Word(header->begin + kFullHeaderBytes + (version[0] == 1 ? 16 : 8), header->end);
+    const auto edit = ReadEdit(reader, *edits);
+    const auto mediaHeader = reader.OnlyChild(*media, "mdhd"_fourcc);
+    const auto handler = reader.OnlyChild(*media, "hdlr"_fourcc);
+    const auto information = reader.OnlyChild(*media, "minf"_fourcc);
+    if (!id || *id > INT32_MAX || !edit || !mediaHeader || !handler || !information ||
+        !HasOnly(
+            reader, *information,
+            {"vmhd"_fourcc, "smhd"_fourcc, "gmhd"_fourcc, "hdlr"_fourcc, "dinf"_fourcc, "stbl"_fourcc}) ||
+        !IsSelfContained(reader, *information))
+        return std::nullopt;
+    const auto timescale = TimescaleOf(reader, *mediaHeader);
+    const auto mediaDuration = MediaDuration(reader, *mediaHeader);
+    const auto handlerWord = reader.Word(handler->begin + kFullHeaderBytes + sizeof(uint32_t), handler->end);
+    const std::optional<FourCC> handlerType =
+        handlerWord ? std::optional(FourCC{*handlerWord}) : std::nullopt;
+    const auto table = reader.OnlyChild(*information, "stbl"_fourcc);
+    if (!timescale || !mediaDuration || !handlerType || !table ||
+        !HasOnly(reader, *table,
+                 {"stsd"_fourcc, "stts"_fourcc, "stsc"_fourcc, "stsz"_fourcc, "stco"_fourcc, "co64"_fourcc,
+                  "sgpd"_fourcc, "sbgp"_fourcc}) ||
+        !HasOnlyRollGroups(reader, *table))
+        return std::nullopt;
+    const auto boxes = FindSampleBoxes(reader, *table);
+    // A table of descriptions of a later version would let an MP4 file leave out the fields of its version.
+    const auto tableVersion = boxes ? reader.Bytes(boxes->descriptions.begin, 1, boxes->descriptions.end)
+                                    : std::span<const uint8_t>();
+    const auto description =
+        tableVersion.size() == 1 && tableVersion[0] == 0
+            ? reader.BoxAt(boxes->descriptions.begin + kFullHeaderBytes + sizeof(uint32_t),
+                           boxes->descriptions.end)
+            : std::nullopt;
+    // The kind of media is known before any of the larger tables is read.
+    const bool isPlainKind =
+        description && ((*handlerType == "soun"_fourcc && description->type == "mp4a"_fourcc) ||
+                        (*handlerType == "vide"_fourcc && IsProRes(description->type)) ||
+                        (*handlerType == "tmcd"_fourcc && description->type == "tmcd"_fourcc));
+    const auto layout = isPlainKind ? ReadLayout(reader, *boxes) : std::nullopt;
+    if (!layout) return std::nullopt;
+
+    PlainTrack track{.id = static_cast<int>(*id), .timescale = *timescale};
+    const int64_t total = layout->totalDuration;
+    track.mediaDuration = total > 0 ? std::min(*mediaDuration, total) : *mediaDuration;
+    const int64_t shown =
+        Libav::av_rescale_q(static_cast<int64_t>(edit->duration), {1, static_cast<int>(movieTimescale)},
+                            {1, static_cast<int>(*timescale)});
+    if (*handlerType == "tmcd"_fourcc && description->type == "tmcd"_fourcc) return track;
+
+    if (*handlerType == "soun"_fourcc) {
+        // Only the first sample, the priming, comes before the edit, and none after it.
+        const Run& first = layout->durations.front();
+        if (layout->fixedSize != 0 || layout->sampleCount < 2 || first.value < 2 ||
+            edit->mediaTime != first.value || edit->mediaTime >= *timescale ||
+            edit->mediaTime + shown > track.mediaDuration ||
+            !ReadSoundDescription(reader, *description, track))
+            return std::nullopt;
+        track.kind = PlainTrack::Kind::Sound;
+        track.priming = edit->mediaTime;
+        track.duration = shown;
+    } else if (*handlerType == "vide"_fourcc && IsPlainProRes(reader, *description)) {
+        if (edit->mediaTime != 0 || shown < track.mediaDuration) return std::nullopt;
+        track.kind = PlainTrack::Kind::Picture;
+        track.codecID = AV_CODEC_ID_PRORES;
+        track.duration = track.mediaDuration;
+    } else {
+        return std::nullopt;
+    }
+    if (track.kind == PlainTrack::Kind::Sound) track.codecID = AV_CODEC_ID_AAC;
+
+    if (shown <= 0 || track.mediaDuration <= 0) return std::nullopt;
+
+    const bool isSound = track.kind == PlainTrack::Kind::Sound;
+    if (isSound) track.entries.reserve(layout->sampleCount);
+    if (!isSound) track.pictures.reserve(layout->sampleCount);
+    int64_t time = 0;
+    int64_t lastStart = 0;
+    size_t run = 0;
+    uint32_t leftInRun = layout->durations.front().count;
+    bool isEachInFile = true;
+    bool hasHugeSample = false; // from 2^29 bytes on, which libavformat's index holds as negative sizes
+    uint64_t totalSize = 0;
+    const auto add = [&](uint64_t offset, uint32_t size) {
+        totalSize += size;
+        if (offset > fileSize || size > fileSize - offset) isEachInFile = false;
+        if (size > kLargestSample / 2) hasHugeSample = true;
+        if (isSound) {
+            AVIndexEntry& entry = track.entries.emplace_back();
+            entry.pos = static_cast<int64_t>(offset);
+            entry.timestamp = time - track.priming;
+            entry.size = static_cast<int>(size);
+            const bool isPriming = track.entries.size() == 1;
+            entry.flags = isPriming ? AVINDEX_KEYFRAME | AVINDEX_DISCARD_FRAME : AVINDEX_KEYFRAME;
+        } else {
+            track.pictures.push_back({offset, size, time});
+        }
+        lastStart = time;
+        time += layout->durations[run].value;
+        if (--leftInRun == 0 && run + 1 < layout->durations.size())
+            leftInRun = layout->durations[++run].count;
+    };
+    if (!VisitSamples(reader, *boxes, *layout, add)) return std::nullopt;
+    // The last sample must begin within the edit, or libavformat would leave samples out.
+    if (lastStart >= edit->mediaTime + shown || hasHugeSample || (isSound && !isEachInFile))
+        return std::nullopt;
+    if (isSound) {
+        // As libavformat works it out, rounded down, leaving out the edit.
+        const auto bitRate = static_cast<unsigned __int128>(totalSize) * 8 * *timescale / track.mediaDuration;
+        if (bitRate > INT32_MAX) return std::nullopt;
+        track.codec.bitRate = static_cast<int64_t>(bitRate);
+    }
+    return track;
+}
+
 } // namespace
 
 std::optional<MediaTiming> ReadMediaTiming(MovieInput& input, int trackID, uint64_t packetOffset)
@@ -234,79 +729,75 @@ std::optional<MediaTiming> ReadMediaTiming(MovieInput& input, int trackID, uint6
     const auto track = FindTrack(reader, input.Size(), trackID);
     if (!track) return std::nullopt;
     const auto mediaDuration = MediaDuration(reader, track->header);
-    const Box& table = track->table;
-    const auto descriptions = reader.OnlyChild(table, "stsd"_fourcc);
-    const auto times = reader.OnlyChild(table, "stts"_fourcc);
-    const auto sizes = reader.OnlyChild(table, "stsz"_fourcc);
-    const auto chunks = reader.OnlyChild(table, "stsc"_fourcc);
-    const auto offsets32 = reader.OnlyChild(table, "stco"_fourcc);
-    const auto offsets64 = reader.OnlyChild(table, "co64"_fourcc);
-    if (!mediaDuration || !descriptions || !times || !sizes || !chunks ||
-        offsets32.has_value() == offsets64.has_value() || reader.HasChild(table, "ctts"_fourcc))
+    const auto boxes = FindSampleBoxes(reader, track->table);
+    const auto layout = mediaDuration && boxes ? ReadLayout(reader, *boxes) : std::nullopt;
+    // Only sizes of their own are plain: a fixed sample size is checked against the description's. Sound
+    // whose every sample lasts one unit is read in chunks, not samples.
+    if (!layout || layout->fixedSize != 0 ||
+        (layout->durations.size() == 1 && layout->durations.front().value == 1))
         return std::nullopt;
 
-    // A fixed sample size is checked against the description's; only sizes of their own are plain.
-    const uint64_t sizesAt = sizes->begin + kFullHeaderBytes;
-    const auto descriptionCount = reader.Word(descriptions->begin + kFullHeaderBytes, descriptions->end);
-    const auto fixedSize = reader.Word(sizesAt, sizes->end);
-    const auto sampleCount = reader.Word(sizesAt + sizeof(uint32_t), sizes->end);
-    if (descriptionCount != 1 || fixedSize != 0 || !sampleCount || *sampleCount == 0) return std::nullopt;
-
-    const auto timeTable = reader.Table(*times, 2 * sizeof(uint32_t));
-    const auto chunkTable = reader.Table(*chunks, 3 * sizeof(uint32_t));
-    const size_t offsetBytes = offsets64 ? sizeof(uint64_t) : sizeof(uint32_t);
-    const auto offsetTable = reader.Table(offsets64 ? *offsets64 : *offsets32, offsetBytes);
-    if (!timeTable || !chunkTable || !offsetTable) return std::nullopt;
-    const auto perChunk = SamplesPerChunk(*chunkTable, offsetTable->size() / offsetBytes);
-    const std::vector<Run> durations = RunsOf(*timeTable, 2 * sizeof(uint32_t));
-    // Sound whose every sample lasts one unit is read in chunks, not samples.
-    if (!perChunk || durations.empty() || (durations.size() == 1 && durations.front().value == 1))
-        return std::nullopt;
-
-    uint64_t timedCount = 0;
-    int64_t totalDuration = 0;
-    for (const Run& run : durations) {
-        // libavformat never leaves a run that counts no samples.
-        if (run.count == 0 || (run.value & kNegativeDuration)) return std::nullopt;
-        timedCount += run.count;
-        totalDuration += int64_t{run.count} * run.value;
-        if (totalDuration > kMaxDuration) return std::nullopt;
-    }
-    uint64_t chunkedCount = 0;
-    for (const uint32_t count : *perChunk)
-        chunkedCount += count;
-    if (timedCount != *sampleCount || chunkedCount != *sampleCount) return std::nullopt;
-
-    // The last sample that starts at the packet's offset. A sample too large for libavformat ends its table.
-    WordWindows sampleSizes(reader, sizesAt + 2 * sizeof(uint32_t), *sampleCount, sizes->end);
+    // The last sample that starts at the packet's offset.
     std::optional<uint64_t> found;
     uint64_t sample = 0;
-    uint32_t largest = 0;
-    for (size_t chunk = 0; chunk < perChunk->size(); ++chunk) {
-        const uint8_t* offsetEntry = &(*offsetTable)[chunk * offsetBytes];
-        uint64_t offset = offsets64 ? AV_RB64(offsetEntry) : AV_RB32(offsetEntry);
-        for (uint64_t left = (*perChunk)[chunk]; left > 0;) {
-            const auto words = sampleSizes.Take(left);
-            if (words.empty()) return std::nullopt;
-            for (size_t at = 0; at < words.size(); at += sizeof(uint32_t), ++sample) {
-                if (offset == packetOffset) found = sample;
-                const uint32_t size = AV_RB32(&words[at]);
-                largest = std::max(largest, size);
-                offset += size;
-            }
-            left -= words.size() / sizeof(uint32_t);
-        }
-    }
-    if (largest > kLargestSample) return std::nullopt;
+    const auto find = [&](uint64_t offset, uint32_t) {
+        if (offset == packetOffset) found = sample;
+        ++sample;
+    };
+    if (!VisitSamples(reader, *boxes, *layout, find)) return std::nullopt;
 
-    MediaTiming timing{.duration =
-                           totalDuration > 0 ? std::min(*mediaDuration, totalDuration) : *mediaDuration};
+    const int64_t total = layout->totalDuration;
+    MediaTiming timing{.duration = total > 0 ? std::min(*mediaDuration, total) : *mediaDuration};
     if (found) {
-        const auto [start, length] = TimeOf(durations, *found);
-        const int64_t end = *found + 1 < *sampleCount ? start + length : timing.duration;
+        const auto [start, length] = TimeOf(layout->durations, *found);
+        const int64_t end = *found + 1 < layout->sampleCount ? start + length : timing.duration;
         if (end > start) timing.packetDuration = end - start;
     }
     return timing;
+}
+
+std::optional<std::vector<PlainTrack>> ReadPlainMovie(MovieInput& input)
+{
+    TableReader reader(input);
+    const uint64_t fileSize = input.Size();
+    std::optional<Box> movie;
+    uint64_t end = 0;
+    for (auto box = reader.BoxAt(0, fileSize); box; box = reader.BoxAt(box->end, fileSize)) {
+        if (box->type == "moov"_fourcc && movie) return std::nullopt;
+        if (box->type == "moov"_fourcc)
+            movie = box;
+        else if (!IsOneOf(box->type,
+                          {"ftyp"_fourcc, "wide"_fourcc, "free"_fourcc, "skip"_fourcc, "mdat"_fourcc}))
+            return std::nullopt;
+        end = box->end;
+    }
+    reader.refusesOpenEnds = true;
+    if (!movie || end != fileSize || !HasOnly(reader, *movie, {"mvhd"_fourcc, "trak"_fourcc, "udta"_fourcc}))
+        return std::nullopt;
+    const auto header = reader.OnlyChild(*movie, "mvhd"_fourcc);
+    const auto data = reader.OnlyChild(*movie, "udta"_fourcc);
+    const auto timescale = header ? TimescaleOf(reader, *header) : std::nullopt;
+    if (!timescale || (data && !HasOnlyWholeTexts(reader, *data)) ||
+        (!data && reader.HasChild(*movie, "udta"_fourcc)))
+        return std::nullopt;
+
+    std::vector<PlainTrack> tracks;
+    bool hasSound = false;
+    for (auto trak = reader.BoxAt(movie->begin, movie->end); trak;
+         trak = reader.BoxAt(trak->end, movie->end)) {
+        if (trak->type != "trak"_fourcc) continue;
+        auto track = ReadPlainTrack(reader, *trak, *timescale, fileSize);
+        if (!track) return std::nullopt;
+        hasSound = hasSound || track->kind == PlainTrack::Kind::Sound;
+        tracks.push_back(std::move(*track));
+    }
+    const auto isSameID = [](const PlainTrack& a, const PlainTrack& b) { return a.id == b.id; };
+    for (auto track = tracks.begin(); track != tracks.end(); ++track)
+        if (std::any_of(std::next(track), tracks.end(),
+                        [&](const PlainTrack& other) { return isSameID(*track, other); }))
+            return std::nullopt;
+    if (!hasSound || input.HasFailed()) return std::nullopt;
+    return tracks;
 }
 
 } // namespace CodecSDK

@@ -1,7 +1,8 @@
-// What a track's own sample tables say of its timing before its edits are applied: the media's durations,
-// which alone are exact to the sample.
+// What a movie's own boxes say of its tracks: the media's durations before the edits are applied, which alone
+// are exact to the sample, and for the plainest movies all that libavformat would read of them.
 #pragma once
 
+#include "MovieIndex.h"
 #include "MovieInput.h"
 
 #include <cstdint>
@@ -19,5 +20,27 @@ struct MediaTiming {
 // Null unless the track's tables are plain enough that reading them gives just what libavformat's reading of
 // them, without the edits, gives: a single description, one entry for each sample and no fragments.
 std::optional<MediaTiming> ReadMediaTiming(MovieInput& input, int trackID, uint64_t packetOffset);
+
+// A track of a movie whose boxes say all that libavformat would make of them, just as it would.
+struct PlainTrack {
+    enum class Kind { Sound, Picture, Other };
+
+    Kind kind = Kind::Other;
+    int id = 0;
+    uint32_t timescale = 0;
+    int64_t duration = 0;      // with the edit applied, in the timescale
+    int64_t mediaDuration = 0; // before the edit, as MediaTiming gives it
+    int64_t priming = 0;       // what the edit leaves out of the first sample
+    uint32_t codecID = 0;      // libavcodec's
+    SoundCodec codec;
+    std::vector<uint8_t> codecData;
+    std::vector<AVIndexEntry> entries;   // sound: with the edit applied, so that the priming is hidden
+    std::vector<IndexedPacket> pictures; // pictures: their packets, by decoding time
+};
+
+// In the order of the movie, null unless it has sound and every track is plain: AAC of low complexity in
+// mono or stereo, ProRes pictures or a timecode, each in this file, with a single edit, no fragments, a
+// single description and neither composition offsets nor key frames listed.
+std::optional<std::vector<PlainTrack>> ReadPlainMovie(MovieInput& input);
 
 } // namespace CodecSDK

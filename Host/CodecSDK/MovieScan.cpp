@@ -1,4 +1,5 @@
-// Makes a movie's index from the sample tables as libavformat reads them.
+// Makes a movie's index from its sample tables: as its own boxes give them where they are plain, and as
+// libavformat reads them otherwise.
 #include "MediaTiming.h"
 #include "MovieIndex.h"
 #include "MovieInput.h"
@@ -89,22 +90,89 @@ std::vector<FirstPacket> ReadFirstPackets(AVFormatContext& movie)
     return firsts;
 }
 
+// ---- Tracks, whichever way they were read
+
+SoundCodec CodecOf(const AVCodecParameters& codec)
+{
+    return {.id = codec.codec_id,
+            .tag = FourCC{__builtin_bswap32(codec.codec_tag)},
+            .sampleRate = codec.sample_rate,
+            .channelCount = codec.ch_layout.nb_channels,
+            .blockAlign = codec.block_align,
+            .bitsPerCodedSample = codec.bits_per_coded_sample,
+            .bitRate = codec.bit_rate,
+            .speakers = codec.ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? codec.ch_layout.u.mask : 0};
+}
+
+// What the index is made from, as libavformat read it or as the boxes gave it.
+struct Track {
+    bool isSound = false;
+    bool isPicture = false;
+    int index = 0; // among the movie's tracks
+    int id = 0;
+    AVRational timeBase{0, 1};
+    int64_t startTime = AV_NOPTS_VALUE;
+    int64_t duration = 0; // edits applied
+    Entries entries;
+    uint32_t codecID = 0; // libavcodec's
+    SoundCodec codec;
+    std::span<const uint8_t> codecData;
+    AVCodecParameters* parameters = nullptr; // only when libavformat read the movie
+    FirstPacket first;
+    PlainTrack* plain = nullptr; // only when it didn't
+};
+
+Track TrackOf(AVStream& stream, const FirstPacket& first)
+{
+    AVCodecParameters& codec = *stream.codecpar;
+    return {.isSound = IsSound(&stream),
+            .isPicture = IsPicture(&stream),
+            .index = stream.index,
+            .id = stream.id,
+            .timeBase = stream.time_base,
+            .startTime = stream.start_time,
+            .duration = stream.duration,
+            .entries = EntriesOf(stream),
+            .codecID = codec.codec_id,
+            .codec = CodecOf(codec),
+            .codecData = {codec.extradata, static_cast<size_t>(std::max(codec.extradata_size, 0))},
+            .parameters = &codec,
+            .first = first};
+}
+
+Track TrackOf(PlainTrack& plain, int index)
+{
+    const bool isSound = plain.kind == PlainTrack::Kind::Sound;
+    return {.isSound = isSound,
+            .isPicture = plain.kind == PlainTrack::Kind::Picture,
+            .index = index,
+            .id = plain.id,
+            .timeBase = {1, static_cast<int>(plain.timescale)},
+            .startTime = 0,
+            .duration = plain.duration,
+            .entries = plain.entries,
+            .codecID = plain.codecID,
+            .codec = plain.codec,
+            .codecData = plain.codecData,
+            .first = {.exists = isSound, .priming = plain.priming},
+            .plain = &plain};
+}
+
 // ---- Timing
 
-int64_t StartOf(AVStream& stream)
+int64_t StartOf(const Track& track)
 {
-    if (stream.start_time != AV_NOPTS_VALUE) return std::max<int64_t>(stream.start_time, 0);
-    const Entries entries = EntriesOf(stream);
-    return entries.empty() ? 0 : std::max<int64_t>(entries.front().timestamp, 0);
+    if (track.startTime != AV_NOPTS_VALUE) return std::max<int64_t>(track.startTime, 0);
+    return track.entries.empty() ? 0 : std::max<int64_t>(track.entries.front().timestamp, 0);
 }
 
 // The clip begins with the track that begins first.
-AVStream* EarliestStream(AVFormatContext& movie)
+const Track* EarliestTrack(std::span<const Track> tracks)
 {
-    auto media = StreamsOf(movie) | std::views::filter([](auto* s) { return IsSound(s) || IsPicture(s); });
-    const auto startOf = [](AVStream* s) { return Rescale(StartOf(*s), s->time_base, kMicroseconds); };
+    auto media = tracks | std::views::filter([](const Track& t) { return t.isSound || t.isPicture; });
+    const auto startOf = [](const Track& t) { return Rescale(StartOf(t), t.timeBase, kMicroseconds); };
     const auto earliest = std::ranges::min_element(media, {}, startOf);
-    return earliest == media.end() ? nullptr : *earliest;
+    return earliest == media.end() ? nullptr : &*earliest;
 }
 
 // From a stream's times to the clip's sample frames.
@@ -118,9 +186,9 @@ struct SoundClock {
 };
 
 // 0 when only decoding the packet would tell.
-int64_t FramesIn(AVCodecParameters& codec, int packetBytes, int64_t framesInFirstBlock)
+int64_t FramesIn(const Track& track, int packetBytes, int64_t framesInFirstBlock)
 {
-    switch (codec.codec_id) {
+    switch (track.codecID) {
     case AV_CODEC_ID_AAC:
     case AV_CODEC_ID_AC3:
     case AV_CODEC_ID_EAC3:
@@ -128,8 +196,10 @@ int64_t FramesIn(AVCodecParameters& codec, int packetBytes, int64_t framesInFirs
     case AV_CODEC_ID_MP3: return framesInFirstBlock;
     default: break;
     }
-    const bool countsBytes = IsPCM(codec.codec_id) || IsADPCM(codec.codec_id);
-    return countsBytes ? Libav::av_get_audio_frame_duration2(&codec, packetBytes) : 0;
+    const bool countsBytes = IsPCM(track.codecID) || IsADPCM(track.codecID);
+    return countsBytes && track.parameters
+               ? Libav::av_get_audio_frame_duration2(track.parameters, packetBytes)
+               : 0;
 }
 
 // Times that were rounded or that jitter would tear the sound apart, so a packet goes on where the last one
@@ -205,18 +275,6 @@ MediaTiming TimingOf(const UneditedTrack& unedited, uint64_t packetOffset)
 
 // ---- Tracks
 
-SoundCodec CodecOf(const AVCodecParameters& codec)
-{
-    return {.id = codec.codec_id,
-            .tag = FourCC{__builtin_bswap32(codec.codec_tag)},
-            .sampleRate = codec.sample_rate,
-            .channelCount = codec.ch_layout.nb_channels,
-            .blockAlign = codec.block_align,
-            .bitsPerCodedSample = codec.bits_per_coded_sample,
-            .bitRate = codec.bit_rate,
-            .speakers = codec.ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? codec.ch_layout.u.mask : 0};
-}
-
 // An AVC configuration states the chroma format only for the high profiles, after its parameter sets.
 PictureFormat ReadAVCConfiguration(std::span<const uint8_t> bytes)
 {
@@ -245,15 +303,17 @@ PictureFormat ReadHEVCConfiguration(std::span<const uint8_t> bytes)
     return {AV_CODEC_ID_HEVC, bytes[kProfile] & kProfileMask, ChromaFormat{bytes[kChroma] & kChromaMask}};
 }
 
-PictureTrack IndexPictures(AVStream& stream)
+PictureTrack IndexPictures(const Track& pictures)
 {
-    const AVCodecParameters& codec = *stream.codecpar;
-    const std::span<const uint8_t> configuration(codec.extradata, codec.extradata_size);
-    PictureTrack track{.format = {codec.codec_id}};
-    if (codec.codec_id == AV_CODEC_ID_H264) track.format = ReadAVCConfiguration(configuration);
-    if (codec.codec_id == AV_CODEC_ID_HEVC) track.format = ReadHEVCConfiguration(configuration);
-    track.packets.reserve(EntriesOf(stream).size());
-    for (const AVIndexEntry& entry : EntriesOf(stream))
+    PictureTrack track{.format = {pictures.codecID}};
+    if (pictures.plain) {
+        track.packets = std::move(pictures.plain->pictures);
+        return track;
+    }
+    if (pictures.codecID == AV_CODEC_ID_H264) track.format = ReadAVCConfiguration(pictures.codecData);
+    if (pictures.codecID == AV_CODEC_ID_HEVC) track.format = ReadHEVCConfiguration(pictures.codecData);
+    track.packets.reserve(pictures.entries.size());
+    for (const AVIndexEntry& entry : pictures.entries)
         track.packets.push_back(
             {static_cast<uint64_t>(entry.pos), static_cast<uint64_t>(entry.size), entry.timestamp});
     return track;
@@ -266,49 +326,76 @@ public:
     std::optional<MovieIndex> Scan();
 
 private:
+    std::optional<MovieIndex> Index(std::span<const Track> tracks);
     bool IsInFile(const AVIndexEntry& entry) const;
 
-    std::optional<SoundTrack> IndexSound(AVStream& stream, const FirstPacket& first);
-    MediaTiming MediaTimingOf(const AVStream& stream, uint64_t packetOffset);
+    std::optional<SoundTrack> IndexSound(const Track& sound);
+    MediaTiming MediaTimingOf(const Track& sound, uint64_t packetOffset);
     std::optional<SoundDecoder::Discovery> Discover(const SoundTrack& track, Entries entries);
-    SoundClock MakeClock(AVStream& stream, uint32_t sampleRate, int64_t priming) const;
-    void PlacePackets(SoundTrack& track, AVStream& stream, const SoundClock& clock,
+    SoundClock MakeClock(const Track& sound, uint32_t sampleRate) const;
+    void PlacePackets(SoundTrack& track, const Track& sound, const SoundClock& clock,
                       int64_t blockFrames) const;
 
     const MediaFile& mFile;
     MovieInput mInput;
-    AVStream* mEarliest = nullptr;
+    const Track* mEarliest = nullptr;
     // By stream index; read only for tables that are beyond our own reading.
     std::optional<std::vector<UneditedTrack>> mUnedited;
     bool mUneditedFailed = false;
 };
 
+// libavformat, and the libraries that it needs, are loaded only for movies that are more than plain.
 std::optional<MovieIndex> MovieScanner::Scan()
 {
+    if (auto plain = ReadPlainMovie(mInput)) {
+        std::vector<Track> tracks;
+        for (PlainTrack& track : *plain)
+            tracks.push_back(TrackOf(track, static_cast<int>(tracks.size())));
+        return Index(tracks);
+    }
+    if (mInput.HasFailed()) return std::nullopt;
     const auto edited = mInput.OpenDemuxer("");
     if (!edited) return std::nullopt;
     AVFormatContext& movie = edited->Context();
     const std::vector<FirstPacket> firsts = ReadFirstPackets(movie);
-    mEarliest = EarliestStream(movie);
+    std::vector<Track> tracks;
+    for (AVStream* stream : StreamsOf(movie))
+        tracks.push_back(TrackOf(*stream, firsts[stream->index]));
+    return Index(tracks);
+}
 
+std::optional<MovieIndex> MovieScanner::Index(std::span<const Track> tracks)
+{
+    mEarliest = EarliestTrack(tracks);
     MovieIndex index;
-    for (unsigned i = 0; i < movie.nb_streams; ++i) {
-        AVStream& stream = *movie.streams[i];
-        if (IsPicture(&stream) && !index.picture) index.picture = IndexPictures(stream);
-        if (!IsSound(&stream) || !firsts[i].exists) continue;
-        if (firsts[i].isEncrypted || CodecOf(*stream.codecpar).tag == "drms"_fourcc)
+    for (const Track& track : tracks) {
+        if (track.isPicture && !index.picture) index.picture = IndexPictures(track);
+        if (!track.isSound || !track.first.exists) continue;
+        if (track.first.isEncrypted || track.codec.tag == "drms"_fourcc)
             index.hasProtectedSound = true;
-        else if (auto track = IndexSound(stream, firsts[i]))
-            index.sound.push_back(std::move(*track));
+        else if (auto sound = IndexSound(track))
+            index.sound.push_back(std::move(*sound));
     }
     if (mInput.HasFailed() || mUneditedFailed) return std::nullopt;
     return index;
 }
 
 // Applying the edits loses the media's own durations, which the tables give when they are read again.
-MediaTiming MovieScanner::MediaTimingOf(const AVStream& stream, uint64_t packetOffset)
+MediaTiming MovieScanner::MediaTimingOf(const Track& sound, uint64_t packetOffset)
 {
-    if (const auto timing = ReadMediaTiming(mInput, stream.id, packetOffset)) return *timing;
+    if (sound.plain) {
+        // The unedited times, which the plain edit only moved by the priming.
+        const int64_t shift = sound.plain->priming;
+        MediaTiming timing{.duration = sound.plain->mediaDuration};
+        const auto entries = sound.entries | std::views::reverse;
+        const auto entry = std::ranges::find(entries, static_cast<int64_t>(packetOffset), &AVIndexEntry::pos);
+        if (entry == entries.end()) return timing;
+        const int64_t start = entry->timestamp + shift;
+        const int64_t end = entry == entries.begin() ? timing.duration : std::prev(entry)->timestamp + shift;
+        if (end > start) timing.packetDuration = end - start;
+        return timing;
+    }
+    if (const auto timing = ReadMediaTiming(mInput, sound.id, packetOffset)) return *timing;
     if (!mUnedited) {
         mUnedited.emplace();
         const auto demuxer = mInput.OpenDemuxer("ignore_editlist=1");
@@ -317,7 +404,7 @@ MediaTiming MovieScanner::MediaTimingOf(const AVStream& stream, uint64_t packetO
             std::ranges::transform(StreamsOf(demuxer->Context()), std::back_inserter(*mUnedited),
                                    [](AVStream* unedited) { return ReadUnedited(*unedited); });
     }
-    const auto index = static_cast<size_t>(stream.index);
+    const auto index = static_cast<size_t>(sound.index);
     return index < mUnedited->size() ? TimingOf((*mUnedited)[index], packetOffset) : MediaTiming{};
 }
 
@@ -327,28 +414,26 @@ bool MovieScanner::IsInFile(const AVIndexEntry& entry) const
     return entry.pos >= 0 && size <= kMaxSoundPacketBytes && entry.pos + size <= mFile.Size();
 }
 
-std::optional<SoundTrack> MovieScanner::IndexSound(AVStream& stream, const FirstPacket& first)
+std::optional<SoundTrack> MovieScanner::IndexSound(const Track& sound)
 {
-    AVCodecParameters& codec = *stream.codecpar;
-    SoundTrack track{.codec = CodecOf(codec),
-                     .codecData = {codec.extradata, codec.extradata + codec.extradata_size}};
-    const auto found = Discover(track, EntriesOf(stream));
+    SoundTrack track{.codec = sound.codec, .codecData = {sound.codecData.begin(), sound.codecData.end()}};
+    const auto found = Discover(track, sound.entries);
     if (!found || !found->format.IsSupported()) return std::nullopt;
     track.format = found->format;
 
-    const SoundClock clock = MakeClock(stream, track.format.sampleRate, first.priming);
-    PlacePackets(track, stream, clock, found->frameCount);
+    const SoundClock clock = MakeClock(sound, track.format.sampleRate);
+    PlacePackets(track, sound, clock, found->frameCount);
     if (track.packets.empty()) return std::nullopt;
 
     const IndexedPacket& last = track.packets.back();
-    const int64_t known = FramesIn(codec, static_cast<int>(last.size), found->frameCount);
-    const MediaTiming media = MediaTimingOf(stream, last.offset);
+    const int64_t known = FramesIn(sound, static_cast<int>(last.size), found->frameCount);
+    const MediaTiming media = MediaTimingOf(sound, last.offset);
     const int64_t stated = std::min(clock.Frames(media.packetDuration), kMaxSilentFrames);
     track.length = last.position + (stated > 0 ? stated : known > 0 ? known : found->frameCount);
-    const bool editEndsFirst = stream.duration > 0 && stream.duration < media.duration;
-    if (editEndsFirst) track.length = std::min(track.length, clock.Position(stream.duration));
+    const bool editEndsFirst = sound.duration > 0 && sound.duration < media.duration;
+    if (editEndsFirst) track.length = std::min(track.length, clock.Position(sound.duration));
     track.length = std::max<int64_t>(track.length, 0);
-    track.delay = std::clamp<int64_t>(clock.Position(StartOf(stream)), 0, track.length);
+    track.delay = std::clamp<int64_t>(clock.Position(StartOf(sound)), 0, track.length);
     return track;
 }
 
@@ -363,19 +448,19 @@ std::optional<SoundDecoder::Discovery> MovieScanner::Discover(const SoundTrack& 
     return std::nullopt;
 }
 
-SoundClock MovieScanner::MakeClock(AVStream& stream, uint32_t sampleRate, int64_t priming) const
+SoundClock MovieScanner::MakeClock(const Track& sound, uint32_t sampleRate) const
 {
-    SoundClock clock{stream.time_base, {1, static_cast<int>(sampleRate)}};
-    clock.origin = Rescale(StartOf(*mEarliest), mEarliest->time_base, clock.frame);
+    SoundClock clock{sound.timeBase, {1, static_cast<int>(sampleRate)}};
+    clock.origin = Rescale(StartOf(*mEarliest), mEarliest->timeBase, clock.frame);
     // An edit puts the priming before the start; a note in the metadata leaves that to us.
-    if (EntriesOf(stream).front().timestamp >= StartOf(stream)) clock.origin += priming;
+    if (sound.entries.front().timestamp >= StartOf(sound)) clock.origin += sound.first.priming;
     return clock;
 }
 
-void MovieScanner::PlacePackets(SoundTrack& track, AVStream& stream, const SoundClock& clock,
+void MovieScanner::PlacePackets(SoundTrack& track, const Track& sound, const SoundClock& clock,
                                 int64_t blockFrames) const
 {
-    const Entries entries = EntriesOf(stream);
+    const Entries entries = sound.entries;
     track.packets.reserve(entries.size());
     PacketPlacer placer(track.packets);
     for (const AVIndexEntry& entry : entries) {
@@ -383,7 +468,7 @@ void MovieScanner::PlacePackets(SoundTrack& track, AVStream& stream, const Sound
         if (entry.flags & AVINDEX_DISCARD_FRAME)
             placer.AddHidden(entry);
         else if (!placer.AddHeard(entry, clock.Position(entry.timestamp),
-                                  FramesIn(*stream.codecpar, entry.size, blockFrames)))
+                                  FramesIn(sound, entry.size, blockFrames)))
             break;
     }
     placer.DropTrailingHidden();

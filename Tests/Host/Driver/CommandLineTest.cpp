@@ -71,6 +71,47 @@ TEST_F(CommandLine, InfoLoadsNoCodecLibrary)
     EXPECT_THAT(result.errors, Not(HasSubstr("libav")));
 }
 
+// A movie as plain as most recordings is read from its own boxes, and libavformat is loaded only for one that
+// is more than that. Metadata in the newer style is one such thing, which changes no answer.
+TEST_F(CommandLine, InfoReadsAPlainMovieWithoutLibavformatAndAnyOtherWithIt)
+{
+    const std::string sources = "-f lavfi -i testsrc=s=32x16:r=25:d=0.4 -f lavfi -i sine=440:r=44100:d=0.45 "
+                                "-c:v prores_ks -c:a aac -ac 2 ";
+    const fs::path plain = GeneratedClip("plain-aac.mov", sources);
+    const fs::path tagged =
+        GeneratedClip("tagged-aac.mov", sources + "-movflags use_metadata_tags -metadata a=b");
+    const auto run = [this](const fs::path& movie, const std::string& command, const Words& options = {}) {
+        Words words{"env", "LD_DEBUG=files", DriverPath(), command, movie};
+        words.insert(words.end(), options.begin(), options.end());
+        words.emplace_back("--cache-dir");
+        words.push_back(mScratch / movie.stem());
+        return RunProcess(words);
+    };
+    const auto loads = [](const ProcessResult& result, const std::string& library) {
+        return result.errors.find(library) != std::string::npos;
+    };
+
+    const ProcessResult plainInfo = run(plain, "info");
+    const ProcessResult taggedInfo = run(tagged, "info");
+    EXPECT_TRUE(loads(plainInfo, "libavcodec"));
+    EXPECT_FALSE(loads(plainInfo, "libavformat"));
+    EXPECT_TRUE(loads(taggedInfo, "libavformat"));
+
+    json plainSummary = json::parse(plainInfo.output, nullptr, false);
+    json taggedSummary = json::parse(taggedInfo.output, nullptr, false);
+    EXPECT_EQ(plainSummary["audio"],
+              json::parse(R"([{"channels": 2, "sampleRate": 44100, "sampleFrames": 19845}])"));
+    EXPECT_EQ(plainSummary["audio"], taggedSummary["audio"]);
+    EXPECT_EQ(plainSummary["video"], taggedSummary["video"]);
+
+    // The packets, their positions and the priming that each index hides all show in the sound.
+    const fs::path plainSound = mScratch / "plain.wav";
+    const fs::path taggedSound = mScratch / "tagged.wav";
+    EXPECT_EQ(run(plain, "audio", {"--wav", plainSound}).status, 0);
+    EXPECT_EQ(run(tagged, "audio", {"--wav", taggedSound}).status, 0);
+    EXPECT_EQ(ReadBytes(plainSound), ReadBytes(taggedSound));
+}
+
 TEST_F(CommandLine, FramesComeInTheOrderListedAndTheRightWayUp)
 {
     const auto frame = [this](int index, const std::string& format) {
