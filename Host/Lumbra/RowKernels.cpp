@@ -97,13 +97,9 @@ __m128i LoadV210Chroma(const PlanarRow<const uint16_t>& row)
     return _mm256_shuffle_epi8(samples, _mm256_broadcastsi128_si256(places));
 }
 
-[[gnu::target("avx2")]] void Store256(uint8_t* destination, __m256i pixels, bool passesCaches)
+[[gnu::target("avx2")]] void Store256(uint8_t* destination, __m256i pixels)
 {
-    auto* const vector = reinterpret_cast<__m256i*>(destination);
-    if (passesCaches)
-        _mm256_stream_si256(vector, pixels);
-    else
-        _mm256_storeu_si256(vector, pixels);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination), pixels);
 }
 
 [[gnu::target("avx2")]] void PackV210AVX2(PlanarRow<const uint16_t> source, uint8_t* destination, int width)
@@ -115,31 +111,25 @@ __m128i LoadV210Chroma(const PlanarRow<const uint16_t>& row)
     const __m128i chromaPlaces = _mm_setr_epi8(0, 1, 8, 9, z, 2, 3, z, 10, 11, 4, 5, z, 12, 13, z);
     constexpr int kPixelsPacked = 2 * kV210GroupPixels;
     constexpr int kPixelsLoaded = kPixelsPacked + 2;
-    const bool isAligned = reinterpret_cast<uintptr_t>(destination) % sizeof(__m256i) == 0;
 
     int x = 0;
     for (; x + kPixelsLoaded <= width; x += kPixelsPacked, destination += sizeof(__m256i)) {
         const auto first = source.From(x), second = source.From(x + kV210GroupPixels);
         const __m256i luma = _mm256_setr_m128i(Load128(first.y), Load128(second.y));
         const __m256i chroma = _mm256_setr_m128i(LoadV210Chroma(first), LoadV210Chroma(second));
-        Store256(destination,
-                 _mm256_or_si256(PlaceV210Samples(luma, lumaFactors, lumaPlaces),
-                                 PlaceV210Samples(chroma, chromaFactors, chromaPlaces)),
-                 isAligned);
+        Store256(destination, _mm256_or_si256(PlaceV210Samples(luma, lumaFactors, lumaPlaces),
+                                              PlaceV210Samples(chroma, chromaFactors, chromaPlaces)));
     }
-    if (isAligned) _mm_sfence();
     PackV210Scalar(source.From(x), destination, width - x);
 }
 
-// Thirty-two pixels at a time, with no lane crossings but the last. Packed rows are seldom read soon after,
-// so aligned ones go past the caches, which saves reading each line before it is written.
+// Thirty-two pixels at a time, with no lane crossings but the last.
 template <bool kLumaFirst>
 [[gnu::target("avx2")]] void PackPairsAVX2(PlanarRow<const uint8_t> source, uint8_t* destination, int width)
 {
     constexpr int kPixels = sizeof(__m256i);
     constexpr int kFirstHalves = 0x20;
     constexpr int kSecondHalves = 0x31;
-    const bool isAligned = reinterpret_cast<uintptr_t>(destination) % sizeof(__m256i) == 0;
     int x = 0;
     for (; x + kPixels <= width; x += kPixels, destination += 2 * sizeof(__m256i)) {
         const auto row = source.From(x);
@@ -151,12 +141,9 @@ template <bool kLumaFirst>
             kLumaFirst ? _mm256_unpacklo_epi8(luma, chroma) : _mm256_unpacklo_epi8(chroma, luma);
         const __m256i high =
             kLumaFirst ? _mm256_unpackhi_epi8(luma, chroma) : _mm256_unpackhi_epi8(chroma, luma);
-        Store256(destination, _mm256_permute2x128_si256(low, high, kFirstHalves), isAligned);
-        Store256(destination + sizeof(__m256i), _mm256_permute2x128_si256(low, high, kSecondHalves),
-                 isAligned);
+        Store256(destination, _mm256_permute2x128_si256(low, high, kFirstHalves));
+        Store256(destination + sizeof(__m256i), _mm256_permute2x128_si256(low, high, kSecondHalves));
     }
-    // What went past the caches is seen by the thread that waits for this one.
-    if (isAligned) _mm_sfence();
     PackPairsScalar<kLumaFirst>(source.From(x), destination, width - x);
 }
 
