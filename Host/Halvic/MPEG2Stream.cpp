@@ -100,7 +100,7 @@ bool bufstream::CodedPicture::IsReference() const
 
 bool bufstream::Reference::Is(const CodedPicture& picture) const
 {
-    return std::ranges::equal(coded, picture.bytes);
+    return picture.known.get() == this || std::ranges::equal(coded, picture.bytes);
 }
 
 void bufstream::Flush()
@@ -202,8 +202,10 @@ void bufstream::SplitPictures(size_t from)
             isWhole = true; // unless its coding extension says that it is a first field
             awaitsCodingExtension = true;
             nextStart.reset();
-            if (const size_t length = isSecondField ? 0 : KnownPictureLength(start)) {
+            if (auto known = isSecondField ? nullptr : KnownPictureAt(start)) {
+                const size_t length = known->coded.size();
                 picture.bytes = buffer.subspan(start, length);
+                picture.known = std::move(known);
                 mPictures.push_back(std::exchange(picture, {}));
                 start += length;
                 hasPicture = false;
@@ -229,9 +231,9 @@ void bufstream::SplitPictures(size_t from)
     }
 }
 
-// The length of a picture that starts here and was decoded before, so that its slices needn't be searched.
-// It ends where another picture's headers start, or with the buffer.
-size_t bufstream::KnownPictureLength(size_t start) const
+// The reference that was decoded from the picture that starts here, so that its slices needn't be searched.
+// The picture ends where another picture's headers start, or with the buffer.
+std::shared_ptr<const bufstream::Reference> bufstream::KnownPictureAt(size_t start) const
 {
     const auto buffer = Buffer();
     for (const auto& reference : mDecoded) {
@@ -245,9 +247,9 @@ size_t bufstream::KnownPictureLength(size_t start) const
             next && next->offset == end + 4 &&
             (next->value == kPictureStart || next->value == kSequenceStart || next->value == kGroupStart);
         // One that ended its last buffer may have been cut short there.
-        if (end == buffer.size() || endsThere) return coded.size();
+        if (end == buffer.size() || endsThere) return reference;
     }
-    return 0;
+    return nullptr;
 }
 
 // Where the stream may go on from what it holds: after the latest reference that it decoded, when that is in

@@ -64,13 +64,16 @@ private:
         int WrittenRows() const;
     };
 
+    struct Reference;
+
     // A frame picture or a pair of field pictures, with the headers before it.
     struct CodedPicture {
         std::span<const uint8_t> bytes;
         int32_t temporalReference = 0;
         int32_t type = 0;
-        std::optional<Sequence> sequence; // of a header before it
-        bool isPadded = false;            // readable past its end, as the decoder may read
+        std::optional<Sequence> sequence;       // of a header before it
+        bool isPadded = false;                  // readable past its end, as the decoder may read
+        std::shared_ptr<const Reference> known; // found to be its bytes when the buffer was split
 
         bool IsReference() const;
     };
@@ -85,7 +88,7 @@ private:
     std::span<const uint8_t> Buffer() const { return {mAddress, static_cast<size_t>(mSize)}; }
     std::optional<Sequence> ReadSequence(size_t header) const;
     void SplitPictures(size_t from);
-    size_t KnownPictureLength(size_t start) const;
+    std::shared_ptr<const Reference> KnownPictureAt(size_t start) const;
     size_t PicturesAlreadyDecoded() const;
     const AVFrame* Decode(const CodedPicture& picture);
     const AVFrame* DecodeOpeningPicture(const CodedPicture& reference, const CodedPicture& picture);
