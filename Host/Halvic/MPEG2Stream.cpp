@@ -17,6 +17,8 @@ namespace {
 constexpr int kMacroblockRows = 16;
 constexpr int kFieldMacroblockRows = 2 * kMacroblockRows;
 constexpr int kRowsPerBand = 128;
+// A picture written while the next decodes leaves the other processors to the decoder's slices.
+constexpr int kBandsBesideDecode = 2;
 // A sequence header may claim any size, and the decoder would allocate it.
 constexpr int kLongestSide = 4096;
 constexpr int64_t kMostPixels = int64_t{kLongestSide} * kLongestSide;
@@ -462,22 +464,24 @@ bool NeedsOnlyPacking(const Lmb::DecodedPicture& picture, const HostPixels::Form
     return picture.format == AV_PIX_FMT_YUV422P && destination.IsPacked();
 }
 
-// The next picture can't start before this one is written, so all processors share the work.
-bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination)
+// When nothing decodes meanwhile, the next picture can't start before this one is written, so all
+// processors share the work.
+bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination, bool isBesideDecode)
 {
+    const int rowsPerBand =
+        isBesideDecode ? (picture.height + kBandsBesideDecode - 1) / kBandsBesideDecode : kRowsPerBand;
     std::atomic<bool> isWhole = true;
     const auto packBand = [&](size_t band) {
-        const int top = static_cast<int>(band) * kRowsPerBand;
+        const int top = static_cast<int>(band) * rowsPerBand;
         Lmb::DecodedPicture from = picture;
         Lmb::Picture to = destination;
         from.DropTopRows(top);
         to.pixels = destination.Row(top);
-        from.height = to.height = std::min(from.height, kRowsPerBand);
+        from.height = to.height = std::min(from.height, rowsPerBand);
         if (!Lmb::DecodedPictureConverter().Convert(from, to)) isWhole = false;
     };
-    zebcore::threads::AsyncExecuteTaskOnAllThreads(*zebcore::threads::GetCPUBoundExecutor(),
-                                                   (picture.height + kRowsPerBand - 1) / kRowsPerBand,
-                                                   packBand);
+    zebcore::threads::AsyncExecuteTaskOnAllThreads(
+        *zebcore::threads::GetCPUBoundExecutor(), (picture.height + rowsPerBand - 1) / rowsPerBand, packBand);
     return isWhole;
 }
 
@@ -557,7 +561,7 @@ bool bufstream::Write(const AVFrame& frame, int rows)
         liesAsLaidOut = liesAsLaidOut && mPlanes[plane] == mPlanes[0] + planes[plane].offset &&
                         mRowBytes[plane] == planes[plane].rowBytes;
     if (!liesAsLaidOut) return WriteThroughCopy(picture, format);
-    return NeedsOnlyPacking(picture, format) ? PackInBands(picture, destination)
+    return NeedsOnlyPacking(picture, format) ? PackInBands(picture, destination, mPending.valid())
                                              : mConverter.Convert(picture, destination);
 }
 
