@@ -409,10 +409,9 @@ void bufstream::TakeHeldPictures()
 
 // The next picture to decode is decoded while the pictures before it are written: the decode needs the
 // processors and the write the memory. It decodes a copy of its bytes, which the caller may drop meanwhile,
-// and touches only the decoder and its references.
+// and touches only the decoder and its references. The copies are made again only when it has finished.
 void bufstream::StartDecodingNext()
 {
-    auto copies = std::make_shared<std::array<std::vector<uint8_t>, 2>>();
     const auto own = [](const CodedPicture& picture, std::vector<uint8_t>& bytes) {
         bytes.assign(picture.bytes.begin(), picture.bytes.end());
         bytes.resize(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE);
@@ -421,12 +420,12 @@ void bufstream::StartDecodingNext()
         copy.isPadded = true;
         return copy;
     };
-    const CodedPicture picture = own(mPictures[mNext], (*copies)[0]);
+    const CodedPicture picture = own(mPictures[mNext], mAheadBytes[0]);
     const bool opensGroup = mNext == 1 && !picture.IsReference();
-    const CodedPicture reference = opensGroup ? own(mPictures.front(), (*copies)[1]) : CodedPicture{};
+    const CodedPicture reference = opensGroup ? own(mPictures.front(), mAheadBytes[1]) : CodedPicture{};
     mPendingIndex = mNext;
-    auto decode = std::make_shared<std::packaged_task<const AVFrame*()>>(
-        [this, copies, picture, reference, opensGroup] {
+    auto decode =
+        std::make_shared<std::packaged_task<const AVFrame*()>>([this, picture, reference, opensGroup] {
             const AVFrame* frame = opensGroup ? DecodeOpeningPicture(reference, picture) : Decode(picture);
             if (frame) ++mNext;
             return frame;

@@ -8,6 +8,7 @@
 #include <Halvic/MPEG2Decoder.h>
 #include <zebcore/Threads.h>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <future>
@@ -125,7 +126,8 @@ private:
     std::deque<std::shared_ptr<const Reference>> mDecoded;
     std::vector<Libav::Handle<AVFrame>> mHeld; // of the pictures before the first that had to be decoded
     Lmb::DecodedPictureConverter mConverter;
-    std::vector<uint8_t> mStaging; // for planes that don't lie as the format would lay them
+    std::vector<uint8_t> mStaging;                   // for planes that don't lie as the format would lay them
+    std::array<std::vector<uint8_t>, 2> mAheadBytes; // what the pending decode reads
     size_t mPendingIndex = 0;
     std::future<const AVFrame*> mPending;
 };
