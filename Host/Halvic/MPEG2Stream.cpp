@@ -17,8 +17,6 @@ namespace {
 constexpr int kMacroblockRows = 16;
 constexpr int kFieldMacroblockRows = 2 * kMacroblockRows;
 constexpr int kRowsPerBand = 128;
-// A picture written while the next decodes leaves the other processors to the decoder's slices.
-constexpr int kBandsBesideDecode = 2;
 // A sequence header may claim any size, and the decoder would allocate it.
 constexpr int kLongestSide = 4096;
 constexpr int64_t kMostPixels = int64_t{kLongestSide} * kLongestSide;
@@ -464,11 +462,11 @@ bool NeedsOnlyPacking(const Lmb::DecodedPicture& picture, const HostPixels::Form
 }
 
 // When nothing decodes meanwhile, the next picture can't start before this one is written, so all
-// processors share the work.
+// processors share the work. A picture written while the next decodes is packed by the writing thread alone,
+// which leaves the other processors to the decoder's slices.
 bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination, bool isBesideDecode)
 {
-    const int rowsPerBand =
-        isBesideDecode ? (picture.height + kBandsBesideDecode - 1) / kBandsBesideDecode : kRowsPerBand;
+    const int rowsPerBand = isBesideDecode ? picture.height : kRowsPerBand;
     std::atomic<bool> isWhole = true;
     const auto packBand = [&](size_t band) {
         const int top = static_cast<int>(band) * rowsPerBand;
