@@ -89,37 +89,54 @@ protected:
                           std::to_string(kHeight) + ":r=25 -frames:v " + std::to_string(kFrames) +
                           " -c:v mpeg2video -g 12 -bf 2 -sc_threshold 1000000000 -flags +ildct+ilme " +
                           GetParam().arguments);
+    const Bytes mFile = ReadBytes(mMovie);
+    // In storage order, where they lie in mFile.
+    const std::vector<std::span<const uint8_t>> mSamples = StoredSamples();
+    // ffmpeg's pictures in display order.
+    const Bytes mExpected =
+        FfmpegOutput(mMovie, "-vsync passthrough -pix_fmt " + GetParam().ffmpegFormat + " -f rawvideo");
+    const HostPixels::Format mFormat = HostPixels::Describe(GetParam().format);
+    const size_t mFrameSize = mFormat.BufferSize(GetParam().width, kHeight);
+    const int32_t mChroma = mFormat.subsampling == HostPixels::ChromaSubsampling::k422 ? 2 : 1;
+
+    // The renderer's code for the clip's format, which a strict host numbers otherwise.
+    LmbPixelFormat Code() const
+    {
+        return Lmb_ZEBPixelFormatToLmbPixelFormat(Ost::SDKToKlsPixelFormat(GetParam().format));
+    }
+
+private:
+    std::vector<std::span<const uint8_t>> StoredSamples() const
+    {
+        const QT::TrackRef track = QT::MakeParser()->OpenMovie(mMovie.u16string()).value->GetTracks().front();
+        std::vector<std::span<const uint8_t>> samples;
+        for (const QT::SampleRecord& sample :
+             track->GetSamples(QT::SampleOrder::Storage, QT::SampleScope::ForDecoding).value)
+            samples.emplace_back(&mFile[sample.fileOffset], sample.size);
+        return samples;
+    }
 };
 
 TEST_P(MPEG2DecoderTest, NumbersAndDecodesEveryPictureOfTheBuffer)
 {
     const Clip& clip = GetParam();
-    const Bytes file = ReadBytes(mMovie);
-    const QT::TrackRef track = QT::MakeParser()->OpenMovie(mMovie.u16string()).value->GetTracks().front();
     Bytes buffer;
     std::vector<Header> headers;
-    for (const QT::SampleRecord& sample :
-         track->GetSamples(QT::SampleOrder::Storage, QT::SampleScope::ForDecoding).value) {
-        const std::span bytes(&file[sample.fileOffset], sample.size);
+    for (const std::span<const uint8_t> bytes : mSamples) {
         headers.push_back(PictureHeaderOf(bytes));
         buffer.insert(buffer.end(), bytes.begin(), bytes.end());
     }
     ASSERT_EQ(headers.size(), kFrames);
-    const Bytes expected =
-        FfmpegOutput(mMovie, "-vsync passthrough -pix_fmt " + clip.ffmpegFormat + " -f rawvideo");
-    const HostPixels::Format format = HostPixels::Describe(clip.format);
-    const size_t frameSize = format.BufferSize(clip.width, kHeight);
-    ASSERT_EQ(expected.size(), frameSize * kFrames);
+    ASSERT_EQ(mExpected.size(), mFrameSize * kFrames);
 
     for (const bool isStrict : {false, true}) {
         SCOPED_TRACE(isStrict ? "strict" : "friendly");
         Host::GetConfiguration().profile = isStrict ? Host::Profile::Strict : Host::Profile::Friendly;
         // Each clip and profile has a pool of its own, as a strict SDK refuses each pool's first stream.
         const int32_t pool = clip.width + (isStrict ? 1 : 0);
-        const LmbPixelFormat code = Lmb_ZEBPixelFormatToLmbPixelFormat(Ost::SDKToKlsPixelFormat(clip.format));
-        const int32_t chroma = format.subsampling == HostPixels::ChromaSubsampling::k422 ? 2 : 1;
+        const LmbPixelFormat code = Code();
         const MainConceptDecoder::Parameters parameters{
-            pool, chroma, {3, 0, 0, 0}, static_cast<int32_t>(code), {1, 1}};
+            pool, mChroma, {3, 0, 0, 0}, static_cast<int32_t>(code), {1, 1}};
 
         // A strict SDK makes no stream for a clip at the first time of asking.
         DecoderStreamPtr stream = MPEG2Decoder::CreateDecoder(parameters);
@@ -127,7 +144,7 @@ TEST_P(MPEG2DecoderTest, NumbersAndDecodesEveryPictureOfTheBuffer)
         if (!stream) stream = MPEG2Decoder::CreateDecoder(parameters);
         ASSERT_TRUE(stream);
         MPEG2Decoder decoder(stream, parameters);
-        decoder.SetChromaFormat(chroma);
+        decoder.SetChromaFormat(mChroma);
         decoder.SetUseFrameSpoofing(false);
 
         decoder.FlushCache();
@@ -142,7 +159,7 @@ TEST_P(MPEG2DecoderTest, NumbersAndDecodesEveryPictureOfTheBuffer)
             const int32_t rows = decoder.GetHeight();
             EXPECT_EQ(rows, isStrict ? 1088 : kHeight);
             const std::optional<Bytes> picture =
-                PointDecoderAtNewPicture(decoder, format, code, clip.width, rows);
+                PointDecoderAtNewPicture(decoder, mFormat, code, clip.width, rows);
             ASSERT_TRUE(picture);
             int32_t temporalReference = -1;
             int32_t type = -1;
@@ -153,8 +170,9 @@ TEST_P(MPEG2DecoderTest, NumbersAndDecodesEveryPictureOfTheBuffer)
             if (type == kIntra) groupStart = stored;
             const int64_t shown = groupStart + temporalReference;
             ASSERT_LT(shown, kFrames);
-            const Bytes top = TopRowsOf(*picture, format, clip.width, rows);
-            EXPECT_TRUE(std::ranges::equal(top, std::span(expected).subspan(shown * frameSize, frameSize)));
+            const Bytes top = TopRowsOf(*picture, mFormat, clip.width, rows);
+            EXPECT_TRUE(
+                std::ranges::equal(top, std::span(mExpected).subspan(shown * mFrameSize, mFrameSize)));
         }
         int32_t temporalReference = 0;
         int32_t type = 0;
@@ -167,28 +185,17 @@ TEST_P(MPEG2DecoderTest, NumbersAndDecodesEveryPictureOfTheBuffer)
 TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
 {
     const Clip& clip = GetParam();
-    const Bytes file = ReadBytes(mMovie);
-    const QT::TrackRef track = QT::MakeParser()->OpenMovie(mMovie.u16string()).value->GetTracks().front();
-    std::vector<std::span<const uint8_t>> samples;
-    for (const QT::SampleRecord& sample :
-         track->GetSamples(QT::SampleOrder::Storage, QT::SampleScope::ForDecoding).value)
-        samples.emplace_back(&file[sample.fileOffset], sample.size);
-    ASSERT_EQ(samples.size(), kFrames);
-    const Bytes expected =
-        FfmpegOutput(mMovie, "-vsync passthrough -pix_fmt " + clip.ffmpegFormat + " -f rawvideo");
-    const HostPixels::Format format = HostPixels::Describe(clip.format);
-    const size_t frameSize = format.BufferSize(clip.width, kHeight);
-    ASSERT_EQ(expected.size(), frameSize * kFrames);
+    ASSERT_EQ(mSamples.size(), kFrames);
+    ASSERT_EQ(mExpected.size(), mFrameSize * kFrames);
 
-    const LmbPixelFormat code = Lmb_ZEBPixelFormatToLmbPixelFormat(Ost::SDKToKlsPixelFormat(clip.format));
-    const int32_t chroma = format.subsampling == HostPixels::ChromaSubsampling::k422 ? 2 : 1;
+    const LmbPixelFormat code = Code();
     const MainConceptDecoder::Parameters parameters{
-        3, chroma, {3, 0, 0, 0}, static_cast<int32_t>(code), {1, 1}};
+        3, mChroma, {3, 0, 0, 0}, static_cast<int32_t>(code), {1, 1}};
     DecoderStreamPtr stream = MPEG2Decoder::CreateDecoder(parameters);
     if (!stream) stream = MPEG2Decoder::CreateDecoder(parameters); // a strict SDK refuses the first
     ASSERT_TRUE(stream);
     MPEG2Decoder decoder(stream, parameters);
-    decoder.SetChromaFormat(chroma);
+    decoder.SetChromaFormat(mChroma);
     decoder.SetUseFrameSpoofing(false);
 
     // In storage order the first group is I0 P3 B1 B2 P6 B4 B5 ...: the chains of B1, of B2, and of B4. Only
@@ -201,7 +208,7 @@ TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
     for (const auto& [group, decoded] : groups) {
         Bytes buffer;
         for (const int stored : group)
-            buffer.insert(buffer.end(), samples[stored].begin(), samples[stored].end());
+            buffer.insert(buffer.end(), mSamples[stored].begin(), mSamples[stored].end());
         decoder.FlushCache();
         const size_t decodedBefore = stream->PicturesDecoded();
         decoder.SetCompressedBuffer(buffer.data());
@@ -213,15 +220,15 @@ TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
                          std::to_string(stored));
             const int32_t rows = decoder.GetHeight();
             const std::optional<Bytes> picture =
-                PointDecoderAtNewPicture(decoder, format, code, clip.width, rows);
+                PointDecoderAtNewPicture(decoder, mFormat, code, clip.width, rows);
             ASSERT_TRUE(picture);
             int32_t temporalReference = -1;
             int32_t type = -1;
             ASSERT_TRUE(decoder.GetNextPicture(temporalReference, type));
-            EXPECT_EQ(temporalReference, PictureHeaderOf(samples[stored]).temporalReference);
-            const Bytes top = TopRowsOf(*picture, format, clip.width, rows);
+            EXPECT_EQ(temporalReference, PictureHeaderOf(mSamples[stored]).temporalReference);
+            const Bytes top = TopRowsOf(*picture, mFormat, clip.width, rows);
             EXPECT_TRUE(std::ranges::equal(
-                top, std::span(expected).subspan(temporalReference * frameSize, frameSize)));
+                top, std::span(mExpected).subspan(temporalReference * mFrameSize, mFrameSize)));
         }
         int32_t temporalReference = 0;
         int32_t type = 0;
