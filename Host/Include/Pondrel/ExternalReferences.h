@@ -18,7 +18,7 @@ struct ExternalReferenceMaps {
 };
 
 // The parser's own notes on where a referenced file may be, and where it was found. Validating a movie's
-// references and resolving its maps in turn look for each file once, from the first movie path given.
+// references and resolving its maps in turn look for each file once for a movie path, and again for another.
 struct ExtRefData {
     struct Location {
         std::u16string moviePath;
