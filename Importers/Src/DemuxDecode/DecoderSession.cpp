@@ -251,7 +251,8 @@ bool DecoderSession::UpdateDecoderFormat(const Importer::Frame& frame, bool full
     };
     const auto number = [](auto value) { return static_cast<int32_t>(value); };
 
-    const FrameFormat given = frame.Format(frames);
+    // A frame whose format the suite doesn't give counts as a new format, as an invalid one.
+    const FrameFormat given = frame.Format(frames, Pixels::kInvalid);
     std::pair bounds{mFormat.frame.width, mFormat.frame.height};
     const bool newBounds = Update("bounds", bounds, {given.width, given.height}, pair);
     std::tie(mFormat.frame.width, mFormat.frame.height) = bounds;

@@ -184,10 +184,10 @@ FrameFormat Frame::Format() const
     return Format(GetQpixSuite());
 }
 
-FrameFormat Frame::Format(const QpixSuite* suite) const
+FrameFormat Frame::Format(const QpixSuite* suite, HostPixelFormat preset) const
 {
     HostRect bounds;
-    HostPixelFormat pixelFormat{};
+    HostPixelFormat pixelFormat = preset;
     Query(suite, Get(), &QpixSuite::getBounds, &bounds);
     Query(suite, Get(), &QpixSuite::getPixelFormat, &pixelFormat);
     return {bounds.Width(), bounds.Height(), pixelFormat};

@@ -56,8 +56,9 @@ public:
     int32_t RowBytes() const;
     FrameFormat Format() const;
     Aspect PixelAspect() const;
-    // The same through a frame suite that the caller was handed, which may not be the importer's own.
-    FrameFormat Format(const QpixSuite* suite) const;
+    // The same through a frame suite that the caller was handed, which may not be the importer's own. A pixel
+    // format that the suite doesn't give stays the one that was preset.
+    FrameFormat Format(const QpixSuite* suite, HostPixelFormat preset = {}) const;
     Aspect PixelAspect(const QpixSuite* suite) const;
     Importer::Picture Picture(BufferAccess access = BufferAccess::ReadWrite) const;
 

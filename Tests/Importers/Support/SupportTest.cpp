@@ -133,6 +133,11 @@ TEST(Frames, LiveWhileAHandleOrTheCacheHoldsThem)
         const Frame frame = Frame::Create(format, {4, 3});
         EXPECT_EQ(frame.Format(), format);
         EXPECT_EQ(frame.PixelAspect(), (Frame::Aspect{4, 3}));
+        // A suite that can't tell the pixel format leaves the preset one.
+        QpixSuite refusing = Host::GetSuite<QpixSuite>();
+        refusing.getPixelFormat = [](Qpix, HostPixelFormat*) { return Status::Failed; };
+        EXPECT_EQ(frame.Format(&refusing, Pixels::kInvalid), (FrameFormat{16, 8, Pixels::kInvalid}));
+        EXPECT_EQ(frame.Format(&Host::GetSuite<QpixSuite>(), Pixels::kInvalid), format);
         EXPECT_TRUE(FrameCache::Add({.pool = 1, .index = 7, .settings = settings}, frame));
     }
     EXPECT_TRUE(FrameCache::Find({.pool = 1, .index = 7, .settings = settings}, {&format, 1}));
