@@ -118,7 +118,7 @@ HostResult QTNativeClosedCaptionTrackReader::ReadSample(const QT::CaptionSample&
     const std::scoped_lock lock(mFileMutex);
     if (!mFile) {
         // A file that won't open is kept all the same: it isn't tried again before the next scan.
-        mFile = std::make_shared<Quorn::File>();
+        mFile = std::make_unique<Quorn::File>();
         if (Failed(mFile->Create(mPath, Quorn::Access::Read, Quorn::Sharing::Read,
                                  Quorn::Disposition::OpenExisting, Quorn::Buffering::None)))
             return HostResult::OpenFailed;

@@ -7,6 +7,7 @@
 #include <Quorn/File.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace Importer {
@@ -37,7 +38,7 @@ private:
     std::atomic<uint64_t> mFileSize = 0; // as of the latest scan's start
 
     std::mutex mFileMutex;
-    std::shared_ptr<Quorn::File> mFile;
+    std::unique_ptr<Quorn::File> mFile;
 };
 
 } // namespace Importer
