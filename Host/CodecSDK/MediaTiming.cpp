@@ -138,6 +138,15 @@ struct TrackBoxes {
     Box table;  // stbl
 };
 
+// The identifier that a track header gives, after its creation and modification times.
+std::optional<uint32_t> TrackIDOf(TableReader& reader, const Box& header)
+{
+    const auto version = reader.Bytes(header.begin, kFullHeaderBytes, header.end);
+    if (version.empty()) return std::nullopt;
+    const size_t idAt = kFullHeaderBytes + (version[0] == 1 ? 2 * sizeof(uint64_t) : 2 * sizeof(uint32_t));
+    return reader.Word(header.begin + idAt, header.end);
+}
+
 // The track's boxes, unless anything makes the reading more than plain.
 std::optional<TrackBoxes> FindTrack(TableReader& reader, uint64_t fileSize, int trackID)
 {
@@ -151,14 +160,9 @@ std::optional<TrackBoxes> FindTrack(TableReader& reader, uint64_t fileSize, int 
          trak = reader.BoxAt(trak->end, movie->end)) {
         if (trak->type != "trak"_fourcc) continue;
         const auto header = reader.OnlyChild(*trak, "tkhd"_fourcc);
-        const auto version =
-            header ? reader.Bytes(header->begin, kFullHeaderBytes, header->end) : std::span<const uint8_t>();
-        if (version.empty()) return std::nullopt;
-        const size_t idAt =
-            kFullHeaderBytes + (version[0] == 1 ? 2 * sizeof(uint64_t) : 2 * sizeof(uint32_t));
-        const auto id = reader.Bytes(header->begin + idAt, sizeof(uint32_t), header->end);
-        if (id.empty()) return std::nullopt;
-        if (static_cast<int>(AV_RB32(id.data())) != trackID) continue;
+        const auto id = header ? TrackIDOf(reader, *header) : std::nullopt;
+        if (!id) return std::nullopt;
+        if (static_cast<int>(*id) != trackID) continue;
 
         const auto media = found ? std::nullopt : reader.OnlyChild(*trak, "mdia"_fourcc);
         const auto mediaHeader = media ? reader.OnlyChild(*media, "mdhd"_fourcc) : std::nullopt;
@@ -604,11 +608,7 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
     if (!header || !edits || !media ||
         !HasOnly(reader, *media, {"mdhd"_fourcc, "hdlr"_fourcc, "minf"_fourcc}))
         return std::nullopt;
-    const auto version = reader.Bytes(header->begin, kFullHeaderBytes, header->end);
-    const auto id =
-        version.empty()
-            ? std::nullopt
-            : reader.Word(header->begin + kFullHeaderBytes + (version[0] == 1 ? 16 : 8), header->end);
+    const auto id = TrackIDOf(reader, *header);
     const auto edit = ReadEdit(reader, *edits);
     const auto mediaHeader = reader.OnlyChild(*media, "mdhd"_fourcc);
     const auto handler = reader.OnlyChild(*media, "hdlr"_fourcc);
