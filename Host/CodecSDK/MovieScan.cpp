@@ -261,15 +261,19 @@ UneditedTrack ReadUnedited(AVStream& stream)
     return track;
 }
 
-MediaTiming TimingOf(const UneditedTrack& unedited, uint64_t packetOffset)
+// From entries in decoding order whose times, moved by the shift, are the media's own, and the media's
+// duration: how long the last packet at that offset lasts.
+MediaTiming TimingOf(const std::ranges::range auto& media, int64_t duration, int64_t shift,
+                     uint64_t packetOffset)
 {
-    MediaTiming timing{.duration = unedited.duration};
-    const auto entries = unedited.entries | std::views::reverse;
-    const auto entry =
-        std::ranges::find(entries, static_cast<int64_t>(packetOffset), &UneditedTrack::Entry::pos);
+    MediaTiming timing{.duration = duration};
+    const auto entries = media | std::views::reverse;
+    const auto entry = std::ranges::find(entries, static_cast<int64_t>(packetOffset),
+                                         [](const auto& each) { return each.pos; });
     if (entry == entries.end()) return timing;
-    const int64_t end = entry == entries.begin() ? unedited.duration : std::prev(entry)->timestamp;
-    if (entry->timestamp >= 0 && end > entry->timestamp) timing.packetDuration = end - entry->timestamp;
+    const int64_t start = entry->timestamp + shift;
+    const int64_t end = entry == entries.begin() ? duration : std::prev(entry)->timestamp + shift;
+    if (start >= 0 && end > start) timing.packetDuration = end - start;
     return timing;
 }
 
@@ -383,18 +387,9 @@ std::optional<MovieIndex> MovieScanner::Index(std::span<const Track> tracks)
 // Applying the edits loses the media's own durations, which the tables give when they are read again.
 MediaTiming MovieScanner::MediaTimingOf(const Track& sound, uint64_t packetOffset)
 {
-    if (sound.plain) {
-        // The unedited times, which the plain edit only moved by the priming.
-        const int64_t shift = sound.plain->priming;
-        MediaTiming timing{.duration = sound.plain->mediaDuration};
-        const auto entries = sound.entries | std::views::reverse;
-        const auto entry = std::ranges::find(entries, static_cast<int64_t>(packetOffset), &AVIndexEntry::pos);
-        if (entry == entries.end()) return timing;
-        const int64_t start = entry->timestamp + shift;
-        const int64_t end = entry == entries.begin() ? timing.duration : std::prev(entry)->timestamp + shift;
-        if (end > start) timing.packetDuration = end - start;
-        return timing;
-    }
+    // The plain edit only moved the media's own times by the priming.
+    if (sound.plain)
+        return TimingOf(sound.entries, sound.plain->mediaDuration, sound.plain->priming, packetOffset);
     if (const auto timing = ReadMediaTiming(mInput, sound.id, packetOffset)) return *timing;
     if (!mUnedited) {
         mUnedited.emplace();
@@ -405,7 +400,9 @@ MediaTiming MovieScanner::MediaTimingOf(const Track& sound, uint64_t packetOffse
                                    [](AVStream* unedited) { return ReadUnedited(*unedited); });
     }
     const auto index = static_cast<size_t>(sound.index);
-    return index < mUnedited->size() ? TimingOf((*mUnedited)[index], packetOffset) : MediaTiming{};
+    if (index >= mUnedited->size()) return {};
+    const UneditedTrack& unedited = (*mUnedited)[index];
+    return TimingOf(unedited.entries, unedited.duration, 0, packetOffset);
 }
 
 bool MovieScanner::IsInFile(const AVIndexEntry& entry) const
