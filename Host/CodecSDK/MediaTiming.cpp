@@ -654,7 +654,7 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
     const int64_t shown =
         Libav::av_rescale_q(static_cast<int64_t>(edit->duration), {1, static_cast<int>(movieTimescale)},
                             {1, static_cast<int>(*timescale)});
-    if (*handlerType == "tmcd"_fourcc && description->type == "tmcd"_fourcc) return track;
+    if (*handlerType == "tmcd"_fourcc) return track;
 
     if (*handlerType == "soun"_fourcc) {
         // Only the first sample, the priming, comes before the edit, and none after it.
@@ -665,6 +665,7 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
             !ReadSoundDescription(reader, *description, track))
             return std::nullopt;
         track.kind = PlainTrack::Kind::Sound;
+        track.codecID = AV_CODEC_ID_AAC;
         track.priming = edit->mediaTime;
         track.duration = shown;
     } else if (*handlerType == "vide"_fourcc && IsPlainProRes(reader, *description)) {
@@ -675,8 +676,6 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
     } else {
         return std::nullopt;
     }
-    if (track.kind == PlainTrack::Kind::Sound) track.codecID = AV_CODEC_ID_AAC;
-
     if (shown <= 0 || track.mediaDuration <= 0) return std::nullopt;
 
     const bool isSound = track.kind == PlainTrack::Kind::Sound;
