@@ -325,7 +325,7 @@ const AVFrame* bufstream::DecodeUpTo(size_t index)
     if (!frame && index < mNext) mNext = 0;
     if (mNext == 0) ForgetReferences();
     while (mNext <= index) {
-        frame = DecodeNext();
+        frame = DecodeNext(mPictures.front(), mPictures[mNext]);
         if (!frame) {
             GiveUpAtNext();
             return nullptr;
@@ -334,12 +334,12 @@ const AVFrame* bufstream::DecodeUpTo(size_t index)
     return frame;
 }
 
-// Touches only the decoder and its references, so that a picture can be written meanwhile.
-const AVFrame* bufstream::DecodeNext()
+// Touches only the decoder and its references, so that a picture can be written meanwhile. The picture is
+// the next to decode, and the first is the group's, on which an opening B picture is decoded.
+const AVFrame* bufstream::DecodeNext(const CodedPicture& first, const CodedPicture& picture)
 {
-    const CodedPicture& picture = mPictures[mNext];
     const bool opensGroup = mNext == 1 && !picture.IsReference();
-    const AVFrame* frame = opensGroup ? DecodeOpeningPicture(mPictures.front(), picture) : Decode(picture);
+    const AVFrame* frame = opensGroup ? DecodeOpeningPicture(first, picture) : Decode(picture);
     if (frame) ++mNext;
     return frame;
 }
@@ -420,14 +420,10 @@ void bufstream::StartDecodingNext()
     };
     const CodedPicture picture = own(mPictures[mNext], mAheadBytes[0]);
     const bool opensGroup = mNext == 1 && !picture.IsReference();
-    const CodedPicture reference = opensGroup ? own(mPictures.front(), mAheadBytes[1]) : CodedPicture{};
+    const CodedPicture first = opensGroup ? own(mPictures.front(), mAheadBytes[1]) : CodedPicture{};
     mPendingIndex = mNext;
-    auto decode =
-        std::make_shared<std::packaged_task<const AVFrame*()>>([this, picture, reference, opensGroup] {
-            const AVFrame* frame = opensGroup ? DecodeOpeningPicture(reference, picture) : Decode(picture);
-            if (frame) ++mNext;
-            return frame;
-        });
+    auto decode = std::make_shared<std::packaged_task<const AVFrame*()>>(
+        [this, first, picture] { return DecodeNext(first, picture); });
     mPending = decode->get_future();
     DecodeAheadThreads().Post([decode] { (*decode)(); });
 }

@@ -94,7 +94,7 @@ private:
     const AVFrame* Decode(const CodedPicture& picture);
     const AVFrame* DecodeOpeningPicture(const CodedPicture& reference, const CodedPicture& picture);
     const AVFrame* DecodeUpTo(size_t index);
-    const AVFrame* DecodeNext();
+    const AVFrame* DecodeNext(const CodedPicture& first, const CodedPicture& picture);
     void GiveUpAtNext();
     void TakeHeldPictures();
     static zebcore::threads::Executor& DecodeAheadThreads();
