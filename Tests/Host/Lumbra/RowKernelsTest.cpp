@@ -53,7 +53,7 @@ TEST(RowKernels, EveryVariantEqualsItsScalarTwin)
     const auto all = AvailableRowKernels();
     for (const RowKernels& variant : all.subspan(1)) {
         for (const auto& [name, run] : cases) {
-            // Rows that start on a vector's boundary may be written past the caches.
+            // Rows that start on a vector's boundary and rows that start between two.
             for (const size_t offset : {0, 4}) {
                 for (int width = 1; width <= 70; ++width) {
                     alignas(32) std::array<uint8_t, 416> expected, actual;
