@@ -13,6 +13,7 @@ inline constexpr uint64_t kToneFrames = 72514;
 // Without the noise that the encoder substitutes for quiet bands, which depends on where decoding began.
 inline constexpr char kPlainAAC[] = "aac -aac_coder fast -aac_pns 0";
 
+// Ends where the movie ends the sound, which ffmpeg decodes on to the end of the last packet.
 Client::AudioChannels DecodedSound(const std::filesystem::path& movie, int track, size_t channels);
 
 // Frames outside the sound are silence.

@@ -46,9 +46,8 @@ TEST_F(EngineSound, LinesUpWithFfmpegsFromAnyPosition)
         ASSERT_EQ(engine->InitAudio(info), HostResult::Ok);
         ASSERT_EQ(info.channelCount, channels);
         const auto length = static_cast<int64_t>(info.sampleFrames.Get());
-        EXPECT_NEAR(length, kToneFrames * info.sampleRate / 48000, 50);
-
         Client::AudioChannels expected = DecodedSound(movie, 0, channels);
+        EXPECT_EQ(length, expected.front().size());
         for (auto& channel : expected)
             channel.resize(length);
         const std::pair<int64_t, uint32_t> reads[] = {{length - 700, 2000}, {50'001, 3000},   {1023, 2},

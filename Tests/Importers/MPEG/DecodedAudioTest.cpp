@@ -43,8 +43,9 @@ protected:
         ASSERT_EQ(clip.Info().channelCount, channels);
         const auto length = static_cast<uint32_t>(clip.Info().sampleFrames);
         const AudioChannels whole = clip.ReadAudio(0, length);
-        EXPECT_LE(LargestDifference(whole, Excerpt(DecodedSound(movie, stream, channels), 0, length)),
-                  tolerance);
+        const AudioChannels decoded = DecodedSound(movie, stream, channels);
+        EXPECT_EQ(length, decoded.front().size());
+        EXPECT_LE(LargestDifference(whole, Excerpt(decoded, 0, length)), tolerance);
 
         std::mt19937 random(stream);
         // The first start straddles the stream's start, and the second ends before it.

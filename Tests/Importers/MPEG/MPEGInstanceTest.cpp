@@ -247,7 +247,7 @@ TEST_F(MPEGEngine, SoundEndsWhereTheMediaSaysAndPlainTablesAreReadOnce)
         EXPECT_EQ(Host::MovieOpenCount() - opens, test.opens);
         // A lost media duration would move the end by up to a packet (1,024 frames or more).
         const auto decoded = static_cast<int64_t>(DecodedSound(movie, 0, test.channels).front().size());
-        EXPECT_NEAR(instance.GetCurrentInfo()->audioLength, decoded, 32);
+        EXPECT_EQ(instance.GetCurrentInfo()->audioLength, decoded);
     }
 }
 
