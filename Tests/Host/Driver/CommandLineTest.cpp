@@ -72,7 +72,8 @@ TEST_F(CommandLine, InfoLoadsNoCodecLibrary)
 }
 
 // A movie as plain as most recordings is read from its own boxes, and libavformat is loaded only for one that
-// is more than that. Metadata in the newer style is one such thing, which changes no answer.
+// is more than that. Metadata in the newer style is one such thing, which changes no answer. The sound's edit
+// runs to the end of its media, so its length is where the last packet ends by the tables' own times.
 TEST_F(CommandLine, InfoReadsAPlainMovieWithoutLibavformatAndAnyOtherWithIt)
 {
     const std::string sources = "-f lavfi -i testsrc=s=32x16:r=25:d=0.4 -f lavfi -i sine=440:r=44100:d=0.45 "
