@@ -320,6 +320,7 @@ VideoStatus MainConceptVideoDemuxMP4::GetAudioFormat(AudioStreamFormat& format)
                                  mAudioSampleTable.data()) != 0)
         count = 0;
     mAudioSampleTable.resize(count);
+    mAudioPositions.clear();
     if (!SoundFormat()) {
         IMPORTER_TRACE(kEngineTrace, 5, "Error: audioFormat failed");
         return VideoStatus::Unavailable;

@@ -33,7 +33,8 @@ public:
     void SetKeepAllSamples(bool keep) override { mKeepAllSamples = keep; }
     bool KeepAllSamples() const override { return mKeepAllSamples; }
     bool HasEncoderSignature() const override { return mHasEncoderSignature; }
-    int64_t GetAudioSampleCount() const override { return std::ssize(mAudioSampleTable); }
+    // The packets that have a position: none where the table came without a sound format.
+    int64_t GetAudioSampleCount() const override { return std::ssize(mAudioPositions); }
     int64_t GetAudioSampleValue(int64_t index) const override;
     std::optional<int64_t> GetAudioSamplePosition(int64_t index) const override;
     uint32_t GetFrameCount() const override { return static_cast<uint32_t>(mVideo.info.sampleCount.Get()); }
