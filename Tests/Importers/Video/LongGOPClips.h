@@ -59,9 +59,10 @@ inline std::vector<SampleSpec> StoredSamples(const std::filesystem::path& movie)
     return samples;
 }
 
-inline TrackSpec TrackOf(FourCC codec, std::vector<SampleSpec> samples)
+inline TrackSpec TrackOf(FourCC codec, std::vector<SampleSpec> samples, std::vector<Bytes> extensions = {})
 {
-    TrackSpec track = MakeVideoTrack({.codec = codec, .width = 96, .height = 64}, {});
+    TrackSpec track =
+        MakeVideoTrack({.codec = codec, .width = 96, .height = 64, .extensions = std::move(extensions)}, {});
     track.samples = std::move(samples);
     return track;
 }

@@ -36,25 +36,35 @@ protected:
     }
 };
 
-TEST_F(MPEGReader, TakesItsFormatsAndFieldsFromTheCodec)
+TEST_F(MPEGReader, TakesItsFormatsAndFieldsFromTheCodecOrElseTheFieldAtom)
 {
+    using enum FieldType;
     struct Row {
         FourCC codec;
         HostPixelFormat decoded;
         HostPixelFormat coded;
         FieldType fields;
+        std::vector<Bytes> fieldAtom;
     };
-    for (const auto& [codec, decoded, coded, fields] : {
-             Row{"xd5c"_fourcc, "yuy3"_pixels, "@M42"_pixels, FieldType::UpperFirst},
-             Row{"hdv2"_fourcc, "yvi7"_pixels, "@M40"_pixels, FieldType::UpperFirst},
-             Row{"xdv1"_fourcc, "yv17"_pixels, "@M40"_pixels, FieldType::Progressive},
-         }) {
-        const SampleSpec picture = StoredSamples(OpenGroupClip()).front();
+    const auto atom = [](uint8_t count, uint8_t detail) {
+        return std::vector<Bytes>{MakeBox("fiel"_fourcc, {{count, detail}})};
+    };
+    const Row rows[] = {
+        {"xd5c"_fourcc, "yuy3"_pixels, "@M42"_pixels, UpperFirst, atom(1, 0)},
+        {"hdv2"_fourcc, "yvi7"_pixels, "@M40"_pixels, UpperFirst, {}},
+        {"xdv1"_fourcc, "yv17"_pixels, "@M40"_pixels, Progressive, {}},
+        {"m2v1"_fourcc, "yv17"_pixels, "@M40"_pixels, Progressive, {}},
+        {"m2v1"_fourcc, "yv17"_pixels, "@M40"_pixels, Progressive, atom(2, 0)},
+        {"m2v1"_fourcc, "yv17"_pixels, "@M40"_pixels, LowerFirst, atom(2, 6)},
+        {"m2v1"_fourcc, "yv17"_pixels, "@M40"_pixels, UpperFirst, atom(2, 1)},
+    };
+    const SampleSpec picture = StoredSamples(OpenGroupClip()).front();
+    for (const Row& row : rows) {
         const Client::Clip clip =
-            Open(WriteMovie(mScratch / std::to_string(static_cast<uint32_t>(codec)) / "clip.mov",
-                            {.tracks = {TrackOf(codec, {picture, picture})}}));
-        EXPECT_THAT(clip.PixelFormats(), ElementsAre(decoded, "@MIX"_pixels, coded));
-        EXPECT_EQ(clip.Info().fieldType, fields);
+            Open(WriteMovie(mScratch / std::to_string(&row - rows) / "clip.mov",
+                            {.tracks = {TrackOf(row.codec, {picture, picture}, row.fieldAtom)}}));
+        EXPECT_THAT(clip.PixelFormats(), ElementsAre(row.decoded, "@MIX"_pixels, row.coded)) << &row - rows;
+        EXPECT_EQ(clip.Info().fieldType, row.fields) << &row - rows;
         EXPECT_EQ(clip.Info().codec.Get(), "MPEG"_fourcc);
     }
 }

@@ -47,7 +47,11 @@ bool QTNativeMPEGReader::SupportsCodec(const QT::TrackRef& /*track*/, FourCC cod
 
 std::optional<FieldType> QTNativeMPEGReader::GetFieldType() const
 {
-    return IsFieldCodedMPEG2Codec(mVideo.codec) ? FieldType::UpperFirst : FieldType::Progressive;
+    if (IsFieldCodedMPEG2Codec(mVideo.codec)) return FieldType::UpperFirst;
+    // A plain MPEG-2 code says nothing of fields, so an interlaced stream is known only by its field atom.
+    const std::optional<FieldType> stated = QTNativeReader::GetFieldType();
+    const bool isInterlaced = stated == FieldType::UpperFirst || stated == FieldType::LowerFirst;
+    return isInterlaced ? *stated : FieldType::Progressive;
 }
 
 std::vector<HostPixelFormat> QTNativeMPEGReader::DeterminePixelFormats()
