@@ -147,17 +147,21 @@ std::optional<uint32_t> TrackIDOf(TableReader& reader, const Box& header)
     return reader.Word(header.begin + idAt, header.end);
 }
 
-// The track's boxes, unless anything makes the reading more than plain.
-std::optional<TrackBoxes> FindTrack(TableReader& reader, uint64_t fileSize, int trackID)
+// The movie box, unless the movie has fragments.
+std::optional<Box> FindMovie(TableReader& reader, uint64_t fileSize)
 {
     std::optional<Box> movie;
     for (auto box = reader.BoxAt(0, fileSize); box && !movie; box = reader.BoxAt(box->end, fileSize))
         if (box->type == "moov"_fourcc) movie = box;
     if (!movie || reader.HasChild(*movie, "mvex"_fourcc)) return std::nullopt;
+    return movie;
+}
 
+// The track's boxes, unless anything makes the reading more than plain.
+std::optional<TrackBoxes> FindTrack(TableReader& reader, const Box& movie, int trackID)
+{
     std::optional<TrackBoxes> found;
-    for (auto trak = reader.BoxAt(movie->begin, movie->end); trak;
-         trak = reader.BoxAt(trak->end, movie->end)) {
+    for (auto trak = reader.BoxAt(movie.begin, movie.end); trak; trak = reader.BoxAt(trak->end, movie.end)) {
         if (trak->type != "trak"_fourcc) continue;
         const auto header = reader.OnlyChild(*trak, "tkhd"_fourcc);
         const auto id = header ? TrackIDOf(reader, *header) : std::nullopt;
@@ -722,10 +726,15 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
 
 } // namespace
 
-std::optional<MediaTiming> ReadMediaTiming(MovieInput& input, int trackID, uint64_t packetOffset)
+std::optional<MediaTiming> MediaTimingReader::Read(int trackID, uint64_t packetOffset)
 {
-    TableReader reader(input);
-    const auto track = FindTrack(reader, input.Size(), trackID);
+    TableReader reader(mInput);
+    if (!mMovie) {
+        const auto movie = FindMovie(reader, mInput.Size());
+        mMovie.emplace(movie ? std::optional(Extent{movie->begin, movie->end}) : std::nullopt);
+    }
+    if (!*mMovie) return std::nullopt;
+    const auto track = FindTrack(reader, {"moov"_fourcc, (*mMovie)->begin, (*mMovie)->end}, trackID);
     if (!track) return std::nullopt;
     const auto mediaDuration = MediaDuration(reader, track->header);
     const auto boxes = FindSampleBoxes(reader, track->table);

@@ -17,9 +17,26 @@ struct MediaTiming {
     int64_t packetDuration = 0;
 };
 
-// Null unless the track's tables are plain enough that reading them gives just what libavformat's reading of
-// them, without the edits, gives: a single description, one entry for each sample and no fragments.
-std::optional<MediaTiming> ReadMediaTiming(MovieInput& input, int trackID, uint64_t packetOffset);
+// Reads the media timing of any track of one movie, whose top-level boxes it walks only once.
+class MediaTimingReader {
+public:
+    explicit MediaTimingReader(MovieInput& input) : mInput(input) {}
+
+    // Null unless the track's tables are plain enough that reading them gives just what libavformat's
+    // reading of them, without the edits, gives: a single description, one entry for each sample and no
+    // fragments.
+    std::optional<MediaTiming> Read(int trackID, uint64_t packetOffset);
+
+private:
+    struct Extent {
+        uint64_t begin = 0;
+        uint64_t end = 0;
+    };
+
+    MovieInput& mInput;
+    // Once looked for: the movie box's contents, unless there is none that can be read plainly.
+    std::optional<std::optional<Extent>> mMovie;
+};
 
 // A track of a movie whose boxes say all that libavformat would make of them, just as it would.
 struct PlainTrack {

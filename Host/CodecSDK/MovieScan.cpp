@@ -344,6 +344,7 @@ private:
 
     const MediaFile& mFile;
     MovieInput mInput;
+    MediaTimingReader mMediaTiming{mInput};
     const Track* mEarliest = nullptr;
     // By stream index; read only for tables that are beyond our own reading.
     std::optional<std::vector<UneditedTrack>> mUnedited;
@@ -392,7 +393,7 @@ MediaTiming MovieScanner::MediaTimingOf(const Track& sound, uint64_t packetOffse
     // The plain edit only moved the media's own times by the priming.
     if (sound.plain)
         return TimingOf(sound.entries, sound.plain->mediaDuration, sound.plain->priming, packetOffset);
-    if (const auto timing = ReadMediaTiming(mInput, sound.id, packetOffset)) return *timing;
+    if (const auto timing = mMediaTiming.Read(sound.id, packetOffset)) return *timing;
     if (!mUnedited) {
         mUnedited.emplace();
         const auto demuxer = mInput.OpenDemuxer("ignore_editlist=1");

@@ -13,6 +13,8 @@ struct MemoryHost {
     static inline Bytes contents;
     static inline bool refusesReads = false;
     static inline int openAccesses = 0;
+    // Where each read began.
+    static inline std::vector<uint64_t> readPositions;
 
     static constexpr HostFileIO kTable{
         .isAvailable = [] { return Status::Ok; },
@@ -24,6 +26,7 @@ struct MemoryHost {
         .read =
             [](HostFileIO::Handle, HostFileIO::Cookie, uint64_t position, uint32_t size, const uint8_t** data,
                int32_t* count) {
+                readPositions.push_back(position);
                 *data = contents.data() + position;
                 *count = static_cast<int32_t>(std::min<uint64_t>({size, 500, contents.size() - position}));
                 return refusesReads ? kHostIORequired : Status::Ok;

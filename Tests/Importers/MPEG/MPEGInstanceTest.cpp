@@ -251,6 +251,37 @@ TEST_F(MPEGEngine, SoundEndsWhereTheMediaSaysAndPlainTablesAreReadOnce)
     }
 }
 
+// Each sound track's tables are read for its timing, but the boxes around the movie's are looked through
+// once.
+TEST_F(MPEGEngine, TheMovieBoxIsFoundOnceForAllItsSoundTracks)
+{
+    std::vector<size_t> movieBoxReads;
+    for (const int tracks : {1, 3}) {
+        std::string maps;
+        for (int track = 0; track < tracks; ++track)
+            maps += "-map 0 ";
+        const auto movie = GeneratedClip("alac-tracks.mov", ToneInput(1) + maps + "-c:a alac");
+        MemoryHost::contents = ReadBytes(movie);
+        MemoryHost::readPositions.clear();
+        uint64_t movieBox = 0;
+        for (uint64_t at = 0; at + 8 <= MemoryHost::contents.size() && movieBox == 0;) {
+            const uint8_t* header = &MemoryHost::contents[at];
+            if (std::equal(header + 4, header + 8, "moov")) movieBox = at;
+            at += uint64_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3];
+        }
+        ASSERT_GT(movieBox, 0u);
+
+        InitializeMPEGEngine({.fileIO = &MemoryHost::kTable});
+        const FileAccessRec file;
+        imFileInfoRec8 info;
+        MainConceptAudioReader reader(u"/no/such/tracks-" + std::u16string(1, u'0' + tracks) + u".mov");
+        EXPECT_EQ(reader.Open(&file, &info), tracks > 1 ? HostResult::MoreStreams : HostResult::Ok);
+        InitializeMPEGEngine({});
+        movieBoxReads.push_back(std::ranges::count(MemoryHost::readPositions, movieBox));
+    }
+    EXPECT_EQ(movieBoxReads[0], movieBoxReads[1]);
+}
+
 TEST_F(MPEGEngine, TablesThatClaimMorePacketsThanTheFileHasBytesAreRefused)
 {
     TrackSpec track = MakeVideoTrack({}, {Zeros(256)});
