@@ -11,6 +11,9 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -114,6 +117,54 @@ TEST_F(IntraFrameRequests, WithoutMemoryForTheSampleOrTheFrameOnlyThatRequestFai
         EXPECT_EQ(ReadResult(clip, allocation), HostResult::OtherError);
         EXPECT_EQ(IndexOf(clip.ReadFrame({allocation})), allocation);
     }
+}
+
+// The process's address space, in bytes.
+uint64_t AddressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string word; status >> word;)
+        if (word == "VmSize:" && status >> word) return std::stoull(word) << 10;
+    return 0;
+}
+
+// A request keeps its own copy of the clip's source settings. Where there is no memory for one, the frame is
+// decoded as for a clip without them: the system is left too little address space for a block of the
+// largest size that a record can give, while pages that are never written back the settings.
+TEST_F(IntraFrameRequests, WithoutMemoryForTheSettingsTheFrameIsDecodedWithoutThem)
+{
+#ifdef TARQUIL_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+    const Bytes grey = FfmpegOutput(
+        GeneratedClip("Grey.mov", "-f lavfi -i color=0x0a0a0a:s=16x8,format=rgb24 -frames 1 -c:v png"),
+        "-c copy -f rawvideo");
+    mMovie.tracks = {MakeVideoTrack({.codec = "png "_fourcc}, {grey, grey})};
+    const Client::Clip clip = OpenMovie();
+    EXPECT_TRUE(clip.ReadFrame({0})->Pixels().front() == 10);
+
+    constexpr size_t kLargest = INT32_MAX;
+    void* const settings =
+        mmap(nullptr, kLargest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(settings, MAP_FAILED);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+    const rlimit lowered{std::min<rlim_t>(AddressSpaceInUse() + (size_t{1} << 30), limit.rlim_max),
+                         limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+
+    const FrameFormat format = clip.FormatOf({1});
+    Qpix slot = nullptr;
+    imSourceVideoRec record = clip.RecordOf({1}, format, slot);
+    record.settings = settings;
+    record.settingsSize = kLargest;
+    const HostResult result = clip.Call(Selector::GetSourceVideo, record);
+    setrlimit(RLIMIT_AS, &limit);
+    munmap(settings, kLargest);
+
+    EXPECT_EQ(result, HostResult::Ok);
+    const Pln::PlenarPtr frame = Client::AdoptFrame(slot);
+    EXPECT_TRUE(frame && frame->Pixels().front() == 10);
 }
 
 TEST_F(IntraFrameRequests, AReferencedFileIsReadAndCanBeOpenedAgainAfterQuiet)

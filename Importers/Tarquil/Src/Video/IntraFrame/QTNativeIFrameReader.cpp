@@ -9,13 +9,28 @@
 
 #include <Ostrel/PixelFormats.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Tarquil {
 
 namespace {
 
 using zebcore::threads::RecursiveMutex;
+
+// The request's own copy of the clip's source settings. Without memory for it the frame is still decoded, as
+// if the clip had none.
+zebcore::allocator::RecycledMemoryPtr CopySettings(std::span<const uint8_t> settings)
+try {
+    if (settings.empty()) return nullptr;
+    auto block = zebcore::allocator::RecycledMemory::Create(settings.size());
+    if (block->Size() < settings.size()) return nullptr;
+    std::ranges::copy(settings, block->Data());
+    return block;
+} catch (const std::bad_alloc&) {
+    return nullptr;
+}
 
 bool IsPassThroughFormat(HostPixelFormat format)
 {
@@ -162,7 +177,6 @@ IFrameDecodeRequestParams QTNativeIFrameReader::MakeRequestParams(const imSource
                                                                   int32_t frame, SampleLocation sample)
 {
     const FrameFormat format = GetOutputFormat(request);
-    const auto settings = request.Settings();
     return {.identifier = CalculateRequestIdentifier(request),
             .frame = frame,
             .sample = std::move(sample),
@@ -172,7 +186,7 @@ IFrameDecodeRequestParams QTNativeIFrameReader::MakeRequestParams(const imSource
             .streamInfo = GetStreamInfoFor(format.pixelFormat),
             .sampleDescription = mSampleDescription,
             .decoderState = mDecoderState,
-            .settings = settings.empty() ? nullptr : zebcore::allocator::RecycledMemory::Create(settings),
+            .settings = CopySettings(request.Settings()),
             .colorSpace = request.colorSpace};
 }
 
