@@ -71,14 +71,18 @@ CodecSDK::ParserSettings ParserSettingsWith(std::span<const size_t> setBytes)
     return settings;
 }
 
-// The most frequent step between the packets' positions.
+// What one AAC packet decodes to at most: 1,024 frames, twice that with spectral band replication.
+constexpr int64_t kLongestPacketFrames = 2048;
+
+// The most frequent step between the packets' positions. A sound of a packet or two, whose priming is heard
+// where the next packet is, has none, and its packets are taken to be as long as they can be.
 int64_t UsualStep(const std::vector<int64_t>& positions)
 {
     std::map<int64_t, size_t> steps;
     for (size_t i = 1; i < positions.size(); ++i)
         if (positions[i] > positions[i - 1]) ++steps[positions[i] - positions[i - 1]];
     const auto usual = std::ranges::max_element(steps, {}, &std::pair<const int64_t, size_t>::second);
-    return usual == steps.end() ? 0 : usual->first;
+    return usual == steps.end() ? kLongestPacketFrames : usual->first;
 }
 
 int64_t FrameOfTime(int64_t ticks, int64_t rate)

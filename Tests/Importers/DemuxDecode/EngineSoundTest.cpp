@@ -60,6 +60,20 @@ TEST_F(EngineSound, LinesUpWithFfmpegsFromAnyPosition)
     }
 }
 
+// A packet or two give no step between packets to go by, but each is still heard whole.
+TEST_F(EngineSound, AShortSoundIsHeard)
+{
+    const auto movie =
+        GeneratedClip("engine-short-aac.mp4", kPattern + ToneInput(2, 0.01) + kX264 + "-c:a " + kPlainAAC);
+    const auto engine = OpenEngine(movie);
+    imFileInfoRec8 info;
+    ASSERT_EQ(engine->InitAudio(info), HostResult::Ok);
+    const Client::AudioChannels expected = DecodedSound(movie, 0, 2);
+    ASSERT_EQ(info.sampleFrames.Get(), expected.front().size());
+    const auto frames = static_cast<uint32_t>(expected.front().size());
+    EXPECT_LE(WorstDifference(ReadSound(*engine, 2, 0, frames), expected), kRounding);
+}
+
 TEST_F(EngineSound, AFileWithoutAnySaysSo)
 {
     imFileInfoRec8 info;
