@@ -3,13 +3,13 @@
 #include "BigEndian.h"
 
 #include <Brasque/CodecSettings.h>
+#include <zebcore/Threads.h>
 
 #include <PixelFormatTable.h>
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 namespace Brasque {
@@ -115,26 +115,30 @@ void AVCIntraDecompressor::Configure(AVCodecContext& context) const
 }
 
 // The context's execute is the user's to replace. libavcodec runs a picture's slices through it, and drops
-// their answers.
+// their answers. Its own slice threads are then never woken: it needs them only to give the decoder a slice
+// context for each slice.
 void AVCIntraDecompressor::Opened(AVCodecContext& context)
 {
-    mTally.execute = nullptr;
-    if (!(context.active_thread_type & FF_THREAD_SLICE)) return;
-    mTally.execute = context.execute;
+    mTally.isSpread = (context.active_thread_type & FF_THREAD_SLICE) != 0;
+    if (!mTally.isSpread) return;
     context.opaque = &mTally;
-    context.execute = ExecuteCounting;
+    context.execute = RunSlices;
 }
 
-int AVCIntraDecompressor::ExecuteCounting(AVCodecContext* context, int (*decode)(AVCodecContext*, void*),
-                                          void* slices, int* results, int count, int size)
+int AVCIntraDecompressor::RunSlices(AVCodecContext* context, int (*decode)(AVCodecContext*, void*),
+                                    void* slices, int* results, int count, int size)
 {
     auto& tally = *static_cast<SliceTally*>(context->opaque);
     tally.decode = decode;
-    const int result = tally.execute(context, DecodeCounting, slices, results, count, size);
-    // Every slice is done by now. This makes what their threads wrote visible in a way that a thread
-    // sanitizer sees too, which can't see into libavcodec's own atomics.
-    std::ignore = tally.decoded.load(std::memory_order_acquire);
-    return result;
+    auto* const first = static_cast<uint8_t*>(slices);
+    // Each slice runs whole on one thread, and none waits for another, so the calling thread's wait for the
+    // last of them is short and can't be stuck behind the very threads it waits for.
+    zebcore::threads::AsyncExecuteTaskOnAllThreads(
+        *zebcore::threads::GetCPUBoundExecutor(), static_cast<size_t>(count), [&](size_t slice) {
+            const int answer = DecodeCounting(context, first + slice * static_cast<size_t>(size));
+            if (results) results[slice] = answer;
+        });
+    return 0;
 }
 
 int AVCIntraDecompressor::DecodeCounting(AVCodecContext* context, void* slice)
@@ -188,8 +192,8 @@ LibavDecompressor::Decoded AVCIntraDecompressor::DecodeOnSliceThreads(const Comp
     mTally.decoded = 0;
     mTally.failed = 0;
     Decoded picture = LibavDecompressor::Decode(whole, destination);
-    // A decoder that got no threads of its own hides and reports damage as the one of one thread does.
-    const bool isWhole = !mTally.execute || (mTally.decoded == layout.count && mTally.failed == 0);
+    // A decoder that got no slice contexts hides and reports damage as the one of one thread does.
+    const bool isWhole = !mTally.isSpread || (mTally.decoded == layout.count && mTally.failed == 0);
     if (picture && isWhole) return picture;
     DistrustDecoder();
     return std::nullopt;
