@@ -9,7 +9,6 @@
 #include <array>
 #include <climits>
 #include <cstring>
-#include <future>
 #include <utility>
 
 namespace {
@@ -31,6 +30,11 @@ constexpr int kFramePicture = 3;
 constexpr int32_t kBPicture = 3;
 // A plan goes back at most five steps, and may take a second reference on the way.
 constexpr size_t kMostDecodedReferences = 8;
+// Decoded pictures that wait for the caller, each holding a frame of the decoder's.
+constexpr size_t kMostPicturesAhead = 2;
+// Of each end of a picture, to find the reference that was decoded from it before its whole bytes are held
+// against the reference's.
+constexpr size_t kComparedEnd = 4096;
 
 // libavcodec isn't instrumented, so a sanitizer can't see how its threads wait for each other.
 #ifdef TARQUIL_SANITIZED
@@ -130,6 +134,19 @@ bool bufstream::FindSequenceHeader()
     mCursor = 0;
     mNext = PicturesAlreadyDecoded();
     TakeHeldPictures();
+    if (mNext > 0) ForgetReferencesBefore(mPictures.front());
+    if (mNext < mPictures.size()) StartDecodingAhead();
+    // The decode starts on what the ends of the pictures showed, and the rest of their bytes are compared
+    // meanwhile. Should they differ, the buffer is decoded from its start.
+    if (!AreKnownPicturesWhole()) {
+        Settle();
+        mDecoded.clear();
+        mHeld.clear();
+        ForgetReferences();
+        SplitPictures(mSequenceHeader);
+        mNext = 0;
+        if (!mPictures.empty()) StartDecodingAhead();
+    }
     return true;
 }
 
@@ -239,8 +256,10 @@ std::shared_ptr<const bufstream::Reference> bufstream::KnownPictureAt(size_t sta
     for (const auto& reference : mDecoded) {
         const std::vector<uint8_t>& coded = reference->coded;
         const size_t end = start + coded.size();
+        const size_t compared = std::min(coded.size(), kComparedEnd);
         if (coded.empty() || end > buffer.size() ||
-            std::memcmp(&buffer[start], coded.data(), coded.size()) != 0)
+            std::memcmp(&buffer[start], coded.data(), compared) != 0 ||
+            std::memcmp(&buffer[end - compared], &coded[coded.size() - compared], compared) != 0)
             continue;
         const auto next = NextStartCode(buffer, end);
         const bool endsThere =
@@ -250,6 +269,22 @@ std::shared_ptr<const bufstream::Reference> bufstream::KnownPictureAt(size_t sta
         if (end == buffer.size() || endsThere) return reference;
     }
     return nullptr;
+}
+
+// Whether each picture that was told by its ends has all of its reference's bytes.
+bool bufstream::AreKnownPicturesWhole() const
+{
+    return std::ranges::all_of(mPictures, [](const CodedPicture& picture) {
+        return !picture.known || std::ranges::equal(picture.known->coded, picture.bytes);
+    });
+}
+
+// A buffer starts again at an I picture, and the next starts there or later: the references decoded before
+// the one that this buffer starts with are of no further use.
+void bufstream::ForgetReferencesBefore(const CodedPicture& picture)
+{
+    const auto first = std::ranges::find_if(mDecoded, [&](const auto& each) { return each->Is(picture); });
+    if (first != mDecoded.end()) mDecoded.erase(mDecoded.begin(), first);
 }
 
 // Where the stream may go on from what it holds: after the latest reference that it decoded, when that is in
@@ -274,11 +309,7 @@ size_t bufstream::PicturesAlreadyDecoded() const
 const AVFrame* bufstream::Decode(const CodedPicture& picture)
 {
     if (!mDecoder) mDecoder = OpenDecoder();
-    const auto buffer = Buffer();
-    const bool isPadded =
-        picture.isPadded || buffer.size() - (picture.bytes.data() - buffer.data()) - picture.bytes.size() >=
-                                AV_INPUT_BUFFER_PADDING_SIZE;
-    const auto padding = isPadded ? Libav::Padding::Present : Libav::Padding::Absent;
+    const auto padding = picture.isPadded ? Libav::Padding::Present : Libav::Padding::Absent;
     ++mPicturesDecoded;
     const bool isTaken = mDecoder && mDecoder->Send(picture.bytes, padding);
     const AVFrame* frame = isTaken ? mDecoder->Receive() : nullptr;
@@ -313,33 +344,21 @@ void bufstream::ForgetReferences()
     if (mDecoder) mDecoder->Flush();
 }
 
-const AVFrame* bufstream::FindReference(const CodedPicture& picture) const
+std::shared_ptr<const bufstream::Reference> bufstream::FindReference(const CodedPicture& picture) const
 {
     const auto found = std::ranges::find_if(mDecoded, [&](const auto& each) { return each->Is(picture); });
-    return found == mDecoded.end() ? nullptr : (*found)->frame.get();
+    return found == mDecoded.end() ? nullptr : *found;
 }
 
-const AVFrame* bufstream::DecodeUpTo(size_t index)
+// Touches only the decoder and its references, so that a picture can be written meanwhile. An opening B
+// picture is decoded on the group's first picture.
+const AVFrame* bufstream::DecodeNext()
 {
-    const AVFrame* frame = index < mNext ? FindReference(mPictures[index]) : nullptr;
-    if (!frame && index < mNext) mNext = 0;
     if (mNext == 0) ForgetReferences();
-    while (mNext <= index) {
-        frame = DecodeNext(mPictures.front(), mPictures[mNext]);
-        if (!frame) {
-            GiveUpAtNext();
-            return nullptr;
-        }
-    }
-    return frame;
-}
-
-// Touches only the decoder and its references, so that a picture can be written meanwhile. The picture is
-// the next to decode, and the first is the group's, on which an opening B picture is decoded.
-const AVFrame* bufstream::DecodeNext(const CodedPicture& first, const CodedPicture& picture)
-{
+    const CodedPicture& picture = mAheadPictures[mNext];
     const bool opensGroup = mNext == 1 && !picture.IsReference();
-    const AVFrame* frame = opensGroup ? DecodeOpeningPicture(first, picture) : Decode(picture);
+    const AVFrame* frame =
+        opensGroup ? DecodeOpeningPicture(mAheadPictures.front(), picture) : Decode(picture);
     if (frame) ++mNext;
     return frame;
 }
@@ -362,70 +381,122 @@ bool bufstream::NextPicture(int32_t& temporalReference, int32_t& pictureType)
     pictureType = mPictures[index].type;
     if (mPictures[index].sequence) mSequence = mPictures[index].sequence;
 
-    Libav::Handle<AVFrame> frame;
     if (index < mHeld.size()) {
-        frame = std::move(mHeld[index]);
-    } else if (mPending.valid() && mPendingIndex == index) {
-        const AVFrame* decoded = mPending.get();
-        if (!decoded) {
-            GiveUpAtNext();
-            return false;
-        }
-        frame = Libav::Own(Libav::av_frame_clone(decoded));
-    } else {
-        Settle();
-        const AVFrame* decoded = DecodeUpTo(index);
-        if (!decoded) return false;
-        frame = Libav::Own(Libav::av_frame_clone(decoded));
+        const std::shared_ptr<const Reference> held = std::move(mHeld[index]);
+        return Write(*held->frame, rows);
     }
-    if (!frame) return false;
-    if (!mPending.valid() && index < mNext && mNext < mPictures.size()) StartDecodingNext();
-    return Write(*frame, rows);
+    const Libav::Handle<AVFrame> frame = TakeDecoded(index);
+    return frame && Write(*frame, rows);
 }
 
-// The first picture that the decoder has to decode starts at once, and what it holds of the buffer is taken
-// out meanwhile, to be written while that decodes.
+// What the decoder holds of the buffer, to be written while the pictures after it decode.
 void bufstream::TakeHeldPictures()
 {
     mHeld.clear();
-    const size_t held = mNext;
-    // The decode changes only the latest references, so those held are looked up in a copy of them.
-    const std::vector<std::shared_ptr<const Reference>> references(mDecoded.begin(), mDecoded.end());
-    if (held > 0 && held < mPictures.size()) StartDecodingNext();
-    for (size_t index = 0; index < held; ++index) {
-        const auto found = std::ranges::find_if(
-            references, [&](const auto& reference) { return reference->Is(mPictures[index]); });
-        if (found == references.end()) {
-            Settle();
+    for (size_t index = 0; index < mNext; ++index) {
+        auto reference = FindReference(mPictures[index]);
+        if (!reference) {
             mHeld.clear();
             mNext = 0;
             return;
         }
-        mHeld.push_back(Libav::Own(Libav::av_frame_clone((*found)->frame.get())));
+        mHeld.push_back(std::move(reference));
     }
 }
 
-// The next picture to decode is decoded while the pictures before it are written: the decode needs the
-// processors and the write the memory. It decodes a copy of its bytes, which the caller may drop meanwhile,
-// and touches only the decoder and its references. The copies are made again only when it has finished.
-void bufstream::StartDecodingNext()
+// The pictures after those that the decoder holds are decoded one after another, a few ahead of the caller,
+// while the caller writes those before: the decode needs the processors and the write the memory. They are
+// decoded from a copy of their bytes, made once for the buffer.
+void bufstream::StartDecodingAhead()
 {
-    const auto own = [](const CodedPicture& picture, std::vector<uint8_t>& bytes) {
-        bytes.assign(picture.bytes.begin(), picture.bytes.end());
-        bytes.resize(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE);
-        CodedPicture copy = picture;
-        copy.bytes = std::span<const uint8_t>(bytes).first(picture.bytes.size());
-        copy.isPadded = true;
-        return copy;
-    };
-    const CodedPicture picture = own(mPictures[mNext], mAheadBytes[0]);
-    const bool opensGroup = mNext == 1 && !picture.IsReference();
-    const CodedPicture first = opensGroup ? own(mPictures.front(), mAheadBytes[1]) : CodedPicture{};
-    mPendingIndex = mNext;
-    auto decode = std::make_shared<std::packaged_task<const AVFrame*()>>(
-        [this, first, picture] { return DecodeNext(first, picture); });
-    mPending = decode->get_future();
-    DecodeAheadThreads().Post([decode] { (*decode)(); });
+    // An opening B picture is decoded on the group's first picture.
+    const size_t first = mNext == 1 ? 0 : mNext;
+    const uint8_t* from = mPictures[first].bytes.data();
+    const uint8_t* to = mPictures.back().bytes.data() + mPictures.back().bytes.size();
+    mAheadBytes.reserve(static_cast<size_t>(to - from) + AV_INPUT_BUFFER_PADDING_SIZE);
+    mAheadBytes.assign(from, to);
+    mAheadBytes.resize(mAheadBytes.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+    mAheadPictures = mPictures;
+    for (size_t index = first; index < mPictures.size(); ++index) {
+        CodedPicture& picture = mAheadPictures[index];
+        picture.bytes =
+            std::span<const uint8_t>(mAheadBytes).subspan(picture.bytes.data() - from, picture.bytes.size());
+        picture.isPadded = true;
+    }
+
+    std::unique_lock lock(mAhead.mutex);
+    mAhead.hasEnded = false;
+    mAhead.taken = mNext;
+    mAhead.decoded.clear();
+    ResumeDecodingAhead(lock);
+}
+
+// Only while the thread is not running may the next picture to decode be read here.
+void bufstream::ResumeDecodingAhead(std::unique_lock<std::mutex>& /*lock*/)
+{
+    if (mAhead.isRunning || mAhead.isStopping || mAhead.hasEnded || mNext >= mAheadPictures.size() ||
+        mNext >= mAhead.taken + kMostPicturesAhead)
+        return;
+    mAhead.isRunning = true;
+    DecodeAheadThreads().Post([this] { DecodeWhileWanted(); });
+}
+
+// Runs until the caller has enough pictures waiting, and is started again when it takes one, so that no
+// thread waits for a caller that may not come back.
+void bufstream::DecodeWhileWanted()
+{
+    std::unique_lock lock(mAhead.mutex);
+    while (!mAhead.isStopping && !mAhead.hasEnded && mNext < mAheadPictures.size() &&
+           mNext < mAhead.taken + kMostPicturesAhead) {
+        const size_t index = mNext;
+        lock.unlock();
+        Libav::Handle<AVFrame> frame;
+        std::exception_ptr fault;
+        try {
+            if (const AVFrame* decoded = DecodeNext()) frame = Libav::Own(Libav::av_frame_clone(decoded));
+        } catch (...) {
+            fault = std::current_exception();
+        }
+        lock.lock();
+        if (frame) {
+            mAhead.decoded.emplace(index, std::move(frame));
+        } else {
+            mAhead.hasEnded = true;
+            mAhead.fault = fault;
+        }
+        mAhead.changed.notify_all();
+    }
+    mAhead.isRunning = false;
+    mAhead.changed.notify_all();
+}
+
+// The caller asks for the pictures in order. None when the decode of this one failed.
+Libav::Handle<AVFrame> bufstream::TakeDecoded(size_t index)
+{
+    {
+        std::unique_lock lock(mAhead.mutex);
+        for (;;) {
+            if (auto found = mAhead.decoded.extract(index)) {
+                mAhead.taken = index + 1;
+                ResumeDecodingAhead(lock);
+                return std::move(found.mapped());
+            }
+            if (mAhead.hasEnded || (!mAhead.isRunning && mNext > index)) break;
+            ResumeDecodingAhead(lock);
+            if (!mAhead.isRunning) break;
+            mAhead.changed.wait(lock);
+        }
+    }
+    const std::exception_ptr fault = mAhead.fault;
+    Settle();
+    if (fault) std::rethrow_exception(fault);
+    return nullptr;
+}
+
+bool bufstream::IsDecoding()
+{
+    const std::scoped_lock lock(mAhead.mutex);
+    return mAhead.isRunning;
 }
 
 // Threads that last, so that none is made for each picture and the decoders' buffers come from the same few
@@ -436,18 +507,21 @@ zebcore::threads::Executor& bufstream::DecodeAheadThreads()
     return *threads;
 }
 
-// Waits for a decode that nobody will ask for any more. Its picture stays among the references.
+// Stops decoding ahead, after the picture that is decoding. What was decoded stays among the references; a
+// picture that failed ends the buffer there.
 void bufstream::Settle()
 {
-    if (!mPending.valid()) return;
-    const AVFrame* frame = nullptr;
-    try {
-        frame = mPending.get();
-    } catch (...) {
+    std::unique_lock lock(mAhead.mutex);
+    mAhead.isStopping = true;
+    mAhead.changed.wait(lock, [this] { return !mAhead.isRunning; });
+    mAhead.isStopping = false;
+    mAhead.decoded.clear();
+    if (!std::exchange(mAhead.hasEnded, false)) return;
+    if (std::exchange(mAhead.fault, nullptr)) {
         mDecoder.reset();
         ForgetReferences();
     }
-    if (!frame) GiveUpAtNext();
+    GiveUpAtNext();
 }
 
 namespace {
@@ -457,9 +531,8 @@ bool NeedsOnlyPacking(const Lmb::DecodedPicture& picture, const HostPixels::Form
     return picture.format == AV_PIX_FMT_YUV422P && destination.IsPacked();
 }
 
-// When nothing decodes meanwhile, the next picture can't start before this one is written, so all
-// processors share the work. A picture written while the next decodes is packed by the writing thread alone,
-// which leaves the other processors to the decoder's slices.
+// While nothing decodes, all processors share the work. A picture written while another decodes is packed by
+// the writing thread alone, which leaves the other processors to the decoder's slices.
 bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination, bool isBesideDecode)
 {
     const int rowsPerBand = isBesideDecode ? picture.height : kRowsPerBand;
@@ -554,7 +627,7 @@ bool bufstream::Write(const AVFrame& frame, int rows)
         liesAsLaidOut = liesAsLaidOut && mPlanes[plane] == mPlanes[0] + planes[plane].offset &&
                         mRowBytes[plane] == planes[plane].rowBytes;
     if (!liesAsLaidOut) return WriteThroughCopy(picture, format);
-    return NeedsOnlyPacking(picture, format) ? PackInBands(picture, destination, mPending.valid())
+    return NeedsOnlyPacking(picture, format) ? PackInBands(picture, destination, IsDecoding())
                                              : mConverter.Convert(picture, destination);
 }
 

@@ -10,9 +10,12 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
-#include <future>
+#include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -86,22 +89,40 @@ private:
         bool Is(const CodedPicture& picture) const;
     };
 
+    // What the caller and the thread that decodes ahead share. The thread owns the decoder, its references
+    // and the next picture to decode while it runs.
+    struct Ahead {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool isRunning = false;
+        bool isStopping = false;
+        bool hasEnded = false; // at a picture that failed, or at a fault
+        size_t taken = 0;      // the pictures before this one have been handed to the caller
+        std::map<size_t, Libav::Handle<AVFrame>> decoded;
+        std::exception_ptr fault;
+    };
+
     std::span<const uint8_t> Buffer() const { return {mAddress, static_cast<size_t>(mSize)}; }
     std::optional<Sequence> ReadSequence(size_t header) const;
     void SplitPictures(size_t from);
     std::shared_ptr<const Reference> KnownPictureAt(size_t start) const;
     size_t PicturesAlreadyDecoded() const;
+    void ForgetReferencesBefore(const CodedPicture& picture);
     const AVFrame* Decode(const CodedPicture& picture);
     const AVFrame* DecodeOpeningPicture(const CodedPicture& reference, const CodedPicture& picture);
-    const AVFrame* DecodeUpTo(size_t index);
-    const AVFrame* DecodeNext(const CodedPicture& first, const CodedPicture& picture);
+    const AVFrame* DecodeNext();
     void GiveUpAtNext();
     void TakeHeldPictures();
     static zebcore::threads::Executor& DecodeAheadThreads();
-    void StartDecodingNext();
+    void StartDecodingAhead();
+    void ResumeDecodingAhead(std::unique_lock<std::mutex>& lock);
+    void DecodeWhileWanted();
+    Libav::Handle<AVFrame> TakeDecoded(size_t index);
     void Settle();
     void ForgetReferences();
-    const AVFrame* FindReference(const CodedPicture& picture) const;
+    std::shared_ptr<const Reference> FindReference(const CodedPicture& picture) const;
+    bool AreKnownPicturesWhole() const;
+    bool IsDecoding();
     int DecodedRows(const AVFrame& frame) const;
     bool Write(const AVFrame& frame, int rows);
     bool WriteThroughCopy(const Lmb::DecodedPicture& picture, const HostPixels::Format& format);
@@ -124,10 +145,13 @@ private:
     std::shared_ptr<const Reference> mEarlier;
     std::shared_ptr<const Reference> mLatest;
     std::deque<std::shared_ptr<const Reference>> mDecoded;
-    std::vector<Libav::Handle<AVFrame>> mHeld; // of the pictures before the first that had to be decoded
+    // The references of the pictures before the first that has to be decoded.
+    std::vector<std::shared_ptr<const Reference>> mHeld;
     Lmb::DecodedPictureConverter mConverter;
-    std::vector<uint8_t> mStaging;                   // for planes that don't lie as the format would lay them
-    std::array<std::vector<uint8_t>, 2> mAheadBytes; // what the pending decode reads
-    size_t mPendingIndex = 0;
-    std::future<const AVFrame*> mPending;
+    std::vector<uint8_t> mStaging; // for planes that don't lie as the format would lay them
+    // The pictures that are decoded ahead, as the caller's pictures but read from a copy of their bytes,
+    // which the caller may drop before the decode has got to them.
+    std::vector<uint8_t> mAheadBytes;
+    std::vector<CodedPicture> mAheadPictures;
+    Ahead mAhead;
 };

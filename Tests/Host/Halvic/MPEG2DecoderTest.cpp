@@ -48,11 +48,12 @@ Header PictureHeaderOf(std::span<const uint8_t> sample)
 }
 
 // A buffer for one picture of that many rows, laid out as the host lays out the format, with the decoder
-// pointed at it; none when the renderer can't find its planes.
+// pointed at it; none when the renderer can't find its planes. The buffer may be given, with more room.
 std::optional<Bytes> PointDecoderAtNewPicture(MPEG2Decoder& decoder, const HostPixels::Format& format,
-                                              LmbPixelFormat code, int width, int32_t rows)
+                                              LmbPixelFormat code, int width, int32_t rows,
+                                              Bytes picture = {})
 {
-    Bytes picture(format.BufferSize(width, rows) + 64);
+    picture.resize(std::max(picture.size(), format.BufferSize(width, rows) + 64));
     MainConceptDecoder::Planes planes{picture.data()};
     MainConceptDecoder::PlaneRowBytes rowBytes{static_cast<int32_t>(format.RowBytes(width))};
     if (format.IsPlanar()) {
@@ -103,6 +104,24 @@ protected:
     LmbPixelFormat Code() const
     {
         return Lmb_ZEBPixelFormatToLmbPixelFormat(Ost::SDKToKlsPixelFormat(GetParam().format));
+    }
+
+    struct Decoding {
+        DecoderStreamPtr stream;
+        std::unique_ptr<MPEG2Decoder> decoder;
+    };
+    // A decoder for the clip on a pool of its own, set up as the importer sets one up.
+    Decoding MakeDecoder(int32_t pool) const
+    {
+        const MainConceptDecoder::Parameters parameters{
+            pool, mChroma, {3, 0, 0, 0}, static_cast<int32_t>(Code()), {1, 1}};
+        DecoderStreamPtr stream = MPEG2Decoder::CreateDecoder(parameters);
+        if (!stream) stream = MPEG2Decoder::CreateDecoder(parameters); // a strict SDK refuses the first
+        if (!stream) return {};
+        auto decoder = std::make_unique<MPEG2Decoder>(stream, parameters);
+        decoder->SetChromaFormat(mChroma);
+        decoder->SetUseFrameSpoofing(false);
+        return {stream, std::move(decoder)};
     }
 
 private:
@@ -189,14 +208,9 @@ TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
     ASSERT_EQ(mExpected.size(), mFrameSize * kFrames);
 
     const LmbPixelFormat code = Code();
-    const MainConceptDecoder::Parameters parameters{
-        3, mChroma, {3, 0, 0, 0}, static_cast<int32_t>(code), {1, 1}};
-    DecoderStreamPtr stream = MPEG2Decoder::CreateDecoder(parameters);
-    if (!stream) stream = MPEG2Decoder::CreateDecoder(parameters); // a strict SDK refuses the first
-    ASSERT_TRUE(stream);
-    MPEG2Decoder decoder(stream, parameters);
-    decoder.SetChromaFormat(mChroma);
-    decoder.SetUseFrameSpoofing(false);
+    const auto [stream, made] = MakeDecoder(3);
+    ASSERT_TRUE(made);
+    MPEG2Decoder& decoder = *made;
 
     // In storage order the first group is I0 P3 B1 B2 P6 B4 B5 ...: the chains of B1, of B2, and of B4. Only
     // the pictures after the references that the last buffer left need decoding.
@@ -237,6 +251,50 @@ TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
         EXPECT_EQ(stream->PicturesDecoded() - decodedBefore, decoded)
             << "pictures decoded for the group ending " << group.back();
     }
+}
+
+// A picture that the decoder has decoded before is told again by its bytes, and only by all of them: one
+// that differs from it in the middle alone is decoded afresh, with the group from its start.
+TEST_P(MPEG2DecoderTest, TakesAPictureForOneDecodedBeforeOnlyWhenAllOfItsBytesAgree)
+{
+    const Clip& clip = GetParam();
+    const LmbPixelFormat code = Code();
+    const auto [stream, made] = MakeDecoder(5);
+    ASSERT_TRUE(made);
+    MPEG2Decoder& decoder = *made;
+    const auto decodeAll = [&](std::initializer_list<std::span<const uint8_t>> samples) {
+        Bytes buffer;
+        for (const auto sample : samples)
+            buffer.insert(buffer.end(), sample.begin(), sample.end());
+        decoder.FlushCache();
+        decoder.SetCompressedBuffer(buffer.data());
+        decoder.SetInfo(buffer.size());
+        std::vector<Bytes> pictures;
+        if (!decoder.FindSequenceHeader() || !decoder.ProcessSequenceHeader()) return pictures;
+        for (;;) {
+            const int32_t rows = decoder.GetHeight();
+            std::optional<Bytes> picture = PointDecoderAtNewPicture(decoder, mFormat, code, clip.width, rows);
+            int32_t temporalReference = 0;
+            int32_t type = 0;
+            if (!picture || !decoder.GetNextPicture(temporalReference, type)) return pictures;
+            pictures.push_back(TopRowsOf(*picture, mFormat, clip.width, rows));
+        }
+    };
+    ASSERT_EQ(decodeAll({mSamples[0], mSamples[1], mSamples[2]}).size(), 3);
+
+    // A byte of the I picture's slices, away from any start code, changed to another that makes none.
+    Bytes changed(mSamples[0].begin(), mSamples[0].end());
+    size_t middle = changed.size() / 2;
+    while (std::any_of(&changed[middle - 3], &changed[middle + 4], [](uint8_t byte) { return byte <= 1; }))
+        ++middle;
+    changed[middle] ^= 0x80;
+    const size_t decodedBefore = stream->PicturesDecoded();
+    const std::vector<Bytes> pictures = decodeAll({changed, mSamples[1], mSamples[3]});
+    // The picture after the held ones may have started to decode before the difference was found.
+    EXPECT_GE(stream->PicturesDecoded() - decodedBefore, 3) << "every picture is decoded again";
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_FALSE(std::ranges::equal(pictures.front(), std::span(mExpected).first(mFrameSize)))
+        << "the changed I picture is not the one decoded before";
 }
 
 // Small intra pictures of sizes and chroma formats that a header may change between.
@@ -360,24 +418,19 @@ TEST_F(MPEG2DecoderSizes, WritesOnlyWhatWasDecodedIntoWhatWasPromised)
                 const int32_t rows = decoder.GetHeight();
                 ASSERT_EQ(rows, expected.rows);
                 // Room for more rows than promised shows any that are written past them.
-                Bytes picture(format.BufferSize(kSmallWidth, 4 * large.height), kUntouched);
-                uint8_t* planes[kLmbMaxPlanes] = {};
-                ptrdiff_t planeRowBytes[kLmbMaxPlanes] = {};
-                ASSERT_TRUE(
-                    Lmb_GetPlanarBuffers(picture.data(), code, kSmallWidth, rows, planes, planeRowBytes));
-                decoder.SetDestinationBuffer({planes[0], planes[1], planes[2]},
-                                             {static_cast<int32_t>(planeRowBytes[0]),
-                                              static_cast<int32_t>(planeRowBytes[1]),
-                                              static_cast<int32_t>(planeRowBytes[2])});
+                const std::optional<Bytes> picture = PointDecoderAtNewPicture(
+                    decoder, format, code, kSmallWidth, rows,
+                    Bytes(format.BufferSize(kSmallWidth, 4 * large.height), kUntouched));
+                ASSERT_TRUE(picture);
                 int32_t temporalReference = -1;
                 int32_t type = -1;
                 EXPECT_EQ(decoder.GetNextPicture(temporalReference, type), expected.pixels.has_value());
 
                 const size_t promised = format.BufferSize(kSmallWidth, rows);
-                EXPECT_TRUE(std::ranges::all_of(std::span(picture).subspan(promised),
+                EXPECT_TRUE(std::ranges::all_of(std::span(*picture).subspan(promised),
                                                 [](uint8_t byte) { return byte == kUntouched; }));
                 if (expected.pixels)
-                    EXPECT_TRUE(std::ranges::equal(std::span(picture).first(expected.pixels->size()),
+                    EXPECT_TRUE(std::ranges::equal(std::span(*picture).first(expected.pixels->size()),
                                                    *expected.pixels));
             }
         }
