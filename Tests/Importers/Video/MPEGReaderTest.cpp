@@ -228,8 +228,13 @@ TEST(GroupBacklog, ReadsAGroupOnlyWhenAPlaceIsFree)
     const Tarquil::GroupBacklog::Place second = backlog.Take(never);
     ASSERT_TRUE(first && second);
 
-    int polls = 0;
-    EXPECT_FALSE(backlog.Take([&] { return ++polls == 3; })) << "a cancelled request stops waiting";
+    std::atomic<bool> isCancelled = false;
+    auto cancelled =
+        std::async(std::launch::async, [&] { return backlog.Take([&] { return isCancelled.load(); }); });
+    EXPECT_EQ(cancelled.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    isCancelled = true;
+    backlog.TellGivenUp();
+    EXPECT_FALSE(cancelled.get()) << "a cancelled request stops waiting";
     auto third = std::async(std::launch::async, [&] { return backlog.Take(never); });
     EXPECT_EQ(third.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     first.Release();

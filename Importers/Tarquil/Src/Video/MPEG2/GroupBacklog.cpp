@@ -1,15 +1,6 @@
 #include "GroupBacklog.h"
 
-#include <chrono>
-
 namespace Tarquil {
-
-namespace {
-
-// A request that is cancelled while it waits is told so only by its flag.
-constexpr std::chrono::milliseconds kCancelPoll{5};
-
-} // namespace
 
 GroupBacklog::Place& GroupBacklog::Place::operator=(Place&& other) noexcept
 {
@@ -28,12 +19,19 @@ void GroupBacklog::Place::Release()
 GroupBacklog::Place GroupBacklog::Take(const std::function<bool()>& isGivenUp)
 {
     std::unique_lock lock(mMutex);
-    while (mFree == 0) {
-        if (isGivenUp()) return {};
-        mFreed.wait_for(lock, kCancelPoll);
-    }
+    mChanged.wait(lock, [&] { return mFree > 0 || isGivenUp(); });
+    if (mFree == 0) return {};
     --mFree;
     return Place(*this);
+}
+
+void GroupBacklog::TellGivenUp()
+{
+    {
+        // A request that has just found itself not given up is waiting once this is taken.
+        const std::scoped_lock lock(mMutex);
+    }
+    mChanged.notify_all();
 }
 
 void GroupBacklog::GiveBack()
@@ -42,7 +40,7 @@ void GroupBacklog::GiveBack()
         const std::scoped_lock lock(mMutex);
         ++mFree;
     }
-    mFreed.notify_one();
+    mChanged.notify_one();
 }
 
 } // namespace Tarquil

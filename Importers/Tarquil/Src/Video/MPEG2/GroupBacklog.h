@@ -32,14 +32,16 @@ public:
 
     explicit GroupBacklog(int places) : mFree(places) {}
 
-    // Waits for a place; none when the request is given up meanwhile.
+    // Waits for a place; none when the request is given up meanwhile, which TellGivenUp must then follow.
     Place Take(const std::function<bool()>& isGivenUp);
+    // Has the requests that wait ask again whether they are given up.
+    void TellGivenUp();
 
 private:
     void GiveBack();
 
     std::mutex mMutex;
-    std::condition_variable mFreed;
+    std::condition_variable mChanged;
     int mFree;
 };
 

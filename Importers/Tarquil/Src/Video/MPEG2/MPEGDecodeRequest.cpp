@@ -57,6 +57,7 @@ Status MPEGDecodeRequest::Cancel()
 {
     MPEG_TRACE(7, "Cancel issued for frame ", mRequested.index);
     ReleaseInFlightFrames();
+    mState->backlog.TellGivenUp();
     return Status::Cancelled;
 }
 
