@@ -1,9 +1,9 @@
 #include "AVCIntraDecompressor.h"
 
 #include "BigEndian.h"
+#include "HostConfiguration.h"
 
 #include <Brasque/CodecSettings.h>
-#include <zebcore/Threads.h>
 
 #include <PixelFormatTable.h>
 #include <algorithm>
@@ -92,6 +92,26 @@ std::optional<uint32_t> FirstMacroblockOf(std::span<const uint8_t> unit)
 }
 
 } // namespace
+
+// A real host's decoder may complete an asynchronous decode after the call, on a thread of its own, as long
+// as it completes them in the order of the calls.
+CodecErrorType AVCIntraDecompressor::DecompressPixelsAsync(const Completion& completion,
+                                                           const CompressedSample& sample,
+                                                           const FrameFormat& format, Qpix frame,
+                                                           const DecodeInfo& info)
+{
+    if (!Host::GetConfiguration().Strict())
+        return LibavDecompressor::DecompressPixelsAsync(completion, sample, format, frame, info);
+    if (!mCompletions)
+        mCompletions = zebcore::threads::CreateSubExecutor(zebcore::threads::GetCPUBoundExecutor(), 1);
+    // The caller keeps this decompressor, the bytes and the frame until the completion has run, which may let
+    // go of all three.
+    mCompletions->Post([this, completion, sample, format, frame, info] {
+        Qpix decoded = frame;
+        completion(DecompressPixels(sample, format, decoded, info), decoded);
+    });
+    return CodecErrorType::None;
+}
 
 // Decoders belong to their pools already, so they have no use for the ID.
 CodecParams MakeMainConceptIntraCodecParams(PoolID)

@@ -4,6 +4,8 @@
 
 #include "LibavDecompressor.h"
 
+#include <zebcore/Threads.h>
+
 #include <atomic>
 
 namespace Brasque {
@@ -21,6 +23,10 @@ public:
     explicit AVCIntraDecompressor(bool usesSliceThreads = true)
         : LibavDecompressor(AV_CODEC_ID_H264), mUsesSliceThreads(usesSliceThreads)
     {}
+
+    CodecErrorType DecompressPixelsAsync(const Completion& completion, const CompressedSample& sample,
+                                         const FrameFormat& format, Qpix frame,
+                                         const DecodeInfo& info) override;
 
 private:
     // Slices of one picture: how many, and all their bytes.
@@ -57,6 +63,7 @@ private:
     int mSliceThreads = 1;                   // of the next decoder opened
     SliceTally mTally;
     std::unique_ptr<AVCIntraDecompressor> mOneThread;
+    zebcore::threads::ExecutorPtr mCompletions; // of a strict host, which completes on a thread of its own
 };
 
 // The sets that the index names, with start codes; empty for an unknown index.

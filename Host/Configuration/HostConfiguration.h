@@ -19,8 +19,9 @@ namespace Host {
 // How closely the host keeps to what its interfaces promise and no more. The friendly profile is the stand-in
 // as it has always been; the strict one does what a real host may: it reports negative row strides, lets
 // decoders write their coded height, answers 0 for rates it can't express, completes refused reads, hands out
-// uncleared memory, files frames by their cache kind, fails to make decoders and refuses to close what never
-// opened. Each library asks `Strict()` at the place where it would behave differently.
+// uncleared memory, files frames by their cache kind, fails to make decoders, completes asynchronous decodes
+// on a thread of its own and refuses to close what never opened. Each library asks `Strict()` at the place
+// where it would behave differently.
 enum class Profile { Friendly, Strict };
 
 // TARQUIL_STRICT_HOST=1 selects the strict profile for every process that loads the host: the driver, the

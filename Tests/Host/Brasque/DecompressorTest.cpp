@@ -1,4 +1,5 @@
 #include "CodedClip.h"
+#include "HostConfiguration.h"
 #include "Palettes.h"
 
 #include <Brasque/DNx.h>
@@ -6,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <random>
+#include <thread>
 
 using namespace Brasque;
 using namespace Pixels;
@@ -373,6 +376,32 @@ TEST(AVCIntra, ADamagedPictureShowsNothingOfTheOneBefore)
         }
         EXPECT_TRUE(afterEach[0] == afterEach[1]) << "round " << round;
     }
+}
+
+// What the importer hands over must last until the completion, which may come after the call.
+TEST(AVCIntra, AStrictHostCompletesAnAsynchronousDecodeOnAThreadOfItsOwn)
+{
+    Host::GetConfiguration().profile = Host::Profile::Strict;
+    const CodedClip clip = MakeClip("AVCIntra100");
+    const auto decompressor = clip.Begin(kCodecAVCIntra);
+    const FrameFormat format = FormatOf(clip, kV210_709);
+    const OwnedFrame frame(format);
+    std::promise<std::pair<CodecErrorType, std::thread::id>> completion;
+    const auto complete = [&](CodecErrorType result, Qpix) {
+        completion.set_value({result, std::this_thread::get_id()});
+    };
+    auto sample = std::make_shared<Bytes>(clip.samples[1]);
+    ASSERT_EQ(decompressor->DecompressPixelsAsync(complete, {.bytes = *sample, .owner = sample}, format,
+                                                  frame.Get(), {}),
+              CodecErrorType::None);
+    sample.reset();
+
+    auto completed = completion.get_future();
+    ASSERT_EQ(completed.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    const auto [result, thread] = completed.get();
+    EXPECT_EQ(result, CodecErrorType::None);
+    EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_TRUE(frame.Picture().bytes == clip.Expected("-c:v v210")[1]);
 }
 
 TEST(DNx, AlphaComesFromWhatFollowsTheFrame)
