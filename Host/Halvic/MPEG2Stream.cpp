@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -58,15 +63,30 @@ struct StartCode {
     uint8_t value;
 };
 
+// The start code whose 00 00 01 begins at or after the byte, and whose value is there too.
 std::optional<StartCode> NextStartCode(std::span<const uint8_t> bytes, size_t from)
 {
-    for (size_t at = from + 2; at + 1 < bytes.size(); ++at) {
-        const auto* one = static_cast<const uint8_t*>(std::memchr(&bytes[at], 1, bytes.size() - 1 - at));
-        if (!one) return std::nullopt;
-        at = one - bytes.data();
-        if (at >= from + 2 && bytes[at - 1] == 0 && bytes[at - 2] == 0)
-            return StartCode{at + 2, bytes[at + 1]};
+    const auto isCodeAt = [&](size_t at) {
+        return bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1;
+    };
+    size_t at = from;
+#ifdef __SSE2__
+    // Sixteen places at a time, where two zeros in a row are rare in coded pictures.
+    constexpr size_t kLanes = 16;
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + kLanes + 3 < bytes.size(); at += kLanes) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bytes[at]));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&bytes[at + 1]));
+        auto zeros = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, zero), _mm_cmpeq_epi8(next, zero))));
+        for (; zeros != 0; zeros &= zeros - 1) {
+            const size_t code = at + static_cast<size_t>(std::countr_zero(zeros));
+            if (bytes[code + 2] == 1) return StartCode{code + 4, bytes[code + 3]};
+        }
     }
+#endif
+    for (; at + 3 < bytes.size(); ++at)
+        if (isCodeAt(at)) return StartCode{at + 4, bytes[at + 3]};
     return std::nullopt;
 }
 
@@ -406,16 +426,17 @@ void bufstream::TakeHeldPictures()
 
 // The pictures after those that the decoder holds are decoded one after another, a few ahead of the caller,
 // while the caller writes those before: the decode needs the processors and the write the memory. They are
-// decoded from a copy of their bytes, made once for the buffer.
+// decoded from a copy of their bytes, made once for the buffer: the first of them, with what the decoder
+// may read past it, before the decode starts, and the others meanwhile.
 void bufstream::StartDecodingAhead()
 {
     // An opening B picture is decoded on the group's first picture.
     const size_t first = mNext == 1 ? 0 : mNext;
     const uint8_t* from = mPictures[first].bytes.data();
-    const uint8_t* to = mPictures.back().bytes.data() + mPictures.back().bytes.size();
-    mAheadBytes.reserve(static_cast<size_t>(to - from) + AV_INPUT_BUFFER_PADDING_SIZE);
-    mAheadBytes.assign(from, to);
-    mAheadBytes.resize(mAheadBytes.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+    const auto& last = mPictures.back().bytes;
+    const size_t size = static_cast<size_t>(last.data() + last.size() - from);
+    if (mAheadBytes.size() < size + AV_INPUT_BUFFER_PADDING_SIZE)
+        mAheadBytes.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
     mAheadPictures = mPictures;
     for (size_t index = first; index < mPictures.size(); ++index) {
         CodedPicture& picture = mAheadPictures[index];
@@ -423,12 +444,30 @@ void bufstream::StartDecodingAhead()
             std::span<const uint8_t>(mAheadBytes).subspan(picture.bytes.data() - from, picture.bytes.size());
         picture.isPadded = true;
     }
+    std::memset(&mAheadBytes[size], 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    const size_t ready = std::min(size, AheadBytesNeededFor(mNext));
+    std::memcpy(mAheadBytes.data(), from, ready);
 
     std::unique_lock lock(mAhead.mutex);
     mAhead.hasEnded = false;
     mAhead.taken = mNext;
     mAhead.decoded.clear();
+    mAhead.copied = ready == size ? mAheadBytes.size() : ready;
     ResumeDecodingAhead(lock);
+    lock.unlock();
+
+    std::memcpy(&mAheadBytes[ready], from + ready, size - ready);
+    lock.lock();
+    mAhead.copied = mAheadBytes.size();
+    mAhead.changed.notify_all();
+}
+
+// How far the copy must have come for the picture to be decoded.
+size_t bufstream::AheadBytesNeededFor(size_t index) const
+{
+    const auto& bytes = mAheadPictures[index].bytes;
+    return static_cast<size_t>(bytes.data() + bytes.size() - mAheadBytes.data()) +
+           AV_INPUT_BUFFER_PADDING_SIZE;
 }
 
 // Only while the thread is not running may the next picture to decode be read here.
@@ -449,6 +488,9 @@ void bufstream::DecodeWhileWanted()
     while (!mAhead.isStopping && !mAhead.hasEnded && mNext < mAheadPictures.size() &&
            mNext < mAhead.taken + kMostPicturesAhead) {
         const size_t index = mNext;
+        const size_t needed = AheadBytesNeededFor(index);
+        mAhead.changed.wait(lock, [&] { return mAhead.isStopping || mAhead.copied >= needed; });
+        if (mAhead.isStopping) break;
         lock.unlock();
         Libav::Handle<AVFrame> frame;
         std::exception_ptr fault;

@@ -98,6 +98,7 @@ private:
         bool isStopping = false;
         bool hasEnded = false; // at a picture that failed, or at a fault
         size_t taken = 0;      // the pictures before this one have been handed to the caller
+        size_t copied = 0;     // of the bytes that the pictures are decoded from
         std::map<size_t, Libav::Handle<AVFrame>> decoded;
         std::exception_ptr fault;
     };
@@ -115,6 +116,7 @@ private:
     void TakeHeldPictures();
     static zebcore::threads::Executor& DecodeAheadThreads();
     void StartDecodingAhead();
+    size_t AheadBytesNeededFor(size_t index) const;
     void ResumeDecodingAhead(std::unique_lock<std::mutex>& lock);
     void DecodeWhileWanted();
     Libav::Handle<AVFrame> TakeDecoded(size_t index);
