@@ -594,6 +594,16 @@ bool IsPlainProRes(TableReader& reader, const Box& entry)
     return end == extensions.end;
 }
 
+// Whether the edit ends within the media after its start, or past it by less than one of the movie's ticks,
+// as an edit whose length the movie's coarser time scale rounded up does.
+bool EndsWithinATickOfTheMedia(const Edit& edit, int64_t shown, int64_t mediaDuration,
+                               uint32_t movieTimescale, uint32_t timescale)
+{
+    const int64_t rest = mediaDuration - edit.mediaTime;
+    const auto allButATick = static_cast<__int128>(edit.duration - 1) * timescale;
+    return shown <= rest || allButATick < static_cast<__int128>(rest) * movieTimescale;
+}
+
 // Null unless the track is one of plain sound, ProRes pictures or a timecode, with a single edit that shows
 // all its media, or all but the priming.
 std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, uint32_t movieTimescale,
@@ -665,13 +675,14 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
         const Run& first = layout->durations.front();
         if (layout->fixedSize != 0 || layout->sampleCount < 2 || first.value < 2 ||
             edit->mediaTime != first.value || edit->mediaTime >= *timescale ||
-            edit->mediaTime + shown > track.mediaDuration ||
+            !EndsWithinATickOfTheMedia(*edit, shown, track.mediaDuration, movieTimescale, *timescale) ||
             !ReadSoundDescription(reader, *description, track))
             return std::nullopt;
         track.kind = PlainTrack::Kind::Sound;
         track.codecID = AV_CODEC_ID_AAC;
         track.priming = edit->mediaTime;
-        track.duration = shown;
+        // libavformat ends the track with its media, priming and all, where the edit runs on.
+        track.duration = std::min(shown, track.mediaDuration);
     } else if (*handlerType == "vide"_fourcc && IsPlainProRes(reader, *description)) {
         if (edit->mediaTime != 0 || shown < track.mediaDuration) return std::nullopt;
         track.kind = PlainTrack::Kind::Picture;

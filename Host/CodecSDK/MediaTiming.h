@@ -45,7 +45,7 @@ struct PlainTrack {
     Kind kind = Kind::Other;
     int id = 0;
     uint32_t timescale = 0;
-    int64_t duration = 0;      // with the edit applied, in the timescale
+    int64_t duration = 0;      // with the edit applied, in the timescale, at most the media's
     int64_t mediaDuration = 0; // before the edit, as MediaTiming gives it
     int64_t priming = 0;       // what the edit leaves out of the first sample
     uint32_t codecID = 0;      // libavcodec's

@@ -112,8 +112,7 @@ struct Track {
     int id = 0;
     AVRational timeBase{0, 1};
     int64_t startTime = AV_NOPTS_VALUE;
-    int64_t duration = 0;  // edits applied
-    int64_t editStart = 0; // where the edit begins in the media, when the boxes gave it
+    int64_t duration = 0; // edits applied
     Entries entries;
     uint32_t codecID = 0; // libavcodec's
     SoundCodec codec;
@@ -151,7 +150,6 @@ Track TrackOf(PlainTrack& plain, int index)
             .timeBase = {1, static_cast<int>(plain.timescale)},
             .startTime = 0,
             .duration = plain.duration,
-            .editStart = plain.priming,
             .entries = plain.entries,
             .codecID = plain.codecID,
             .codec = plain.codec,
@@ -430,7 +428,7 @@ std::optional<SoundTrack> MovieScanner::IndexSound(const Track& sound)
     const MediaTiming media = MediaTimingOf(sound, last.offset);
     const int64_t stated = std::min(clock.Frames(media.packetDuration), kMaxSilentFrames);
     track.length = last.position + (stated > 0 ? stated : known > 0 ? known : found->frameCount);
-    const bool editEndsFirst = sound.duration > 0 && sound.editStart + sound.duration < media.duration;
+    const bool editEndsFirst = sound.duration > 0 && sound.duration < media.duration;
     if (editEndsFirst) track.length = std::min(track.length, clock.Position(sound.duration));
     track.length = std::max<int64_t>(track.length, 0);
     track.delay = std::clamp<int64_t>(clock.Position(StartOf(sound)), 0, track.length);

@@ -3,6 +3,7 @@
 #include "MovieBuilder.h"
 #include "Process.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
@@ -71,16 +72,44 @@ TEST_F(CommandLine, InfoLoadsNoCodecLibrary)
     EXPECT_THAT(result.errors, Not(HasSubstr("libav")));
 }
 
+// Gives a movie of one sound track at 48 kHz, and the sound's media, a time scale of 96 kHz, and has the
+// sound's edit run to its media's end, so that the media's times count two for each sample frame.
+void RetimeSound(const fs::path& movie)
+{
+    Bytes bytes = ReadBytes(movie);
+    const auto find = [&](const char* type) {
+        return std::ranges::search(bytes, std::string_view(type, 4)).begin() - bytes.begin();
+    };
+    const auto word = [&](ptrdiff_t at) {
+        return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+               bytes[at + 3];
+    };
+    const auto put = [&](ptrdiff_t at, uint32_t value) {
+        std::ranges::copy(Be32(value), bytes.begin() + at);
+    };
+    // From each box's type: its version and flags, then times of creation and change, then the time scale.
+    constexpr ptrdiff_t kTimescale = 16;
+    constexpr ptrdiff_t kEditDuration = 12;
+    constexpr uint32_t kPriming = 1024;
+    const ptrdiff_t media = find("mdhd");
+    ASSERT_EQ(word(find("mvhd") + kTimescale), 1000u);
+    ASSERT_EQ(word(media + kTimescale), 48000u);
+    put(find("mvhd") + kTimescale, 96000);
+    put(media + kTimescale, 96000);
+    put(find("elst") + kEditDuration, word(media + kTimescale + 4) - kPriming);
+    WriteBytes(movie, bytes);
+}
+
 // A movie as plain as most recordings is read from its own boxes, and libavformat is loaded only for one that
-// is more than that. Metadata in the newer style is one such thing, which changes no answer. The sound's edit
-// runs to the end of its media, so its length is where the last packet ends by the tables' own times.
+// is more than that. Metadata in the newer style is one such thing, which changes no answer.
+//  - The first sound's edit runs to the end of its media, so its length is where the last packet ends by the
+//    tables' own times.
+//  - The second lasts no whole number of the movie's milliseconds, so its edit runs past its media by a
+//    fraction of one, and it ends where the media does.
+//  - The third's edit runs to its media's end in media times that aren't its sample frames: it lasts as long
+//    as the edit says.
 TEST_F(CommandLine, InfoReadsAPlainMovieWithoutLibavformatAndAnyOtherWithIt)
 {
-    const std::string sources = "-f lavfi -i testsrc=s=32x16:r=25:d=0.4 -f lavfi -i sine=440:r=44100:d=0.45 "
-                                "-c:v prores_ks -c:a aac -ac 2 ";
-    const fs::path plain = GeneratedClip("plain-aac.mov", sources);
-    const fs::path tagged =
-        GeneratedClip("tagged-aac.mov", sources + "-movflags use_metadata_tags -metadata a=b");
     const auto run = [this](const fs::path& movie, const std::string& command, const Words& options = {}) {
         Words words{"env", "LD_DEBUG=files", DriverPath(), command, movie};
         words.insert(words.end(), options.begin(), options.end());
@@ -91,26 +120,47 @@ TEST_F(CommandLine, InfoReadsAPlainMovieWithoutLibavformatAndAnyOtherWithIt)
     const auto loads = [](const ProcessResult& result, const std::string& library) {
         return result.errors.find(library) != std::string::npos;
     };
+    const std::string pictures = "-f lavfi -i testsrc=s=32x16:r=25:d=0.4 -c:v prores_ks -c:a aac ";
+    const std::tuple<std::string, std::string, std::string> movies[] = {
+        {"whole-ms", "-f lavfi -i sine=440:r=44100:d=0.45 " + pictures + "-ac 2",
+         R"([{"channels": 2, "sampleRate": 44100, "sampleFrames": 19845}])"},
+        {"uneven", "-f lavfi -i sine=440:r=48000:d=0.1007 " + pictures,
+         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 4834}])"},
+        {"retimed", "-f lavfi -i sine=440:r=48000:d=0.45 -c:a aac",
+         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 10800}])"},
+    };
+    for (const auto& [name, sources, audio] : movies) {
+        SCOPED_TRACE(name);
+        fs::path plain = GeneratedClip("plain-" + name + ".mov", sources);
+        fs::path tagged =
+            GeneratedClip("tagged-" + name + ".mov", sources + " -movflags use_metadata_tags -metadata a=b");
+        if (name == "retimed")
+            for (fs::path* movie : {&plain, &tagged}) {
+                const fs::path copy = mScratch / movie->filename();
+                fs::copy(*movie, copy);
+                RetimeSound(copy);
+                *movie = copy;
+            }
 
-    const ProcessResult plainInfo = run(plain, "info");
-    const ProcessResult taggedInfo = run(tagged, "info");
-    EXPECT_TRUE(loads(plainInfo, "libavcodec"));
-    EXPECT_FALSE(loads(plainInfo, "libavformat"));
-    EXPECT_TRUE(loads(taggedInfo, "libavformat"));
+        const ProcessResult plainInfo = run(plain, "info");
+        const ProcessResult taggedInfo = run(tagged, "info");
+        EXPECT_TRUE(loads(plainInfo, "libavcodec"));
+        EXPECT_FALSE(loads(plainInfo, "libavformat"));
+        EXPECT_TRUE(loads(taggedInfo, "libavformat"));
 
-    json plainSummary = json::parse(plainInfo.output, nullptr, false);
-    json taggedSummary = json::parse(taggedInfo.output, nullptr, false);
-    EXPECT_EQ(plainSummary["audio"],
-              json::parse(R"([{"channels": 2, "sampleRate": 44100, "sampleFrames": 19845}])"));
-    EXPECT_EQ(plainSummary["audio"], taggedSummary["audio"]);
-    EXPECT_EQ(plainSummary["video"], taggedSummary["video"]);
+        json plainSummary = json::parse(plainInfo.output, nullptr, false);
+        json taggedSummary = json::parse(taggedInfo.output, nullptr, false);
+        EXPECT_EQ(plainSummary["audio"], json::parse(audio));
+        EXPECT_EQ(plainSummary["audio"], taggedSummary["audio"]);
+        EXPECT_EQ(plainSummary["video"], taggedSummary["video"]);
 
-    // The packets, their positions and the priming that each index hides all show in the sound.
-    const fs::path plainSound = mScratch / "plain.wav";
-    const fs::path taggedSound = mScratch / "tagged.wav";
-    EXPECT_EQ(run(plain, "audio", {"--wav", plainSound}).status, 0);
-    EXPECT_EQ(run(tagged, "audio", {"--wav", taggedSound}).status, 0);
-    EXPECT_EQ(ReadBytes(plainSound), ReadBytes(taggedSound));
+        // The packets, their positions and the priming that each index hides all show in the sound.
+        const fs::path plainSound = mScratch / ("plain-" + name + ".wav");
+        const fs::path taggedSound = mScratch / ("tagged-" + name + ".wav");
+        EXPECT_EQ(run(plain, "audio", {"--wav", plainSound}).status, 0);
+        EXPECT_EQ(run(tagged, "audio", {"--wav", taggedSound}).status, 0);
+        EXPECT_EQ(ReadBytes(plainSound), ReadBytes(taggedSound));
+    }
 }
 
 TEST_F(CommandLine, FramesComeInTheOrderListedAndTheRightWayUp)
