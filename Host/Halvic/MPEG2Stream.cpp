@@ -131,6 +131,7 @@ void bufstream::Flush()
 {
     Settle();
     mHeld.clear();
+    mAheadHeld.clear();
     mAddress = nullptr;
     mSize = 0;
     mSequenceHeader = SIZE_MAX;
@@ -354,6 +355,8 @@ const AVFrame* bufstream::Decode(const CodedPicture& picture)
 const AVFrame* bufstream::DecodeOpeningPicture(const CodedPicture& reference, const CodedPicture& picture)
 {
     if (const AVFrame* frame = Decode(picture)) return frame;
+    // The failure left a new decoder, which sees the group from its start.
+    mIsDecoderClean = true;
     return Decode(reference) && Decode(reference) ? Decode(picture) : nullptr;
 }
 
@@ -370,17 +373,55 @@ std::shared_ptr<const bufstream::Reference> bufstream::FindReference(const Coded
     return found == mDecoded.end() ? nullptr : *found;
 }
 
-// Touches only the decoder and its references, so that a picture can be written meanwhile. An opening B
-// picture is decoded on the group's first picture.
+// Touches only the decoder and its references, so that a picture can be written meanwhile.
 const AVFrame* bufstream::DecodeNext()
 {
-    if (mNext == 0) ForgetReferences();
-    const CodedPicture& picture = mAheadPictures[mNext];
-    const bool opensGroup = mNext == 1 && !picture.IsReference();
-    const AVFrame* frame =
-        opensGroup ? DecodeOpeningPicture(mAheadPictures.front(), picture) : Decode(picture);
+    if (mNext == 0) {
+        ForgetReferences();
+        mIsDecoderClean = !mDecoder;
+    }
+    const AVFrame* frame = DecodeInTurn(mNext);
+    // How libavcodec hides a damaged picture's lost slices, and even whether it decodes a picture at all, may
+    // depend on what it decoded before the buffer. Such a picture is decoded again on a decoder that has seen
+    // only the buffer's pictures, so that it comes out the same whatever was asked for before.
+    if ((!frame || frame->decode_error_flags != 0) && !mIsDecoderClean) frame = DecodeAgainFromStart(mNext);
     if (frame) ++mNext;
     return frame;
+}
+
+// An opening B picture is decoded on the group's first picture.
+const AVFrame* bufstream::DecodeInTurn(size_t index)
+{
+    const CodedPicture& picture = mAheadPictures[index];
+    const bool opensGroup = index == 1 && !picture.IsReference();
+    return opensGroup ? DecodeOpeningPicture(mAheadPictures.front(), picture) : Decode(picture);
+}
+
+// On a new decoder, through the references before the picture. Those that the decoder kept of the buffer's
+// pictures are decoded anew, as they may hold what came before it; the held ones from their own bytes, as
+// the caller's may be gone.
+const AVFrame* bufstream::DecodeAgainFromStart(size_t index)
+{
+    const auto isOfBuffer = [&](const std::shared_ptr<const Reference>& reference) {
+        for (size_t at = 0; at <= index; ++at)
+            if (at < mAheadHeld.size() ? reference == mAheadHeld[at] : reference->Is(mAheadPictures[at]))
+                return true;
+        return false;
+    };
+    std::erase_if(mDecoded, isOfBuffer);
+    mDecoder.reset();
+    ForgetReferences();
+    mIsDecoderClean = true;
+    for (size_t at = 0; at < index; ++at) {
+        CodedPicture picture = mAheadPictures[at];
+        if (!picture.IsReference()) continue;
+        if (at < mAheadHeld.size()) {
+            picture.bytes = mAheadHeld[at]->coded;
+            picture.isPadded = false;
+        }
+        if (!Decode(picture)) return nullptr;
+    }
+    return DecodeInTurn(index);
 }
 
 // Nothing after a picture that can't be decoded can be decoded either, and what went before may have been
@@ -438,6 +479,9 @@ void bufstream::StartDecodingAhead()
     if (mAheadBytes.size() < size + AV_INPUT_BUFFER_PADDING_SIZE)
         mAheadBytes.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
     mAheadPictures = mPictures;
+    mAheadHeld = mHeld;
+    // Whatever the decoder saw before the held pictures is still in it.
+    if (mNext > 0) mIsDecoderClean = false;
     for (size_t index = first; index < mPictures.size(); ++index) {
         CodedPicture& picture = mAheadPictures[index];
         picture.bytes =

@@ -112,6 +112,8 @@ private:
     const AVFrame* Decode(const CodedPicture& picture);
     const AVFrame* DecodeOpeningPicture(const CodedPicture& reference, const CodedPicture& picture);
     const AVFrame* DecodeNext();
+    const AVFrame* DecodeInTurn(size_t index);
+    const AVFrame* DecodeAgainFromStart(size_t index);
     void GiveUpAtNext();
     void TakeHeldPictures();
     static zebcore::threads::Executor& DecodeAheadThreads();
@@ -142,6 +144,7 @@ private:
 
     std::optional<Libav::Decoder> mDecoder; // opened by the first picture
     std::atomic<size_t> mPicturesDecoded = 0;
+    bool mIsDecoderClean = false; // it has decoded nothing but the buffer's pictures, from the first on
     // The two references that the decoder stands on, and the latest references, to be written again without
     // decoding. Each is kept once, however many of these hold it.
     std::shared_ptr<const Reference> mEarlier;
@@ -155,5 +158,6 @@ private:
     // which the caller may drop before the decode has got to them.
     std::vector<uint8_t> mAheadBytes;
     std::vector<CodedPicture> mAheadPictures;
+    std::vector<std::shared_ptr<const Reference>> mAheadHeld; // the caller's mHeld, which it gives away
     Ahead mAhead;
 };

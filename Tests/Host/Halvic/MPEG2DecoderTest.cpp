@@ -124,6 +124,29 @@ protected:
         return {stream, std::move(decoder)};
     }
 
+    // Every picture of one buffer of these samples, in the order given, as far as the decoder gets.
+    std::vector<Bytes> DecodeBuffer(MPEG2Decoder& decoder,
+                                    std::span<const std::span<const uint8_t>> samples) const
+    {
+        Bytes buffer;
+        for (const auto sample : samples)
+            buffer.insert(buffer.end(), sample.begin(), sample.end());
+        decoder.FlushCache();
+        decoder.SetCompressedBuffer(buffer.data());
+        decoder.SetInfo(buffer.size());
+        std::vector<Bytes> pictures;
+        if (!decoder.FindSequenceHeader() || !decoder.ProcessSequenceHeader()) return pictures;
+        const int width = GetParam().width;
+        for (;;) {
+            const int32_t rows = decoder.GetHeight();
+            std::optional<Bytes> picture = PointDecoderAtNewPicture(decoder, mFormat, Code(), width, rows);
+            int32_t temporalReference = 0;
+            int32_t type = 0;
+            if (!picture || !decoder.GetNextPicture(temporalReference, type)) return pictures;
+            pictures.push_back(TopRowsOf(*picture, mFormat, width, rows));
+        }
+    }
+
 private:
     std::vector<std::span<const uint8_t>> StoredSamples() const
     {
@@ -257,28 +280,11 @@ TEST_P(MPEG2DecoderTest, GoesOnFromThePicturesOfTheLastBuffer)
 // that differs from it in the middle alone is decoded afresh, with the group from its start.
 TEST_P(MPEG2DecoderTest, TakesAPictureForOneDecodedBeforeOnlyWhenAllOfItsBytesAgree)
 {
-    const Clip& clip = GetParam();
-    const LmbPixelFormat code = Code();
     const auto [stream, made] = MakeDecoder(5);
     ASSERT_TRUE(made);
     MPEG2Decoder& decoder = *made;
     const auto decodeAll = [&](std::initializer_list<std::span<const uint8_t>> samples) {
-        Bytes buffer;
-        for (const auto sample : samples)
-            buffer.insert(buffer.end(), sample.begin(), sample.end());
-        decoder.FlushCache();
-        decoder.SetCompressedBuffer(buffer.data());
-        decoder.SetInfo(buffer.size());
-        std::vector<Bytes> pictures;
-        if (!decoder.FindSequenceHeader() || !decoder.ProcessSequenceHeader()) return pictures;
-        for (;;) {
-            const int32_t rows = decoder.GetHeight();
-            std::optional<Bytes> picture = PointDecoderAtNewPicture(decoder, mFormat, code, clip.width, rows);
-            int32_t temporalReference = 0;
-            int32_t type = 0;
-            if (!picture || !decoder.GetNextPicture(temporalReference, type)) return pictures;
-            pictures.push_back(TopRowsOf(*picture, mFormat, clip.width, rows));
-        }
+        return DecodeBuffer(decoder, std::vector<std::span<const uint8_t>>(samples));
     };
     ASSERT_EQ(decodeAll({mSamples[0], mSamples[1], mSamples[2]}).size(), 3);
 
@@ -295,6 +301,54 @@ TEST_P(MPEG2DecoderTest, TakesAPictureForOneDecodedBeforeOnlyWhenAllOfItsBytesAg
     ASSERT_FALSE(pictures.empty());
     EXPECT_FALSE(std::ranges::equal(pictures.front(), std::span(mExpected).first(mFrameSize)))
         << "the changed I picture is not the one decoded before";
+}
+
+// A damaged picture is hidden from what the decoder holds, and so comes out the same whatever the decoder
+// decoded before it: on a decoder of its own, after another group, or going on from the pictures before it.
+TEST_P(MPEG2DecoderTest, GivesADamagedPictureTheSameWhateverWasDecodedBefore)
+{
+    ASSERT_EQ(mSamples.size(), kFrames);
+    ASSERT_EQ(mExpected.size(), mFrameSize * kFrames);
+    // I0 P3 B1 B2 of the first group, and I12 P15 B13 of the second.
+    const std::vector<std::span<const uint8_t>> group(mSamples.begin(), mSamples.begin() + 4);
+    const std::vector<std::span<const uint8_t>> other{mSamples[10], mSamples[13], mSamples[14]};
+    struct Case {
+        std::string name;
+        size_t damaged; // in storage order
+        int shown;      // in display order
+    };
+    const std::vector<Case> cases{{"the I picture", 0, 0}, {"a P picture", 1, 3}};
+    int32_t pool = 10;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        // A run of the picture's slices made undecodable, without making a start code.
+        Bytes damaged(group[test.damaged].begin(), group[test.damaged].end());
+        constexpr size_t kRun = 256;
+        std::fill_n(damaged.begin() + static_cast<ptrdiff_t>(damaged.size() / 2), kRun, uint8_t{0xFF});
+        std::vector<std::span<const uint8_t>> damagedGroup = group;
+        damagedGroup[test.damaged] = damaged;
+
+        const auto [firstStream, first] = MakeDecoder(pool++);
+        ASSERT_TRUE(first);
+        const std::vector<Bytes> alone = DecodeBuffer(*first, damagedGroup);
+        ASSERT_EQ(alone.size(), group.size());
+        EXPECT_FALSE(std::ranges::equal(alone[test.damaged],
+                                        std::span(mExpected).subspan(test.shown * mFrameSize, mFrameSize)))
+            << "the damage shows";
+
+        const std::vector<std::pair<std::string, std::vector<std::span<const uint8_t>>>> befores{
+            {"after another group", other}, {"after the same group undamaged", group}};
+        for (const auto& [name, before] : befores) {
+            SCOPED_TRACE(name);
+            const auto [stream, decoder] = MakeDecoder(pool++);
+            ASSERT_TRUE(decoder);
+            ASSERT_EQ(DecodeBuffer(*decoder, before).size(), before.size());
+            const std::vector<Bytes> after = DecodeBuffer(*decoder, damagedGroup);
+            ASSERT_EQ(after.size(), alone.size());
+            for (size_t stored = 0; stored < after.size(); ++stored)
+                EXPECT_TRUE(after[stored] == alone[stored]) << "stored picture " << stored;
+        }
+    }
 }
 
 // Small intra pictures of sizes and chroma formats that a header may change between.
