@@ -565,33 +565,56 @@ bool HasOnlyWholeTexts(TableReader& reader, const Box& data)
     return end == data.end;
 }
 
-bool IsProRes(FourCC type)
+// The picture codecs whose descriptions libavformat reads no further than the extensions below.
+std::optional<uint32_t> PlainPictureCodecOf(FourCC type)
 {
-    return IsOneOf(
-        type, {"apco"_fourcc, "apcs"_fourcc, "apcn"_fourcc, "apch"_fourcc, "ap4h"_fourcc, "ap4x"_fourcc});
+    if (IsOneOf(type,
+                {"apco"_fourcc, "apcs"_fourcc, "apcn"_fourcc, "apch"_fourcc, "ap4h"_fourcc, "ap4x"_fourcc}))
+        return AV_CODEC_ID_PRORES;
+    if (IsOneOf(type, {"AVdn"_fourcc, "AVdh"_fourcc})) return AV_CODEC_ID_DNXHD;
+    return std::nullopt;
 }
 
-// ProRes, with none but the usual extensions, each of its usual size: libavformat refuses the movie for some
-// that are cut short.
-bool IsPlainProRes(TableReader& reader, const Box& entry)
+bool IsUsualPictureExtension(const Box& box, std::optional<uint32_t> kind, bool isDNx)
+{
+    const uint64_t size = box.end - box.begin;
+    const auto isColour = [&](FourCC colourKind, uint64_t colourSize) {
+        return box.type == "colr"_fourcc && kind == static_cast<uint32_t>(colourKind) && size == colourSize;
+    };
+    // DNx's own extensions, each of its usual size.
+    constexpr uint64_t kRangeBytes = 16;
+    constexpr uint64_t kProgressiveBytes = 16;
+    constexpr uint64_t kResolutionBytes = 112;
+    constexpr uint64_t kHighResolutionBytes = 24;
+    const bool isDNxOwn = (box.type == "ACLR"_fourcc && size == kRangeBytes) ||
+                          (box.type == "APRG"_fourcc && size == kProgressiveBytes) ||
+                          (box.type == "ARES"_fourcc && size == kResolutionBytes) ||
+                          (box.type == "ADHR"_fourcc && size == kHighResolutionBytes);
+    return (box.type == "fiel"_fourcc && size == 2) || (box.type == "pasp"_fourcc && size == 8) ||
+           isColour("nclc"_fourcc, 10) || isColour("nclx"_fourcc, 11) || (isDNx && isDNxOwn);
+}
+
+// ProRes or DNx, with none but the usual extensions, each of its usual size: libavformat refuses the movie
+// for some that are cut short. A DNx description may end with a zero word, as ffmpeg writes it.
+bool IsPlainPictureDescription(TableReader& reader, const Box& entry)
 {
     // From the reserved bytes to the colour table.
     constexpr uint64_t kDescriptionBytes = 78;
-    if (!IsProRes(entry.type) || entry.end - entry.begin < kDescriptionBytes) return false;
+    const auto codec = PlainPictureCodecOf(entry.type);
+    if (!codec || entry.end - entry.begin < kDescriptionBytes) return false;
+    const bool isDNx = *codec == AV_CODEC_ID_DNXHD;
     const Box extensions{entry.type, entry.begin + kDescriptionBytes, entry.end};
     uint64_t end = extensions.begin;
     for (auto box = reader.BoxAt(extensions.begin, extensions.end); box;
          box = reader.BoxAt(box->end, extensions.end)) {
-        const uint64_t size = box->end - box->begin;
-        const auto kind = reader.Word(box->begin, box->end);
-        const bool isUsual =
-            (box->type == "fiel"_fourcc && size == 2) || (box->type == "pasp"_fourcc && size == 8) ||
-            (box->type == "colr"_fourcc && kind == static_cast<uint32_t>("nclc"_fourcc) && size == 10) ||
-            (box->type == "colr"_fourcc && kind == static_cast<uint32_t>("nclx"_fourcc) && size == 11);
-        if (!isUsual || box->begin - end != kHeaderBytes) return false;
+        if (!IsUsualPictureExtension(*box, reader.Word(box->begin, box->end), isDNx) ||
+            box->begin - end != kHeaderBytes)
+            return false;
         end = box->end;
     }
-    return end == extensions.end;
+    const bool endsInZero =
+        isDNx && end + sizeof(uint32_t) == extensions.end && reader.Word(end, extensions.end) == 0u;
+    return end == extensions.end || endsInZero;
 }
 
 // Whether the edit ends within the media after its start, or past it by less than one of the movie's ticks,
@@ -604,8 +627,8 @@ bool EndsWithinATickOfTheMedia(const Edit& edit, int64_t shown, int64_t mediaDur
     return shown <= rest || allButATick < static_cast<__int128>(rest) * movieTimescale;
 }
 
-// Null unless the track is one of plain sound, ProRes pictures or a timecode, with a single edit that shows
-// all its media, or all but the priming.
+// Null unless the track is one of plain sound, ProRes or DNx pictures or a timecode, with a single edit that
+// shows all its media, or all but the priming.
 std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, uint32_t movieTimescale,
                                          uint64_t fileSize)
 {
@@ -657,7 +680,7 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
     // The kind of media is known before any of the larger tables is read.
     const bool isPlainKind =
         description && ((*handlerType == "soun"_fourcc && description->type == "mp4a"_fourcc) ||
-                        (*handlerType == "vide"_fourcc && IsProRes(description->type)) ||
+                        (*handlerType == "vide"_fourcc && PlainPictureCodecOf(description->type)) ||
                         (*handlerType == "tmcd"_fourcc && description->type == "tmcd"_fourcc));
     const auto layout = isPlainKind ? ReadLayout(reader, *boxes) : std::nullopt;
     if (!layout) return std::nullopt;
@@ -683,10 +706,10 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
         track.priming = edit->mediaTime;
         // libavformat ends the track with its media, priming and all, where the edit runs on.
         track.duration = std::min(shown, track.mediaDuration);
-    } else if (*handlerType == "vide"_fourcc && IsPlainProRes(reader, *description)) {
+    } else if (*handlerType == "vide"_fourcc && IsPlainPictureDescription(reader, *description)) {
         if (edit->mediaTime != 0 || shown < track.mediaDuration) return std::nullopt;
         track.kind = PlainTrack::Kind::Picture;
-        track.codecID = AV_CODEC_ID_PRORES;
+        track.codecID = *PlainPictureCodecOf(description->type);
         track.duration = track.mediaDuration;
     } else {
         return std::nullopt;

@@ -56,8 +56,8 @@ struct PlainTrack {
 };
 
 // In the order of the movie, null unless it has sound and every track is plain: AAC of low complexity in
-// mono or stereo, ProRes pictures or a timecode, each in this file, with a single edit, no fragments, a
-// single description and neither composition offsets nor key frames listed.
+// mono or stereo, ProRes or DNx pictures or a timecode, each in this file, with a single edit, no fragments,
+// a single description and neither composition offsets nor key frames listed.
 std::optional<std::vector<PlainTrack>> ReadPlainMovie(MovieInput& input);
 
 } // namespace CodecSDK

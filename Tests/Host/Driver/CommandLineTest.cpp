@@ -108,6 +108,7 @@ void RetimeSound(const fs::path& movie)
 //    fraction of one, and it ends where the media does.
 //  - The third's edit runs to its media's end in media times that aren't its sample frames: it lasts as long
 //    as the edit says.
+//  - DNx pictures, with their descriptions' extensions of either kind, are as plain as ProRes.
 TEST_F(CommandLine, InfoReadsAPlainMovieWithoutLibavformatAndAnyOtherWithIt)
 {
     const auto run = [this](const fs::path& movie, const std::string& command, const Words& options = {}) {
@@ -128,6 +129,14 @@ TEST_F(CommandLine, InfoReadsAPlainMovieWithoutLibavformatAndAnyOtherWithIt)
          R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 4834}])"},
         {"retimed", "-f lavfi -i sine=440:r=48000:d=0.45 -c:a aac",
          R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 10800}])"},
+        {"dnxhd",
+         "-f lavfi -i testsrc=s=1920x1080:r=25:d=0.08 -f lavfi -i sine=440:r=48000:d=0.08 "
+         "-c:v dnxhd -b:v 36M -pix_fmt yuv422p -c:a aac",
+         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 3840}])"},
+        {"dnxhr",
+         "-f lavfi -i testsrc=s=256x120:r=25:d=0.2 -f lavfi -i sine=440:r=48000:d=0.2 "
+         "-c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -c:a aac",
+         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 9600}])"},
     };
     for (const auto& [name, sources, audio] : movies) {
         SCOPED_TRACE(name);
