@@ -45,6 +45,12 @@ std::vector<std::string> EncodedMovies()
         Video("dvvideo -pix_fmt yuv411p -r 30000/1001", 1, "720x480"),
         "-f lavfi -i sine=d=0.1:r=8000 " + Video("libx264 -pix_fmt yuv420p -c:a aac"),
         Sound("aac -f mp4"),
+        // Plain movies, whose tables the host reads from their own boxes. A fourth picture lets the sound's
+        // encoder finish before the pictures end the movie.
+        Sound("aac"),
+        "-f lavfi -i sine=d=0.1:r=8000 " + Video("prores_ks -profile:v proxy -c:a aac", 4),
+        "-f lavfi -i sine=d=0.1:r=8000 " +
+            Video("dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -c:a aac", 4, "256x120"),
         Sound("libmp3lame"),
         Sound("ac3"),
         Sound("alac -t 0.02"),
