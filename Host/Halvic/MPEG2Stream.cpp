@@ -409,7 +409,10 @@ const AVFrame* bufstream::DecodeAgainFromStart(size_t index)
         return false;
     };
     std::erase_if(mDecoded, isOfBuffer);
-    mDecoder.reset();
+    // libavutil counts a frame's references where a sanitizer can't see them, and the memory of a closed
+    // decoder's frames goes with the last. The caller may just have let go of one that it wrote, so the old
+    // decoder is closed on the caller's thread once this decode has stopped.
+    if (mDecoder) mRetiredDecoders.push_back(*std::exchange(mDecoder, std::nullopt));
     ForgetReferences();
     mIsDecoderClean = true;
     for (size_t at = 0; at < index; ++at) {
@@ -602,6 +605,7 @@ void bufstream::Settle()
     mAhead.changed.wait(lock, [this] { return !mAhead.isRunning; });
     mAhead.isStopping = false;
     mAhead.decoded.clear();
+    mRetiredDecoders.clear();
     if (!std::exchange(mAhead.hasEnded, false)) return;
     if (std::exchange(mAhead.fault, nullptr)) {
         mDecoder.reset();

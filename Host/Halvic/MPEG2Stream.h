@@ -143,6 +143,7 @@ private:
     MainConceptDecoder::PlaneRowBytes mRowBytes{};
 
     std::optional<Libav::Decoder> mDecoder; // opened by the first picture
+    std::vector<Libav::Decoder> mRetiredDecoders;
     std::atomic<size_t> mPicturesDecoded = 0;
     bool mIsDecoderClean = false; // it has decoded nothing but the buffer's pictures, from the first on
     // The two references that the decoder stands on, and the latest references, to be written again without
