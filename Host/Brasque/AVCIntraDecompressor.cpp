@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace Brasque {
@@ -35,7 +36,18 @@ constexpr uint8_t kUnitTypeMask = 0x1F;
 enum UnitType { kSlice = 1, kIDRSlice = 5, kSequenceParameterSet = 7 };
 constexpr int kMacroblockPixels = 16;
 // A picture of more slices than this goes to the decoder of one thread.
-constexpr size_t kMostSliceThreads = 16;
+constexpr size_t kMostSlices = 16;
+
+// libavcodec decodes a picture's slices in batches of its threads, each batch followed by its share of the
+// loop filter on the calling thread. Batches of about five let the seven pictures that a pool has in flight
+// keep every core busy with a few dozen threads rather than seventy. They are all of one size, so that none
+// is a single slice, which libavcodec would decode without its threads and without counting it.
+int SliceThreadsFor(size_t slices)
+{
+    constexpr size_t kSlicesPerBatch = 5;
+    const size_t batches = (slices + kSlicesPerBatch - 1) / kSlicesPerBatch;
+    return static_cast<int>((slices + batches - 1) / batches);
+}
 
 // The rest of the sample after the next start code, whose first byte is a unit's header. It looks for the
 // last byte of the code, which the slices' data hold far less often than the zeros.
@@ -135,30 +147,26 @@ void AVCIntraDecompressor::Configure(AVCodecContext& context) const
 }
 
 // The context's execute is the user's to replace. libavcodec runs a picture's slices through it, and drops
-// their answers. Its own slice threads are then never woken: it needs them only to give the decoder a slice
-// context for each slice.
+// their answers.
 void AVCIntraDecompressor::Opened(AVCodecContext& context)
 {
-    mTally.isSpread = (context.active_thread_type & FF_THREAD_SLICE) != 0;
-    if (!mTally.isSpread) return;
+    mTally.execute = nullptr;
+    if (!(context.active_thread_type & FF_THREAD_SLICE)) return;
+    mTally.execute = context.execute;
     context.opaque = &mTally;
-    context.execute = RunSlices;
+    context.execute = ExecuteCounting;
 }
 
-int AVCIntraDecompressor::RunSlices(AVCodecContext* context, int (*decode)(AVCodecContext*, void*),
-                                    void* slices, int* results, int count, int size)
+int AVCIntraDecompressor::ExecuteCounting(AVCodecContext* context, int (*decode)(AVCodecContext*, void*),
+                                          void* slices, int* results, int count, int size)
 {
     auto& tally = *static_cast<SliceTally*>(context->opaque);
     tally.decode = decode;
-    auto* const first = static_cast<uint8_t*>(slices);
-    // Each slice runs whole on one thread, and none waits for another, so the calling thread's wait for the
-    // last of them is short and can't be stuck behind the very threads it waits for.
-    zebcore::threads::AsyncExecuteTaskOnAllThreads(
-        *zebcore::threads::GetCPUBoundExecutor(), static_cast<size_t>(count), [&](size_t slice) {
-            const int answer = DecodeCounting(context, first + slice * static_cast<size_t>(size));
-            if (results) results[slice] = answer;
-        });
-    return 0;
+    const int result = tally.execute(context, DecodeCounting, slices, results, count, size);
+    // Every slice is done by now. This makes what their threads wrote visible in a way that a thread
+    // sanitizer sees too, which can't see into libavcodec's own atomics.
+    std::ignore = tally.decoded.load(std::memory_order_acquire);
+    return result;
 }
 
 int AVCIntraDecompressor::DecodeCounting(AVCodecContext* context, void* slice)
@@ -212,8 +220,8 @@ LibavDecompressor::Decoded AVCIntraDecompressor::DecodeOnSliceThreads(const Comp
     mTally.decoded = 0;
     mTally.failed = 0;
     Decoded picture = LibavDecompressor::Decode(whole, destination);
-    // A decoder that got no slice contexts hides and reports damage as the one of one thread does.
-    const bool isWhole = !mTally.isSpread || (mTally.decoded == layout.count && mTally.failed == 0);
+    // A decoder that got no threads of its own hides and reports damage as the one of one thread does.
+    const bool isWhole = !mTally.execute || (mTally.decoded == layout.count && mTally.failed == 0);
     if (picture && isWhole) return picture;
     DistrustDecoder();
     return std::nullopt;
@@ -226,11 +234,10 @@ LibavDecompressor::Decoded AVCIntraDecompressor::Decode(const CompressedSample& 
     // Every picture of a stream has slices of the same bytes, so one that was cut short stands out.
     const std::optional<SliceLayout> layout =
         mUsesSliceThreads ? MeasureWholeSlices(whole.bytes) : std::nullopt;
-    const bool isSliced =
-        layout && layout->count <= kMostSliceThreads && (!mWholeSlices || layout == mWholeSlices);
-    if (isSliced && std::cmp_not_equal(layout->count, mSliceThreads)) {
+    const bool isSliced = layout && layout->count <= kMostSlices && (!mWholeSlices || layout == mWholeSlices);
+    if (isSliced && SliceThreadsFor(layout->count) != mSliceThreads) {
         CloseDecoder();
-        mSliceThreads = static_cast<int>(layout->count);
+        mSliceThreads = SliceThreadsFor(layout->count);
     }
     // The converter is this decompressor's, whichever decoder decodes.
     if (!OpenedDecoder()) return std::nullopt;

@@ -10,14 +10,12 @@
 
 namespace Brasque {
 
-// An importer lends about one of these for every two cores, so a picture's slices are decoded side by side,
-// on the calling thread and on whichever of the host's processor threads are free. Those are shared by all
-// the pictures in flight, so the cores stay busy while one picture's loop filter runs after its slices, and
-// no core is asked to run more threads than the one. With slice threads libavcodec neither hides nor reports
-// the slices that a damaged picture lacks, and a slice that fails part of the way leaves behind what spoils
-// the next picture. So a picture that isn't plainly whole goes to a decoder of one thread, which hides its
-// damage and says so; and one whose slices didn't all decode is decoded again there, while the next gets a
-// new decoder.
+// An importer lends about one of these for every two cores, so a picture's slices are decoded on threads of
+// its own, a few at a time, so that the picture is done soon after its longest slices are. With slice threads
+// libavcodec neither hides nor reports the slices that a damaged picture lacks, and a slice that fails part
+// of the way leaves behind what spoils the next picture. So a picture that isn't plainly whole goes to a
+// decoder of one thread, which hides its damage and says so; and one whose slices didn't all decode is
+// decoded again there, while the next gets a new decoder.
 class AVCIntraDecompressor final : public LibavDecompressor {
 public:
     explicit AVCIntraDecompressor(bool usesSliceThreads = true)
@@ -35,10 +33,10 @@ private:
         size_t bytes = 0;
         bool operator==(const SliceLayout&) const = default;
     };
-    // What the slices answered for the picture being decoded, which libavcodec drops.
+    // What the slice threads answered for the picture being decoded, which libavcodec drops.
     struct SliceTally {
-        bool isSpread = false;                           // whether the decoder hands its slices to RunSlices
-        int (*decode)(AVCodecContext*, void*) = nullptr; // what it runs for each slice
+        decltype(AVCodecContext::execute) execute = nullptr; // libavcodec's
+        int (*decode)(AVCodecContext*, void*) = nullptr;     // what it runs for each slice
         std::atomic<size_t> decoded = 0;
         std::atomic<size_t> failed = 0;
     };
@@ -52,8 +50,8 @@ private:
     Decoded DecodeOnSliceThreads(const CompressedSample& whole, const SliceLayout& layout,
                                  HostPixelFormat destination);
     Decoded DecodeOnOneThread(const CompressedSample& sample, HostPixelFormat destination);
-    static int RunSlices(AVCodecContext* context, int (*decode)(AVCodecContext*, void*), void* slices,
-                         int* results, int count, int size);
+    static int ExecuteCounting(AVCodecContext* context, int (*decode)(AVCodecContext*, void*), void* slices,
+                               int* results, int count, int size);
     static int DecodeCounting(AVCodecContext* context, void* slice);
 
     const bool mUsesSliceThreads;
