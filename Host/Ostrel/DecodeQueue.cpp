@@ -114,6 +114,7 @@ private:
         RequestPtr request;
         Guid identifier;
         Stage stage = Stage::AwaitingIO;
+        bool isTaken = false; // by a turn that runs CPU stages
         std::optional<Stage> cancelledIn;
         Status ioStatus = Status::Ok;
     };
@@ -165,12 +166,35 @@ private:
         job.stage = Stage::AwaitingTurn;
         job.ioStatus = status;
 
+        size_t ready = 0;
         for (const JobPtr& next : mJobs) {
             if (mKeepsOrder && next->stage < Stage::AwaitingTurn) break;
-            if (next->stage != Stage::AwaitingTurn) continue;
-            next->stage = Stage::AwaitingCPU;
-            mExecutor->Post([next] { next->queue->Finish(next); });
+            if (next->stage == Stage::AwaitingTurn) next->stage = Stage::AwaitingCPU;
+            if (next->stage == Stage::AwaitingCPU && !next->isTaken) ++ready;
         }
+        for (; mRunners < mExecutor->ThreadCount() && static_cast<size_t>(mRunners) < ready; ++mRunners)
+            mExecutor->Post([queue = shared_from_this()] { queue->RunCPUStages(); });
+    }
+
+    // A turn runs the CPU stages that are ready, in the order added, until none is: handing each to the
+    // executor on its own would leave the decoder idle between two requests until a thread woke for the next.
+    void RunCPUStages()
+    {
+        for (JobPtr job = TakeReady(); job; job = TakeReady())
+            Finish(job);
+    }
+
+    JobPtr TakeReady()
+    {
+        const std::scoped_lock lock(mMutex);
+        const auto ready = std::ranges::find_if(
+            mJobs, [](const JobPtr& job) { return job->stage == Stage::AwaitingCPU && !job->isTaken; });
+        if (ready == mJobs.end()) {
+            --mRunners;
+            return nullptr;
+        }
+        (*ready)->isTaken = true;
+        return *ready;
     }
 
     void Finish(const JobPtr& job)
@@ -204,6 +228,7 @@ private:
     std::condition_variable mReleased;
     std::list<JobPtr> mJobs; // those that haven't ended, in the order added
     int mUnreleased = 0;
+    int mRunners = 0; // turns posted to the executor that haven't ended
 };
 
 } // namespace

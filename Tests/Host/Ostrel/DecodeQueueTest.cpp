@@ -6,7 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -114,6 +116,53 @@ TEST_F(DecodeQueue, OneThreadDecodesInTheOrderAddedHoweverReadsEnd)
         EXPECT_THAT(TakeLog(), ElementsAre("decode a", "decode b", "decode c"));
         mQueue->Stop();
     }
+}
+
+// Hands its tasks to another executor, and counts them.
+struct CountingExecutor : zebcore::threads::Executor {
+    void Post(Task task) override
+    {
+        ++posted;
+        threads->Post(std::move(task));
+    }
+    void Stop() override { threads->Stop(); }
+    int ThreadCount() const override { return threads->ThreadCount(); }
+
+    zebcore::threads::ExecutorPtr threads =
+        zebcore::threads::CreateSubExecutor(zebcore::threads::CreateIOBoundExecutor(), 1);
+    std::atomic<int> posted = 0;
+};
+
+// The CPU stages that are ready when one ends run on the same turn, without waiting for the executor to give
+// the queue another: those ready at once, and one whose read ends while another decodes.
+TEST_F(DecodeQueue, RunsTheReadyDecodesOfOneThreadOnOneTurn)
+{
+    const auto executor = std::make_shared<CountingExecutor>();
+    mQueue = MakeQueue(executor);
+    std::set<std::thread::id> threads;
+    const auto decode = [&] {
+        threads.insert(std::this_thread::get_id());
+        return Status::Ok;
+    };
+    Add('a', Status::Ok, [&] {
+        Ost::DecodeRequest::Completion endRead;
+        {
+            const std::scoped_lock lock(mMutex);
+            endRead = mCompletions.at('d');
+        }
+        endRead(Status::Ok);
+        return decode();
+    });
+    Add('b', Status::Ok, decode);
+    Add('c', Status::Ok, decode);
+    Add('d', Status::Ok, decode);
+    EndIO('c');
+    EndIO('b');
+    EndIO('a');
+    EXPECT_THAT(TakeLog(), ElementsAre("decode a", "decode b", "decode c", "decode d"));
+    EXPECT_EQ(executor->posted, 1);
+    EXPECT_EQ(threads.size(), 1);
+    mQueue->Stop();
 }
 
 TEST_F(DecodeQueue, WithManyThreadsNoRequestWaitsForAnothersRead)
