@@ -36,18 +36,7 @@ constexpr uint8_t kUnitTypeMask = 0x1F;
 enum UnitType { kSlice = 1, kIDRSlice = 5, kSequenceParameterSet = 7 };
 constexpr int kMacroblockPixels = 16;
 // A picture of more slices than this goes to the decoder of one thread.
-constexpr size_t kMostSlices = 16;
-
-// libavcodec decodes a picture's slices in batches of its threads, each batch followed by its share of the
-// loop filter on the calling thread. Batches of about five let the seven pictures that a pool has in flight
-// keep every core busy with a few dozen threads rather than seventy. They are all of one size, so that none
-// is a single slice, which libavcodec would decode without its threads and without counting it.
-int SliceThreadsFor(size_t slices)
-{
-    constexpr size_t kSlicesPerBatch = 5;
-    const size_t batches = (slices + kSlicesPerBatch - 1) / kSlicesPerBatch;
-    return static_cast<int>((slices + batches - 1) / batches);
-}
+constexpr size_t kMostSliceThreads = 16;
 
 // The rest of the sample after the next start code, whose first byte is a unit's header. It looks for the
 // last byte of the code, which the slices' data hold far less often than the zeros.
@@ -234,10 +223,11 @@ LibavDecompressor::Decoded AVCIntraDecompressor::Decode(const CompressedSample& 
     // Every picture of a stream has slices of the same bytes, so one that was cut short stands out.
     const std::optional<SliceLayout> layout =
         mUsesSliceThreads ? MeasureWholeSlices(whole.bytes) : std::nullopt;
-    const bool isSliced = layout && layout->count <= kMostSlices && (!mWholeSlices || layout == mWholeSlices);
-    if (isSliced && SliceThreadsFor(layout->count) != mSliceThreads) {
+    const bool isSliced =
+        layout && layout->count <= kMostSliceThreads && (!mWholeSlices || layout == mWholeSlices);
+    if (isSliced && std::cmp_not_equal(layout->count, mSliceThreads)) {
         CloseDecoder();
-        mSliceThreads = SliceThreadsFor(layout->count);
+        mSliceThreads = static_cast<int>(layout->count);
     }
     // The converter is this decompressor's, whichever decoder decodes.
     if (!OpenedDecoder()) return std::nullopt;

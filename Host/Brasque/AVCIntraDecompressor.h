@@ -11,11 +11,11 @@
 namespace Brasque {
 
 // An importer lends about one of these for every two cores, so a picture's slices are decoded on threads of
-// its own, a few at a time, so that the picture is done soon after its longest slices are. With slice threads
-// libavcodec neither hides nor reports the slices that a damaged picture lacks, and a slice that fails part
-// of the way leaves behind what spoils the next picture. So a picture that isn't plainly whole goes to a
-// decoder of one thread, which hides its damage and says so; and one whose slices didn't all decode is
-// decoded again there, while the next gets a new decoder.
+// its own, one a slice, so that the picture is done when its longest slice is. With slice threads libavcodec
+// neither hides nor reports the slices that a damaged picture lacks, and a slice that fails part of the way
+// leaves behind what spoils the next picture. So a picture that isn't plainly whole goes to a decoder of one
+// thread, which hides its damage and says so; and one whose slices didn't all decode is decoded again there,
+// while the next gets a new decoder.
 class AVCIntraDecompressor final : public LibavDecompressor {
 public:
     explicit AVCIntraDecompressor(bool usesSliceThreads = true)
