@@ -372,7 +372,7 @@ bool IsOneOf(FourCC type, std::initializer_list<FourCC> types)
     return std::ranges::find(types, type) != types.end();
 }
 
-// Null unless every child is of those types.
+// False unless every child is of those types and together they fill the parent.
 bool HasOnly(TableReader& reader, const Box& parent, std::initializer_list<FourCC> types)
 {
     uint64_t end = parent.begin;
@@ -833,10 +833,8 @@ std::optional<std::vector<PlainTrack>> ReadPlainMovie(MovieInput& input)
         hasSound = hasSound || track->kind == PlainTrack::Kind::Sound;
         tracks.push_back(std::move(*track));
     }
-    const auto isSameID = [](const PlainTrack& a, const PlainTrack& b) { return a.id == b.id; };
     for (auto track = tracks.begin(); track != tracks.end(); ++track)
-        if (std::any_of(std::next(track), tracks.end(),
-                        [&](const PlainTrack& other) { return isSameID(*track, other); }))
+        if (std::ranges::find(std::next(track), tracks.end(), track->id, &PlainTrack::id) != tracks.end())
             return std::nullopt;
     if (!hasSound || input.HasFailed()) return std::nullopt;
     return tracks;
