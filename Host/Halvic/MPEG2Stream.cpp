@@ -6,7 +6,6 @@
 #include <zebcore/Threads.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <climits>
 #include <cstring>

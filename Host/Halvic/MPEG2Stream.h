@@ -8,7 +8,6 @@
 #include <Halvic/MPEG2Decoder.h>
 #include <zebcore/Threads.h>
 
-#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
