@@ -23,7 +23,11 @@ using zebcore::threads::RecursiveMutex;
 // if the clip had none.
 zebcore::allocator::RecycledMemoryPtr CopySettings(std::span<const uint8_t> settings)
 try {
-    return settings.empty() ? nullptr : zebcore::allocator::RecycledMemory::Create(settings);
+    if (settings.empty()) return nullptr;
+    auto block = zebcore::allocator::RecycledMemory::Create(settings.size());
+    if (block->Size() < settings.size()) return nullptr;
+    std::ranges::copy(settings, block->Data());
+    return block;
 } catch (const std::bad_alloc&) {
     return nullptr;
 }
