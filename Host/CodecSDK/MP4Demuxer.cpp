@@ -16,6 +16,15 @@ namespace {
 
 constexpr size_t kSampleReadAhead = 64 << 10;
 
+// This library's own numbers. The function kSetOptionFunction sets an option; with kSampleInfoOption set,
+// each sample is followed by its SampleInfo. A parser delivers samples only with kDeliversSamples set in
+// its settings.
+constexpr uint32_t kSetOptionFunction = 0x1003;
+constexpr uint32_t kSampleInfoOption = 0x201;
+constexpr size_t kDeliversSamples = 5;
+constexpr uint8_t kKeyFrameFlag = 0x01;
+constexpr uint8_t kEndsFrameFlag = 0x04;
+
 // To the nearest, halves away from zero; the divisor is positive.
 int64_t RoundedDivision(int64_t dividend, int64_t divisor)
 {
@@ -234,8 +243,8 @@ bool Demuxer::Deliver(const Cursor& cursor, const DemuxedStream::Sample& sample)
     if (output->copyBytes(output, delivered.data(), size) != size)
         return Fail("The output refused a sample") == 0;
     if (!reportsSampleInfo) return true;
-    SampleInfo info{.flags = SampleInfo::kEndsFrame};
-    if (sample.isKey) info.flags |= SampleInfo::kKeyFrame;
+    SampleInfo info{.flags = kEndsFrameFlag};
+    if (sample.isKey) info.flags |= kKeyFrameFlag;
     output->auxiliaryInfo(output, 0, AuxiliaryID::Sample, &info, sizeof info);
     return true;
 }

@@ -116,7 +116,7 @@ ASSERT_OFFSET(DemuxerStreamInfo, duration, 92);
 ASSERT_OFFSET(DemuxerStreamInfo, hevcConfiguration, 104);
 static_assert(sizeof(DemuxerStreamInfo) == 168);
 
-// The options of a new parser, by byte.
+// The options of a new parser, by byte; their meanings are the library's.
 using ParserSettings = std::array<uint8_t, 73>;
 
 // A parser writes the samples of the stream into the output, which must outlive it.
@@ -159,17 +159,14 @@ struct AudioSampleEntry {
     Reserved<8> reserved0{};
     Packed<int64_t> timeStamp; // where it is heard, in ticks; priming lies before 0
     Reserved<22> reserved1{};
-    Packed<int64_t> value; // the SDK's own
+    Packed<int64_t> value; // the library's own
 };
 ASSERT_OFFSET(AudioSampleEntry, timeStamp, 8);
 ASSERT_OFFSET(AudioSampleEntry, value, 38);
 static_assert(sizeof(AudioSampleEntry) == 46);
 
-// Follows each sample into its stream.
+// Follows each sample into its stream, with the sample's flags.
 struct SampleInfo {
-    static constexpr uint8_t kKeyFrame = 0x01;
-    static constexpr uint8_t kEndsFrame = 0x04;
-
     Reserved<12> reserved0{};
     uint8_t flags = 0;
     Reserved<69> reserved1{};
@@ -184,21 +181,9 @@ namespace CodecSDK::MP4Demux {
 struct Demuxer;
 using Parser = int32_t; // above 0
 
-// The form of the function that sets one of the demultiplexer's options.
+// The form of a function of the library that is given the demultiplexer, a number and a value. Which
+// functions and numbers there are, and what they and the bytes of ParserSettings mean, are the library's own.
 using OptionFunction = int32_t(Demuxer* demuxer, uint32_t option, const uint32_t* value);
-
-// The numbers that a caller passes and the SDK gives their meaning. GetFunction(kSetOptionFunction) is an
-// OptionFunction, and kSampleInfoOption set to 1 has each sample followed by its SampleInfo;
-// kLookedUpFunction is asked for as well.
-inline constexpr uint32_t kSetOptionFunction = 0x1003;
-inline constexpr uint32_t kSampleInfoOption = 0x201;
-inline constexpr uint32_t kLookedUpFunction = 0x201;
-
-// The bytes of ParserSettings that are set to 1 for a parser of pictures and for one of sound. Without
-// kDeliversSamples a parser has nothing to give its output.
-inline constexpr size_t kDeliversSamples = 5;
-inline constexpr size_t kPictureParserBytes[] = {kDeliversSamples, 6, 8, 9};
-inline constexpr size_t kSoundParserBytes[] = {kDeliversSamples, 9};
 
 // Every operation that fails says why through the callbacks. Null when there is no memory.
 Demuxer* Create(const Callbacks& callbacks, uint32_t reserved, const DemuxerSettings* settings);

@@ -31,8 +31,15 @@ constexpr size_t kShortestPictureBytes = 7;
 constexpr size_t kSoundHeaderBytes = 7;
 constexpr size_t kUnitLengthBytes = 4;
 constexpr uint8_t kLongStartCode[] = {0, 0, 0, 1};
-constexpr uint32_t kOptionOn = 1;
 constexpr uint32_t kNoDescriptionFlags = 0;
+
+// The numbers that the demultiplexer and its parsers are set up with; what they mean is the library's own.
+constexpr uint32_t kSetOptionFunction = 0x1003;
+constexpr uint32_t kSampleInfoOption = 0x201;
+constexpr uint32_t kSampleInfoOptionValue = 1;
+constexpr uint32_t kLookedUpFunction = 0x201;
+constexpr size_t kPictureParserBytes[] = {5, 6, 8, 9};
+constexpr size_t kSoundParserBytes[] = {5, 9};
 
 constexpr uint8_t kX264Signature[] = {0xdc, 0x45, 0xe9, 0xbd, 0xe6, 0xd9, 0x48, 0xb7,
                                       0x96, 0x2c, 0xd8, 0x20, 0xd9, 0x23, 0xee, 0xef};
@@ -181,7 +188,7 @@ VideoStatus MainConceptVideoDemuxMP4::Open(const MPEGDecodeOptions& options,
     }
     if (!options.enabled) return VideoStatus::Ok;
 
-    if (!OpenFile(access) || !ChooseStreams(options)) return VideoStatus::Failed;
+    if (!OpenFile() || !ChooseStreams(options)) return VideoStatus::Failed;
     mHighBitDepthAllowed = options.decodeMode == Importer::DecoderPath::VendorSoftware;
     SetKeepAllSamples(true);
     if (!AddParsers() || !ReadPictureFormat()) return VideoStatus::Failed;
@@ -193,15 +200,14 @@ VideoStatus MainConceptVideoDemuxMP4::Open(const MPEGDecodeOptions& options,
     return videoSamples ? VideoStatus::Ok : VideoStatus::OutOfMemory;
 }
 
-bool MainConceptVideoDemuxMP4::OpenFile(const CodecSDK::FileAccess* access)
+bool MainConceptVideoDemuxMP4::OpenFile()
 {
-    mDemuxer.reset(MP4Demux::Create(Halvic::GetMCCallbacks(Halvic::CallbackKind::General), 0,
-                                    access ? &mSettings : nullptr));
+    mDemuxer.reset(MP4Demux::Create(Halvic::GetMCCallbacks(Halvic::CallbackKind::General), 0, &mSettings));
     if (!mDemuxer) return false;
     if (auto* setOption =
-            reinterpret_cast<MP4Demux::OptionFunction*>(MP4Demux::GetFunction(MP4Demux::kSetOptionFunction)))
-        setOption(mDemuxer.get(), MP4Demux::kSampleInfoOption, &kOptionOn);
-    std::ignore = MP4Demux::GetFunction(MP4Demux::kLookedUpFunction);
+            reinterpret_cast<MP4Demux::OptionFunction*>(MP4Demux::GetFunction(kSetOptionFunction)))
+        setOption(mDemuxer.get(), kSampleInfoOption, &kSampleInfoOptionValue);
+    std::ignore = MP4Demux::GetFunction(kLookedUpFunction);
 
     if (Quorn::PathUtils::IsNormalizedPath(mPath)) mPath = Quorn::PathUtils::Win::StripUNC(mPath);
     if (MP4Demux::OpenFile(mDemuxer.get(), 0, zebcore::string::UTF16to8(mPath).c_str()) != 0) {
@@ -237,8 +243,8 @@ bool MainConceptVideoDemuxMP4::ChooseStreams(const MPEGDecodeOptions& options)
 
 bool MainConceptVideoDemuxMP4::AddParsers()
 {
-    const CodecSDK::ParserSettings forPictures = ParserSettingsWith(MP4Demux::kPictureParserBytes);
-    const CodecSDK::ParserSettings forSound = ParserSettingsWith(MP4Demux::kSoundParserBytes);
+    const CodecSDK::ParserSettings forPictures = ParserSettingsWith(kPictureParserBytes);
+    const CodecSDK::ParserSettings forSound = ParserSettingsWith(kSoundParserBytes);
     if (mVideo.index != kNone) mVideo.parser = MP4Demux::NewParser(mDemuxer.get(), &forPictures);
     if (mAudio.index != kNone) mAudio.parser = MP4Demux::NewParser(mDemuxer.get(), &forSound);
     if (mVideo.parser <= 0 && mAudio.parser <= 0) {

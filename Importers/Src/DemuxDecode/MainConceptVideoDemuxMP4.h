@@ -69,7 +69,7 @@ private:
         void operator()(Demuxer* demuxer) const;
     };
 
-    bool OpenFile(const CodecSDK::FileAccess* access);
+    bool OpenFile();
     bool ChooseStreams(const MPEGDecodeOptions& options);
     bool AddParsers();
     bool AddStream(Track& track);
