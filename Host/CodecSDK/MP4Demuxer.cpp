@@ -73,7 +73,7 @@ public:
                 .sampleCount = frames,
                 .duration =
                     static_cast<double>(mTrack.format.frameDuration * frames) / kDemuxerTicksPerSecond,
-                .hevcConfiguration = mTrack.type == StreamType::HEVC ? mTrack.codecData.data() : nullptr};
+                .hevcConfiguration = HEVCConfiguration()};
     }
 
     std::optional<Sample> SampleAt(size_t index) const override
@@ -99,6 +99,16 @@ public:
     }
 
 private:
+    // Only a record that holds its fixed part is given, since a reader has nothing to measure it by.
+    const uint8_t* HEVCConfiguration() const
+    {
+        constexpr size_t kFixedBytes = 23;
+        constexpr uint8_t kVersion = 1;
+        const std::vector<uint8_t>& record = mTrack.codecData;
+        const bool isRecord = record.size() >= kFixedBytes && record.front() == kVersion;
+        return mTrack.type == StreamType::HEVC && isRecord ? record.data() : nullptr;
+    }
+
     OrderedPictures mTrack;
     PictureFraming mFraming;
 };

@@ -1,6 +1,8 @@
 #include "EngineTest.h"
 #include "ScopedSetting.h"
 
+#include <algorithm>
+
 using namespace Testing;
 using namespace tovrin;
 using ReadMode = MainConceptVideoDemux::ReadMode;
@@ -40,6 +42,31 @@ TEST_F(Demux, RefusesWhatTheOptionsDoNotAllow)
     mOptions.allowHEVC = false;
     OpenDemux(deep, VideoStatus::Failed);
     OpenDemux(mScratch / "missing.mp4", VideoStatus::Failed);
+}
+
+// The configuration record comes without its size, so one too short to hold its depths is not given at all.
+TEST_F(Demux, KnowsNoDepthOfAShortHEVCConfiguration)
+{
+    mOptions.decodeMode = Importer::DecoderPath::VendorSoftware;
+    Bytes bytes = ReadBytes(GeneratedClip("twelve.mp4", "-f lavfi -i color=s=64x64:d=0.1 -c:v libx265 "
+                                                        "-pix_fmt yuv422p12le"));
+    constexpr std::string_view kType = "hvcC";
+    const auto type = std::ranges::search(bytes, kType);
+    ASSERT_FALSE(type.empty());
+    // The record keeps its first 12 bytes, and a free box takes the place of the rest.
+    const auto box = type.begin() - 4;
+    const uint32_t boxBytes = box[0] << 24 | box[1] << 16 | box[2] << 8 | box[3];
+    constexpr uint32_t kShortBoxBytes = 8 + 12;
+    ASSERT_GT(boxBytes, kShortBoxBytes + 8);
+    const auto writeBox = [](auto at, uint32_t size, std::string_view name) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            *at++ = static_cast<uint8_t>(size >> shift);
+        std::ranges::copy(name, at);
+    };
+    writeBox(box, kShortBoxBytes, kType);
+    writeBox(box + kShortBoxBytes, boxBytes - kShortBoxBytes, "free");
+    WriteBytes(mScratch / "short-configuration.mp4", bytes);
+    OpenDemux(mScratch / "short-configuration.mp4", VideoStatus::Failed);
 }
 
 TEST_F(Demux, DescribesTheStreamThatItReadsAndFindsItsGroups)
