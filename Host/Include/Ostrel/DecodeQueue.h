@@ -43,11 +43,10 @@ public:
 };
 
 // I/O stages start in the order added. The queue keeps a request alive until its stages have ended; letting
-// go of the queue doesn't wait for that.
+// go of the queue doesn't wait for that. The operations stand in the order of the host's own, except that
+// the host has one more between Cancel and Flush, which the importer never calls.
 class IdentifiedDecodeQueue {
 public:
-    virtual ~IdentifiedDecodeQueue() = default;
-
     // A request is merged into an earlier one of the same identifier that is still to deliver, and dropped.
     // A failure has bit 31 set.
     virtual Status Add(std::shared_ptr<IdentifiedDecodeRequest> request) = 0;
@@ -56,6 +55,8 @@ public:
     virtual void Flush() = 0;
     // Waits until every request has ended and been released. Takes requests again afterwards.
     virtual void Stop() = 0;
+
+    virtual ~IdentifiedDecodeQueue() = default;
 };
 
 // CPU stages run on the executor. A queue without one runs them one at a time, in the order added, on the
