@@ -401,12 +401,17 @@ VideoStatus MainConceptVideoDemuxMP4::SeekToStart()
     return Ask(mVideo, 0, Question::Move) ? VideoStatus::Ok : VideoStatus::Failed;
 }
 
+// The group ends before the next key frame, or with the last frame when there is none after the target.
 FrameGroup MainConceptVideoDemuxMP4::FindPreviousReferenceFrame(DisplayIndex target)
 {
+    const auto endBefore = [this](std::optional<DisplayIndex> next) {
+        return DisplayIndex(std::min(GetFrameCount(), next.value_or(DisplayIndex()).Get()) - 1);
+    };
     if (target.Get() >= GetFrameCount()) return {};
-    const auto next = FindKeyFrame(target, Direction::Forward);
-    const DisplayIndex end(std::min(GetFrameCount(), next.value_or(DisplayIndex()).Get()) - 1);
-    if (target.Get() == 0) return {target, next ? end : DisplayIndex()};
+    if (target.Get() == 0) {
+        const auto next = FindKeyFrame(target, Direction::Forward);
+        return {target, next ? endBefore(next) : DisplayIndex()};
+    }
 
     const auto start = FindKeyFrame(target, Direction::Backward);
     if (!start) {
@@ -414,7 +419,7 @@ FrameGroup MainConceptVideoDemuxMP4::FindPreviousReferenceFrame(DisplayIndex tar
         return {};
     }
     const bool isKey = FindKeyFrame(DisplayIndex(target.Get() - 1), Direction::Forward) == target;
-    return {isKey ? target : *start, end};
+    return {isKey ? target : *start, endBefore(FindKeyFrame(target, Direction::Forward))};
 }
 
 std::optional<DisplayIndex> MainConceptVideoDemuxMP4::FindKeyFrame(DisplayIndex frame, Direction direction)
