@@ -1,4 +1,5 @@
 #include "Activity.h"
+#include "AddressSpaceLimit.h"
 #include "HostConfiguration.h"
 #include "HostReports.h"
 #include "ImporterTest.h"
@@ -80,6 +81,37 @@ TEST_F(CanonRaw, TheMetadataMayBeInAFileOfItsOwn)
     const Client::Clip clip = OpenMovie();
     EXPECT_EQ(SettingsOf(clip).colorTemperature, kAsShotKelvin);
     ExpectPicture(clip.ReadFrame({3}), clip, 3);
+}
+
+// A frame is developed with its own metadata or not at all. The metadata of frame 1 claims a large part of a
+// sparse file, which can be read into its buffer but not copied again for the decoder.
+TEST_F(CanonRaw, WithoutMemoryForItsMetadataOnlyThatFrameFails)
+{
+#ifdef TARQUIL_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+    constexpr uint32_t kLarge = 256 << 20;
+    TrackSpec& metadata = mMovie.tracks[1];
+    metadata.mediaFile = mScratch / "metadata.dat";
+    metadata.dataReference = AliasReference(metadata.mediaFile);
+    std::vector<Bytes> sizes = {Be32(0), Be32(metadata.samples.size())};
+    for (size_t sample = 0; sample < metadata.samples.size(); ++sample)
+        sizes.push_back(Be32(sample == 1 ? kLarge : metadata.samples[sample].data.size()));
+    metadata.replacedBoxes["stsz"_fourcc] = MakeFullBox("stsz"_fourcc, 0, 0, sizes);
+    const auto path = WriteMovie(mScratch / "clip.crm", mMovie);
+    std::filesystem::resize_file(metadata.mediaFile, metadata.samples[0].data.size() + kLarge);
+    const Client::Clip clip = Open(path);
+
+    HostResult result = HostResult::Ok;
+    {
+        const AddressSpaceLimit limit(uint64_t{kLarge} * 2);
+        ASSERT_TRUE(limit.IsSet());
+        result = ResultOf([&] { clip.ReadFrame({1}); });
+    }
+    EXPECT_EQ(result, HostResult::OtherError);
+    EXPECT_EQ(mDecoder.GetCounts().decodes, 0);
+    ExpectPicture(clip.ReadFrame({0}), clip, 0);
+    EXPECT_TRUE(clip.ReadFrame({1}));
 }
 
 TEST_F(CanonRaw, NothingIsDecodedWithoutTheMetadataTrackOrTheBox)

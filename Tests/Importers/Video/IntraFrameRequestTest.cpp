@@ -1,5 +1,6 @@
 // What the intra-frame reader does about damage, other files, and hosts that do several things at once.
 #include "Activity.h"
+#include "AddressSpaceLimit.h"
 #include "DescriptionHooks.h"
 #include "Ffmpeg.h"
 #include "HostFrames.h"
@@ -11,9 +12,7 @@
 
 #include <gmock/gmock.h>
 
-#include <fstream>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -119,15 +118,6 @@ TEST_F(IntraFrameRequests, WithoutMemoryForTheSampleOrTheFrameOnlyThatRequestFai
     }
 }
 
-// The process's address space, in bytes.
-uint64_t AddressSpaceInUse()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string word; status >> word;)
-        if (word == "VmSize:" && status >> word) return std::stoull(word) << 10;
-    return 0;
-}
-
 // A request keeps its own copy of the clip's source settings. Where there is no memory for one, the frame is
 // decoded as for a clip without them: the system is left too little address space for a block of the
 // largest size that a record can give, while pages that are never written back the settings.
@@ -147,19 +137,17 @@ TEST_F(IntraFrameRequests, WithoutMemoryForTheSettingsTheFrameIsDecodedWithoutTh
     void* const settings =
         mmap(nullptr, kLargest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     ASSERT_NE(settings, MAP_FAILED);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
-    const rlimit lowered{std::min<rlim_t>(AddressSpaceInUse() + (size_t{1} << 30), limit.rlim_max),
-                         limit.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
-
     const FrameFormat format = clip.FormatOf({1});
     Qpix slot = nullptr;
     imSourceVideoRec record = clip.RecordOf({1}, format, slot);
     record.settings = settings;
     record.settingsSize = kLargest;
-    const HostResult result = clip.Call(Selector::GetSourceVideo, record);
-    setrlimit(RLIMIT_AS, &limit);
+    HostResult result = HostResult::Ok;
+    {
+        const AddressSpaceLimit limit(size_t{1} << 30);
+        ASSERT_TRUE(limit.IsSet());
+        result = clip.Call(Selector::GetSourceVideo, record);
+    }
     munmap(settings, kLargest);
 
     EXPECT_EQ(result, HostResult::Ok);

@@ -13,6 +13,7 @@
 #include <zebcore/Profiling.h>
 
 #include <algorithm>
+#include <new>
 
 namespace Tarquil {
 
@@ -56,6 +57,17 @@ private:
 
 } // namespace
 
+zebcore::allocator::RecycledMemoryPtr CopyForDecoder(std::span<const uint8_t> bytes)
+try {
+    if (bytes.empty()) return nullptr;
+    auto block = zebcore::allocator::RecycledMemory::Create(bytes.size());
+    if (block->Size() < bytes.size()) return nullptr;
+    std::ranges::copy(bytes, block->Data());
+    return block;
+} catch (const std::bad_alloc&) {
+    return nullptr;
+}
+
 IFrameDecodeRequest::IFrameDecodeRequest(IFrameDecodeRequestParams params)
     : mParams(std::move(params)), mRead(mParams.sample)
 {}
@@ -92,9 +104,9 @@ DecodeResult IFrameDecodeRequest::DecodeIntoFrame(DecodeMode mode)
     return result;
 }
 
-Brasque::LifetimeManagedPerFrameSettings IFrameDecodeRequest::GetPerFrameSettings() const
+std::optional<Brasque::LifetimeManagedPerFrameSettings> IFrameDecodeRequest::GetPerFrameSettings() const
 {
-    return {.settings = mParams.settings};
+    return Brasque::LifetimeManagedPerFrameSettings{.settings = mParams.settings};
 }
 
 void IFrameDecodeRequest::ReleaseBuffers()
@@ -109,11 +121,13 @@ bool IFrameDecodeRequest::WantsPlaceholder() const
 
 DecodeResult IFrameDecodeRequest::Decode(DecodeMode mode)
 {
+    auto perFrame = GetPerFrameSettings();
+    if (!perFrame) return {};
     // The host manages colour itself, from the clip's description.
     const Brasque::DecodeJob job{.sample = mRead.Sample(),
                                  .frameIndex = mParams.frame,
                                  .format = mParams.format,
-                                 .perFrame = GetPerFrameSettings(),
+                                 .perFrame = *std::move(perFrame),
                                  .colorSpace = mParams.colorSpace,
                                  .skipHdrConversion = true};
     return mParams.decoderState->DecodeFrame(job, mode, &mTicket);
@@ -177,11 +191,16 @@ Status IFrameDecodeRequestCanonRaw::InitiateIO(Completion completion)
     return Status::Ok;
 }
 
-Brasque::LifetimeManagedPerFrameSettings IFrameDecodeRequestCanonRaw::GetPerFrameSettings() const
+// A frame developed without its own metadata would look wrong, so without memory for them the request fails
+// as it does when the host refuses it a buffer.
+std::optional<Brasque::LifetimeManagedPerFrameSettings>
+IFrameDecodeRequestCanonRaw::GetPerFrameSettings() const
 {
     auto perFrame = IFrameDecodeRequest::GetPerFrameSettings();
-    if (const auto metadata = mMetadataRead.Sample().bytes; !metadata.empty())
-        perFrame.frameMetadata = zebcore::allocator::RecycledMemory::Create(metadata);
+    if (const auto metadata = mMetadataRead.Sample().bytes; perFrame && !metadata.empty()) {
+        perFrame->frameMetadata = CopyForDecoder(metadata);
+        if (!perFrame->frameMetadata) return std::nullopt;
+    }
     return perFrame;
 }
 

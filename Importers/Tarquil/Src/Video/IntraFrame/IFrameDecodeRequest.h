@@ -9,6 +9,8 @@
 #include <Ostrel/BinaryData.h>
 #include <Ostrel/DecodeQueue.h>
 
+#include <optional>
+
 namespace Tarquil {
 
 // Stands before the sample in an AVC-Intra pass-through frame.
@@ -18,6 +20,10 @@ struct AvcIntraStreamInfo {
     std::array<uint64_t, 3> reserved1{};
 };
 static_assert(sizeof(AvcIntraStreamInfo) == 48 && offsetof(AvcIntraStreamInfo, kind) == 16);
+
+// A request's own copy of bytes that it hands to its decoder: null when there are none, or when the host has
+// no block of their size to give.
+zebcore::allocator::RecycledMemoryPtr CopyForDecoder(std::span<const uint8_t> bytes);
 
 // All that a request needs, so that it may outlive a Quiet and its reader.
 struct IFrameDecodeRequestParams {
@@ -50,7 +56,8 @@ public:
     Brasque::DecodeResult DecodeIntoFrame(Brasque::DecodeMode mode);
 
 protected:
-    virtual Brasque::LifetimeManagedPerFrameSettings GetPerFrameSettings() const;
+    // None when what the frame can't be decoded without has no memory to be copied into.
+    virtual std::optional<Brasque::LifetimeManagedPerFrameSettings> GetPerFrameSettings() const;
     virtual void ReleaseBuffers();
 
 private:
@@ -73,7 +80,7 @@ public:
     Status InitiateIO(Completion completion) override;
 
 private:
-    Brasque::LifetimeManagedPerFrameSettings GetPerFrameSettings() const override;
+    std::optional<Brasque::LifetimeManagedPerFrameSettings> GetPerFrameSettings() const override;
     void ReleaseBuffers() override;
 
     SampleRead mMetadataRead;

@@ -11,26 +11,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace Tarquil {
 
 namespace {
 
 using zebcore::threads::RecursiveMutex;
-
-// The request's own copy of the clip's source settings. Without memory for it the frame is still decoded, as
-// if the clip had none.
-zebcore::allocator::RecycledMemoryPtr CopySettings(std::span<const uint8_t> settings)
-try {
-    if (settings.empty()) return nullptr;
-    auto block = zebcore::allocator::RecycledMemory::Create(settings.size());
-    if (block->Size() < settings.size()) return nullptr;
-    std::ranges::copy(settings, block->Data());
-    return block;
-} catch (const std::bad_alloc&) {
-    return nullptr;
-}
 
 bool IsPassThroughFormat(HostPixelFormat format)
 {
@@ -186,7 +172,8 @@ IFrameDecodeRequestParams QTNativeIFrameReader::MakeRequestParams(const imSource
             .streamInfo = GetStreamInfoFor(format.pixelFormat),
             .sampleDescription = mSampleDescription,
             .decoderState = mDecoderState,
-            .settings = CopySettings(request.Settings()),
+            // Without memory for a copy the frame is still decoded, as if the clip had no settings.
+            .settings = CopyForDecoder(request.Settings()),
             .colorSpace = request.colorSpace};
 }
 
