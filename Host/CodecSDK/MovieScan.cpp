@@ -119,7 +119,8 @@ struct Track {
     std::span<const uint8_t> codecData;
     AVCodecParameters* parameters = nullptr; // only when libavformat read the movie
     FirstPacket first;
-    PlainTrack* plain = nullptr; // only when it didn't
+    const PlainTrack* plain = nullptr;        // only when it didn't
+    std::vector<IndexedPacket> plainPictures; // a plain picture track's packets, until the index takes them
 };
 
 Track TrackOf(AVStream& stream, const FirstPacket& first)
@@ -155,7 +156,8 @@ Track TrackOf(PlainTrack& plain, int index)
             .codec = plain.codec,
             .codecData = plain.codecData,
             .first = {.exists = isSound, .priming = plain.priming},
-            .plain = &plain};
+            .plain = &plain,
+            .plainPictures = std::move(plain.pictures)};
 }
 
 // ---- Timing
@@ -307,11 +309,12 @@ PictureFormat ReadHEVCConfiguration(std::span<const uint8_t> bytes)
     return {AV_CODEC_ID_HEVC, bytes[kProfile] & kProfileMask, ChromaFormat{bytes[kChroma] & kChromaMask}};
 }
 
-PictureTrack IndexPictures(const Track& pictures)
+// Takes the packets of a plain track, which its boxes already gave in full.
+PictureTrack IndexPictures(Track& pictures)
 {
     PictureTrack track{.format = {pictures.codecID}};
     if (pictures.plain) {
-        track.packets = std::move(pictures.plain->pictures);
+        track.packets = std::move(pictures.plainPictures);
         return track;
     }
     if (pictures.codecID == AV_CODEC_ID_H264) track.format = ReadAVCConfiguration(pictures.codecData);
@@ -330,7 +333,7 @@ public:
     std::optional<MovieIndex> Scan();
 
 private:
-    std::optional<MovieIndex> Index(std::span<const Track> tracks);
+    std::optional<MovieIndex> Index(std::span<Track> tracks);
     bool IsInFile(const AVIndexEntry& entry) const;
 
     std::optional<SoundTrack> IndexSound(const Track& sound);
@@ -369,11 +372,11 @@ std::optional<MovieIndex> MovieScanner::Scan()
     return Index(tracks);
 }
 
-std::optional<MovieIndex> MovieScanner::Index(std::span<const Track> tracks)
+std::optional<MovieIndex> MovieScanner::Index(std::span<Track> tracks)
 {
     mEarliest = EarliestTrack(tracks);
     MovieIndex index;
-    for (const Track& track : tracks) {
+    for (Track& track : tracks) {
         if (track.isPicture && !index.picture) index.picture = IndexPictures(track);
         if (!track.isSound || !track.first.exists) continue;
         if (track.first.isEncrypted || track.codec.tag == "drms"_fourcc)
