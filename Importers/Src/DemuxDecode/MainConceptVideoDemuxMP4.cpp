@@ -78,7 +78,8 @@ CodecSDK::ParserSettings ParserSettingsWith(std::span<const size_t> setBytes)
     return settings;
 }
 
-// What one AAC packet decodes to at most: 1,024 frames, twice that with spectral band replication.
+// Room for one packet of any sound that the audio decoder reads: AAC decodes to 1,024 frames, twice that with
+// spectral band replication, and MPEG audio to 1,152 at most.
 constexpr int64_t kLongestPacketFrames = 2048;
 
 // The most frequent step between the packets' positions. A sound of a packet or two, whose priming is heard
