@@ -81,7 +81,8 @@ ExceptionCode CodeOfSignal(int signal)
 }
 
 // A fault that the filter didn't accept goes to the guard outside, or else to whoever had the signal before,
-// as a signal that was sent. Should that one let the program go on, our handler is still in place.
+// as a signal that was sent. The work that faulted can't go on, so the program ends if that handler returns;
+// one that jumps out of it leaves ours in place.
 [[noreturn]] void PassOn(int signal)
 {
     if (gInnermostGuard) siglongjmp(*gInnermostGuard, signal);
