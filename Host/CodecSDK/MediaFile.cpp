@@ -40,7 +40,9 @@ DiskFile::DiskFile(std::u16string_view path)
 
 bool DiskFile::Open()
 {
-    return mFile.IsOpen() || mFile.Open(mPath) == Status::Ok;
+    return mFile.IsOpen() ||
+           mFile.Create(mPath, Quorn::Access::Read, Quorn::Sharing::Read, Quorn::Disposition::OpenExisting,
+                        Quorn::Buffering::Buffered) == Status::Ok;
 }
 
 size_t DiskFile::ReadAt(uint64_t offset, std::span<uint8_t> destination)

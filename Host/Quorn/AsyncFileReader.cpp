@@ -47,7 +47,8 @@ AsyncFileReader::~AsyncFileReader() = default;
 Status AsyncFileReader::Open(std::u16string_view path, AsyncFileReader& reader)
 {
     auto file = std::make_shared<SharedFile>();
-    const Status status = file->Open(path);
+    const Status status =
+        file->Create(path, Access::Read, Sharing::Read, Disposition::OpenExisting, Buffering::Buffered);
     if (Failed(status))
         reader.Close();
     else

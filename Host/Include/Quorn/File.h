@@ -38,11 +38,6 @@ public:
     // and the system's read-ahead serves both kinds of buffering; only the access and the disposition count.
     Status Create(std::u16string_view path, Access access, Sharing sharing, Disposition disposition,
                   Buffering attributes, bool flag = false);
-    // For reading, shared with other readers and buffered.
-    Status Open(std::u16string_view path)
-    {
-        return Create(path, Access::Read, Sharing::Read, Disposition::OpenExisting, Buffering::Buffered);
-    }
     Status Close();
     bool IsOpen() const;
 

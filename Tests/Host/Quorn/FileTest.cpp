@@ -28,6 +28,13 @@ class QuornFile : public testing::Test {
 protected:
     QuornFile() { WriteText(mPath, "0123456789"); }
 
+    Status OpenForReading(File& file) const { return OpenForReading(file, mPath); }
+    static Status OpenForReading(File& file, const fs::path& path)
+    {
+        return file.Create(path.u16string(), Quorn::Access::Read, Quorn::Sharing::Read,
+                           Quorn::Disposition::OpenExisting, Quorn::Buffering::Buffered, false);
+    }
+
     ScratchFolder mScratch;
     const fs::path mPath = mScratch / "fïlm 一.mov";
 };
@@ -38,7 +45,7 @@ TEST_F(QuornFile, ReadsAtItsPointerAndStopsAtTheEnd)
     Bytes bytes(4);
     EXPECT_EQ(file.Read(bytes).status, Status::Failed);
     EXPECT_EQ(file.SetFilePointer(0), Status::Failed);
-    ASSERT_EQ(file.Open(mPath.u16string()), Status::Ok);
+    ASSERT_EQ(OpenForReading(file), Status::Ok);
 
     EXPECT_TRUE(file.Read(bytes).IsWhole(4));
     ASSERT_EQ(file.SetFilePointer(4), Status::Ok);
@@ -57,7 +64,7 @@ TEST_F(QuornFile, ASharedFileReadsAtAnyOffsetFromSeveralThreads)
     Bytes bytes(4);
     EXPECT_EQ(file.ReadAt(bytes.data(), 0, 4, bytesRead), Status::Failed);
     EXPECT_EQ(bytesRead, 0U);
-    ASSERT_EQ(file.Open(mPath.u16string()), Status::Ok);
+    ASSERT_EQ(OpenForReading(file), Status::Ok);
     EXPECT_EQ(file.ReadAt(bytes.data(), -1, 4, bytesRead), Status::Failed);
     EXPECT_EQ(file.ReadAt(bytes.data(), 1000, 4, bytesRead), Status::Ok);
     EXPECT_EQ(bytesRead, 0U);
@@ -92,7 +99,7 @@ TEST_F(QuornFile, OpensOnlyRegularFilesAndCreatesOnlyNewOnes)
     File file;
     for (const fs::path& path :
          {mScratch / "pipe", mScratch.Path(), mScratch / "missing", fs::path("/dev/zero")})
-        EXPECT_EQ(file.Open(path.u16string()), Status::Failed) << path;
+        EXPECT_EQ(OpenForReading(file, path), Status::Failed) << path;
     const auto createNew = [&file](const fs::path& path) {
         return file.Create(path.u16string(), Quorn::Access::Write, Quorn::Sharing::None,
                            Quorn::Disposition::CreateNew, Quorn::Buffering::Buffered, false);

@@ -26,7 +26,9 @@ std::optional<std::vector<uint8_t>> ReadFirstTimecodeSample(const QT::IQTTrack& 
     Quorn::File file;
     file.SetBufferSize(static_cast<uint32_t>(Importer::RoundUp(extent->size, kFileBufferSize)));
     std::vector<uint8_t> sample(extent->size);
-    if (file.Open(files.ResolvedPathOf(track).value_or(files.moviePath)) != Status::Ok ||
+    if (file.Create(files.ResolvedPathOf(track).value_or(files.moviePath), Quorn::Access::Read,
+                    Quorn::Sharing::Read, Quorn::Disposition::OpenExisting, Quorn::Buffering::Buffered,
+                    false) != Status::Ok ||
         file.SetFilePointer(extent->offset) != Status::Ok || !file.Read(sample).IsWhole(sample.size()))
         return std::nullopt;
     return sample;

@@ -33,7 +33,9 @@ std::optional<RecordText> ReadRecord(std::u16string_view path)
 {
     Quorn::File file;
     RecordBytes bytes{};
-    if (file.Open(ToNormalizedPath(path)) != Status::Ok || !file.Read(bytes).IsWhole(bytes.size()))
+    if (file.Create(ToNormalizedPath(path), Quorn::Access::Read, Quorn::Sharing::Read,
+                    Quorn::Disposition::OpenExisting, Quorn::Buffering::Buffered, false) != Status::Ok ||
+        !file.Read(bytes).IsWhole(bytes.size()))
         return std::nullopt;
     return std::bit_cast<RecordText>(bytes);
 }
