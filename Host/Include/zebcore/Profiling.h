@@ -57,33 +57,20 @@ constexpr Sink RegisterBlockProvider(std::string_view name, BlockProvider /*prov
     return {name};
 }
 
-// A stretch of work that may end on another thread than it began on.
+// The identifier of a stretch of work, which may end on another thread than it began on.
 struct Block {
     std::string_view name;
     int64_t value = 0;
     utility::Timer timer;
 };
 
-inline Block AddBlockBegin(std::string_view name, int64_t value)
+// The block is timed from here. This host writes nothing until the block ends.
+inline void AddBlockBegin(const Sink& /*sink*/, std::string_view name, int64_t value, Block& block)
 {
-    return {name, value, {}};
+    block = {name, value, {}};
 }
 
 void AddBlockEnd(const Sink& sink, const Block& block);
-
-class ScopedBlock {
-public:
-    ScopedBlock(const Sink& sink, std::string_view name, int64_t value)
-        : mSink(sink), mBlock(AddBlockBegin(name, value))
-    {}
-    ~ScopedBlock() { AddBlockEnd(mSink, mBlock); }
-    ScopedBlock(const ScopedBlock&) = delete;
-    ScopedBlock& operator=(const ScopedBlock&) = delete;
-
-private:
-    Sink mSink;
-    Block mBlock;
-};
 
 } // namespace tracerecorder
 

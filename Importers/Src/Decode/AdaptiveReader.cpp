@@ -79,8 +79,8 @@ Status AdaptiveReader::ReadIntoFrameBuffer(const SectorRange& range, FrameReadRe
     Quorn::Transfer transfer{Status::Failed};
     try {
         const bool isSynchronous = UseSynchronousReads();
-        complete.block =
-            tracerecorder::AddBlockBegin(isSynchronous ? "SynchronousIO" : "AsyncIO", complete.record.key);
+        tracerecorder::AddBlockBegin(kReadSink, isSynchronous ? "SynchronousIO" : "AsyncIO",
+                                     complete.record.key, complete.block);
         if (buffer.size() >= range.length) {
             const auto destination = buffer.first(range.length);
             if (!isSynchronous) return QueueReadOnce(mAsyncReader, range.start, destination, complete);

@@ -71,7 +71,7 @@ CodecParams MakeCodecParams(const DecoderStateSettings& settings)
 // A decompressor whose set-up failed says so in each of its decodes.
 void ConfigureDecompressor(const DecoderStateSettings& settings, DecompressorBase& decompressor)
 {
-    const tracerecorder::ScopedBlock block(kSetUpSink, "InitializeDecompressor",
+    const Importer::ScopedTraceBlock block(kSetUpSink, "InitializeDecompressor",
                                            static_cast<uint32_t>(settings.codecType));
     if (decompressor.NeedsCodecContext() && settings.codecContext)
         decompressor.SetCodecContext(settings.codecContext);

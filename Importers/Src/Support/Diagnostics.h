@@ -5,6 +5,7 @@
 
 #include <zebcore/Config.h>
 #include <zebcore/Debug.h>
+#include <zebcore/Profiling.h>
 #include <zebcore/Strings.h>
 #include <zebmediatypes/FourCC.h>
 
@@ -82,5 +83,22 @@ T& GetMovieChecked(const std::shared_ptr<T>& reference)
     if (!reference) zebcore::config::DoThrowNullPtrException(zebcore::debug::GetTypeName(typeid(T)));
     return *reference;
 }
+
+// A trace-recorder block over the scope that holds it.
+class ScopedTraceBlock {
+public:
+    ScopedTraceBlock(const zebcore::debug::tracerecorder::Sink& sink, std::string_view name, int64_t value)
+        : mSink(sink)
+    {
+        zebcore::debug::tracerecorder::AddBlockBegin(mSink, name, value, mBlock);
+    }
+    ~ScopedTraceBlock() { zebcore::debug::tracerecorder::AddBlockEnd(mSink, mBlock); }
+    ScopedTraceBlock(const ScopedTraceBlock&) = delete;
+    ScopedTraceBlock& operator=(const ScopedTraceBlock&) = delete;
+
+private:
+    zebcore::debug::tracerecorder::Sink mSink;
+    zebcore::debug::tracerecorder::Block mBlock;
+};
 
 } // namespace Importer

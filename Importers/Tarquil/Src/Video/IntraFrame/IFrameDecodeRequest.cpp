@@ -82,7 +82,7 @@ Status IFrameDecodeRequest::InitiateIO(Completion completion)
 
 Status IFrameDecodeRequest::DoCPUProcessing()
 {
-    const tracerecorder::ScopedBlock block(kDecodingSink, "Decoding", mParams.frame);
+    const Importer::ScopedTraceBlock block(kDecodingSink, "Decoding", mParams.frame);
     return DecodeIntoFrame(DecodeMode::Asynchronous).succeeded ? Status::Ok : Status::Impossible;
 }
 
