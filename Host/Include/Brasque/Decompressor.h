@@ -71,17 +71,6 @@ struct LifetimeManagedPerFrameSettings {
     {
         return settings ? std::span<const uint8_t>(settings->Bytes()) : std::span<const uint8_t>{};
     }
-    DecodeInfo ToDecodeInfo(const zebcore::utility::Guid& colorSpace) const
-    {
-        const std::span<const uint8_t> bytes = SettingsBytes();
-        DecodeInfo info;
-        info.settings = bytes.empty() ? nullptr : bytes.data();
-        info.settingsSize = static_cast<uint32_t>(bytes.size());
-        info.frameMetadata = frameMetadata.get();
-        info.flag = flag ? 1 : 0;
-        info.colorSpace = colorSpace;
-        return info;
-    }
 };
 
 // What a Canon Cinema RAW Light decompressor needs of the whole clip.

@@ -48,6 +48,20 @@ bool IsMadeOnGPU(HostPixelFormat format)
     return std::ranges::count(kFormats, format) > 0 && Ost::IsGPUAccelerationAvailable();
 }
 
+// What the decompressor is handed with each decode. It points into the settings, which must outlive it.
+DecodeInfo DecodeInfoOf(const LifetimeManagedPerFrameSettings& perFrame,
+                        const zebcore::utility::Guid& colorSpace)
+{
+    const std::span<const uint8_t> bytes = perFrame.SettingsBytes();
+    DecodeInfo info;
+    info.settings = bytes.empty() ? nullptr : bytes.data();
+    info.settingsSize = static_cast<uint32_t>(bytes.size());
+    info.frameMetadata = perFrame.frameMetadata.get();
+    info.flag = perFrame.flag ? 1 : 0;
+    info.colorSpace = colorSpace;
+    return info;
+}
+
 CodecVendor VendorOf(CodecType codec)
 {
     const bool isMPEG4Family = codec == kCodecAVCIntra || codec == kCodecH264 || codec == kCodecHEVCIntra;
@@ -351,7 +365,7 @@ private:
     const std::shared_ptr<PrivateDecoderState> mState;
     TemporaryDecoderBorrower mBorrower;
     DecodeJob mJob;
-    const DecodeInfo mInfo = mJob.perFrame.ToDecodeInfo(mJob.colorSpace);
+    const DecodeInfo mInfo = DecodeInfoOf(mJob.perFrame, mJob.colorSpace);
     const bool mIsMadeOnGPU = IsMadeOnGPU(mJob.format.pixelFormat);
     Frame mFrame;
     std::optional<zebcore::utility::Timer> mTimer;
