@@ -1,5 +1,7 @@
 #include "LibavDecompressor.h"
 
+#include "HostConfiguration.h"
+
 #include <Ostrel/PixelFormats.h>
 #include <PixelFormatTable.h>
 #include <Plenar/Plenar.h>
@@ -144,6 +146,7 @@ void LibavDecompressor::EndDecompression()
 
 bool LibavDecompressor::OpenDecoder()
 {
+    if (const auto& prepare = Host::GetConfiguration().beforePictureDecoder) prepare();
     const auto configure = [this](AVCodecContext& context) {
         context.width = mDescribed.width;
         context.height = mDescribed.height;

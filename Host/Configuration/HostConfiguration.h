@@ -62,6 +62,10 @@ struct Configuration {
     bool isAppleSilicon = false;
     std::set<Brasque::CodecType>
         missingCodecs; // treated as if the host had neither compressor nor decompressor
+
+    // Called as each decoder of pictures opens, from the thread that opens it, for a program that prepares
+    // its heap for them.
+    std::function<void()> beforePictureDecoder;
 };
 
 // Not synchronised: set it up before the importer starts, or while the importer is idle.

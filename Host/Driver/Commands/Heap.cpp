@@ -7,6 +7,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
 namespace Driver {
 
 namespace {
@@ -15,6 +19,14 @@ namespace {
 constexpr int kHugePagedBytes = 256 << 20;
 constexpr int kUsualGrowth = 128 << 10;
 constexpr int kLargestHeapBlock = 32 << 20; // the most that glibc allows
+// About what decoding a movie of full HD pictures on every core uses of the heap.
+constexpr ptrdiff_t kWarmedBytes = 160 << 20;
+constexpr ptrdiff_t kHugePageBytes = 2 << 20;
+constexpr int kWarmingThreads = 8;
+
+// The part of the heap that is on huge pages.
+char* gHugePagedStart = nullptr;
+char* gHugePagedEnd = nullptr;
 
 // The heap grows by its padding as soon as it is asked for more than it has.
 void GrowHeap(int bytes)
@@ -23,6 +35,19 @@ void GrowHeap(int bytes)
     void* volatile block = std::malloc(kLargestHeapBlock / 2);
     std::free(block);
     mallopt(M_TOP_PAD, kUsualGrowth);
+}
+
+// From the huge page at `from`, every kWarmingThreads-th up to `end`. A locked compare-and-swap writes even
+// where it fails, so each page is faulted in for writing and keeps its bytes, which the allocator may be
+// using by then.
+void TouchPages(char* from, char* end)
+{
+    const ptrdiff_t pageBytes = getpagesize();
+    for (char* huge = from; huge < end; huge += kWarmingThreads * kHugePageBytes)
+        for (char* page = huge; page < std::min(huge + kHugePageBytes, end); page += pageBytes) {
+            char zero = 0;
+            __atomic_compare_exchange_n(page, &zero, 0, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+        }
 }
 
 } // namespace
@@ -40,7 +65,22 @@ void PutHeapOnHugePages()
     auto* start = static_cast<char*>(sbrk(0));
     start -= reinterpret_cast<uintptr_t>(start) % getpagesize();
     GrowHeap(kHugePagedBytes);
-    madvise(start, static_cast<char*>(sbrk(0)) - start, MADV_HUGEPAGE);
+    char* const end = static_cast<char*>(sbrk(0));
+    if (madvise(start, end - start, MADV_HUGEPAGE) != 0) return;
+    gHugePagedStart = start;
+    gHugePagedEnd = end;
+}
+
+void WarmHeap()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        char* const start = gHugePagedStart;
+        if (start == gHugePagedEnd) return;
+        char* const end = std::min(gHugePagedEnd, start + kWarmedBytes);
+        for (int first = 0; first < kWarmingThreads; ++first)
+            std::thread([start, end, first] { TouchPages(start + first * kHugePageBytes, end); }).detach();
+    });
 }
 
 } // namespace Driver

@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "DecodeFailures.h"
 #include "Heap.h"
+#include "HostConfiguration.h"
 #include "HostDiagnostics.h"
 #include "HostFrameCache.h"
 #include "HostReports.h"
@@ -205,6 +206,7 @@ ExitStatus Run(const CommandLine& commandLine)
 int main(int count, char** arguments)
 {
     Driver::PutHeapOnHugePages();
+    Host::GetConfiguration().beforePictureDecoder = Driver::WarmHeap;
     Driver::CommandLine commandLine;
     if (const auto status = commandLine.Parse(count, arguments)) return *status;
     return Driver::Run(commandLine);
