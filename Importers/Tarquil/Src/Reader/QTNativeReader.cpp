@@ -46,8 +46,10 @@ void QTNativeReader::SetExternalReferences(bool hasVideoReferences, bool hasAudi
 
 void QTNativeReader::Quiet()
 {
-    CloseMedia();
+    // The movie's file handle is let go of after the sound's readers are quieted.
+    std::shared_ptr<Importer::AsyncFile> file = CloseMedia();
     mAudio.Quiet();
+    file.reset();
     MainConceptDecoder::PurgePoolByID(mPoolID);
 }
 

@@ -172,7 +172,7 @@ private:
     bool CanMakeFrames() const;
     uint32_t GetAsyncReadBlockSize() const;
     HostResult ReadUncompressedFrame(int32_t frame, HostPixelFormat format, Importer::Frame& output);
-    void CloseMedia();
+    std::shared_ptr<Importer::AsyncFile> CloseMedia();
 
     // In QTNativeReader_Preview.cpp
     Dialog::PreviewSource MakePreviewSource(Dialog::PreviewSource::RenderCallback* render);

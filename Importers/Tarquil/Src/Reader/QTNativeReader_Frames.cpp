@@ -109,13 +109,16 @@ std::optional<QTNativeReader::OpenMedia> QTNativeReader::EnsureAsyncFileFrameRea
     return mOpenMedia;
 }
 
-// Requests are queued under the lock, so all that the old frame reader will ever get is pending by now.
-void QTNativeReader::CloseMedia()
+// Requests are queued under the lock, so all that the old frame reader will ever get is pending by now. The
+// file's handle closes with its last holder.
+std::shared_ptr<Importer::AsyncFile> QTNativeReader::CloseMedia()
 {
     Importer::RecursiveLock lock(mReaderLock);
     const auto media = std::exchange(mOpenMedia, std::nullopt);
     lock.Unlock();
-    if (media) media->frameReader->Close();
+    if (!media) return nullptr;
+    media->frameReader->Close();
+    return media->file;
 }
 
 HostResult QTNativeReader::GetSourceVideo(const imSourceVideoRec& request, Delivery /*delivery*/)
