@@ -96,6 +96,15 @@ HostResult QTNativeIFrameReader::InitiateAsyncIO(const imSourceVideoRec& request
     return InitiateIO(request, Brasque::DecodeMode::Asynchronous).result;
 }
 
+// Before the first request has made a decoder state no request can be waiting, and the queue isn't asked.
+HostResult QTNativeIFrameReader::CancelAsyncIO(const imSourceVideoRec& request)
+{
+    Importer::RecursiveLock lock(mReaderLock);
+    const bool hasDecoderState = mDecoderState != nullptr;
+    lock.Unlock();
+    return hasDecoderState ? QueuedVideoReader::CancelAsyncIO(request) : HostResult::Ok;
+}
+
 bool QTNativeIFrameReader::GetAsShotSourceSettings(std::span<uint8_t> settings)
 {
     const Importer::RecursiveLock lock(mReaderLock);

@@ -29,6 +29,7 @@ public:
     HostResult GetSourceVideo(const imSourceVideoRec& request, Delivery delivery) override;
     void PrepareAsyncIO() override;
     HostResult InitiateAsyncIO(const imSourceVideoRec& request) override;
+    HostResult CancelAsyncIO(const imSourceVideoRec& request) override;
 
 private:
     // In QTNativeIFrameReader_GetInfo.cpp
