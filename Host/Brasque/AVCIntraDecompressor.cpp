@@ -68,6 +68,14 @@ bool BringsParameterSets(std::span<const uint8_t> sample)
     return false;
 }
 
+// All slices of a picture are of one type, so the first tells.
+bool IsIDRPicture(std::span<const uint8_t> sample)
+{
+    for (sample = NextUnit(sample); !sample.empty(); sample = NextUnit(sample))
+        if (IsSlice(sample)) return (sample.front() & kUnitTypeMask) == kIDRSlice;
+    return false;
+}
+
 // The slice header's first number, an unsigned Exp-Golomb code right after the unit's header. The values
 // that a picture can have are too short to hold an emulation-prevention byte.
 std::optional<uint32_t> FirstMacroblockOf(std::span<const uint8_t> unit)
@@ -231,8 +239,9 @@ LibavDecompressor::Decoded AVCIntraDecompressor::Decode(const CompressedSample& 
     }
     // The converter is this decompressor's, whichever decoder decodes.
     if (!OpenedDecoder()) return std::nullopt;
-    // Samples come in any order, and the decoder would drop one that it thinks is late.
-    ForgetPictures();
+    // Samples come in any order, and the decoder would drop one that it thinks is late. An IDR picture has it
+    // forget the pictures before, and the flush would cost it all its tables, to be made and cleared again.
+    if (!IsIDRPicture(whole.bytes)) ForgetPictures();
     Decoded picture = isSliced ? DecodeOnSliceThreads(whole, *layout, destination) : std::nullopt;
     if (picture)
         mWholeSlices = layout;
