@@ -47,12 +47,20 @@ constexpr int kMostSliceThreads = 1;
 constexpr int kMostSliceThreads = 16;
 #endif
 
+// A picture's slices are shared out as runs of macroblock rows, and the picture is done when the last run
+// is. One processor is left to the caller, which writes the pictures that the decoder already holds while
+// the next decodes: a slice thread that had to share a processor with it would hold up the whole picture.
+int SliceThreads()
+{
+    return std::clamp(zebcore::utility::CPUCount() - 1, 1, kMostSliceThreads);
+}
+
 std::optional<Libav::Decoder> OpenDecoder()
 {
     return Libav::Decoder::Open(AV_CODEC_ID_MPEG2VIDEO, [](AVCodecContext& context) {
         context.flags |= AV_CODEC_FLAG_LOW_DELAY; // no picture is held back for display order
         context.thread_type = FF_THREAD_SLICE;
-        context.thread_count = std::min(zebcore::utility::CPUCount(), kMostSliceThreads);
+        context.thread_count = SliceThreads();
         context.max_pixels = kMostPixels;
     });
 }
