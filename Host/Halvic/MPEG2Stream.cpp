@@ -165,15 +165,18 @@ bool bufstream::FindSequenceHeader()
     if (mNext > 0) ForgetReferencesBefore(mPictures.front());
     if (mNext < mPictures.size()) StartDecodingAhead();
     // The decode starts on what the ends of the pictures showed, and the rest of their bytes are compared
-    // meanwhile. Should they differ, the buffer is decoded from its start.
+    // meanwhile. Should they differ, the buffer is decoded from its start, which forgets what the decoder
+    // holds.
     if (!AreKnownPicturesWhole()) {
         Settle();
         mDecoded.clear();
         mHeld.clear();
-        ForgetReferences();
         SplitPictures(mSequenceHeader);
         mNext = 0;
-        if (!mPictures.empty()) StartDecodingAhead();
+        if (mPictures.empty())
+            ForgetReferences();
+        else
+            StartDecodingAhead();
     }
     return true;
 }
