@@ -8,7 +8,7 @@ namespace Driver {
 // Where the allocator or the system can't do it, nothing changes.
 void PutHeapOnHugePages();
 
-// This machine clears the memory that a process touches for the first time at about a gigabyte a second on
+// The system clears the memory that a process touches for the first time, at about a gigabyte a second on
 // each thread. In the heap that first touch mostly falls to the allocator, as it writes a block's header
 // under the one lock that all threads share, so the first pictures of a movie would be decoded one fault at a
 // time. The first call has threads of their own touch the first part of the heap meanwhile, in the order that
