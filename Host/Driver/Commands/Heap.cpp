@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace Driver {
@@ -78,8 +79,15 @@ void WarmHeap()
         char* const start = gHugePagedStart;
         if (start == gHugePagedEnd) return;
         char* const end = std::min(gHugePagedEnd, start + kWarmedBytes);
-        for (int first = 0; first < kWarmingThreads; ++first)
-            std::thread([start, end, first] { TouchPages(start + first * kHugePageBytes, end); }).detach();
+        // Warming only saves time, so a system that has no more threads to give leaves the rest cold rather
+        // than fail the decoder that is opening.
+        try {
+            for (int first = 0; first < kWarmingThreads; ++first)
+                std::thread([start, end, first] {
+                    TouchPages(start + first * kHugePageBytes, end);
+                }).detach();
+        } catch (const std::system_error&) {
+        }
     });
 }
 
