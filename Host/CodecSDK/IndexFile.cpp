@@ -6,7 +6,6 @@
 #include <zebcore/Guid.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace CodecSDK {
@@ -29,62 +28,93 @@ struct IndexHeader {
     bool operator==(const IndexHeader&) const = default;
 };
 
+IndexHeader MakeHeader(FourCC kind, uint64_t mediaSize, const zebcore::utility::Murmur3MixerState& checksum)
+{
+    return {kind, LIBAVCODEC_VERSION_INT, mediaSize, zebcore::utility::GetHashResult(checksum)};
+}
+
 IndexHeader MakeHeader(FourCC kind, uint64_t mediaSize, std::span<const uint8_t> body)
 {
     zebcore::utility::Murmur3MixerState checksum;
     zebcore::utility::UpdateHashState(checksum, body.data(), body.size());
-    return {kind, LIBAVCODEC_VERSION_INT, mediaSize, zebcore::utility::GetHashResult(checksum)};
+    return MakeHeader(kind, mediaSize, checksum);
 }
 
-// Counts the bytes that a writer will be given, so that its body is made once at its full size.
-class IndexSizer {
+template <typename T>
+std::span<const uint8_t> BytesOf(const T& value)
+{
+    return {reinterpret_cast<const uint8_t*>(&value), sizeof value};
+}
+
+template <typename T>
+std::span<const uint8_t> BytesOf(const std::vector<T>& values)
+{
+    return {reinterpret_cast<const uint8_t*>(values.data()), values.size() * sizeof(T)};
+}
+
+// Takes the body's bytes in the order in which they are stored.
+template <class Take>
+class IndexBody {
 public:
-    void Transfer(const Storable auto& value) { mBytes += sizeof value; }
+    explicit IndexBody(Take take) : mTake(std::move(take)) {}
 
-    template <Storable T>
-    void Transfer(const std::vector<T>& values)
-    {
-        mBytes += sizeof(uint64_t) + values.size() * sizeof(T);
-    }
-
-    size_t Bytes() const { return mBytes; }
-
-private:
-    size_t mBytes = 0;
-};
-
-class IndexWriter {
-public:
-    explicit IndexWriter(size_t bodyBytes) { mBody.reserve(bodyBytes); }
-
-    void Transfer(const Storable auto& value) { Append(&value, sizeof value); }
+    void Transfer(const Storable auto& value) { mTake(BytesOf(value)); }
 
     template <Storable T>
     void Transfer(const std::vector<T>& values)
     {
         Transfer(uint64_t{values.size()});
-        Append(values.data(), values.size() * sizeof(T));
-    }
-
-    bool Save(std::u16string_view path, FourCC kind, uint64_t mediaSize) const
-    {
-        const auto header =
-            std::bit_cast<std::array<uint8_t, sizeof(IndexHeader)>>(MakeHeader(kind, mediaSize, mBody));
-        Quorn::File file;
-        return file.Create(path, Quorn::Access::Write, Quorn::Sharing::None, Quorn::Disposition::OpenExisting,
-                           Quorn::Buffering::Buffered) == Status::Ok &&
-               file.Write(header).IsWhole(header.size()) && file.Write(mBody).IsWhole(mBody.size()) &&
-               file.Close() == Status::Ok;
+        mTake(BytesOf(values));
     }
 
 private:
-    void Append(const void* data, size_t size)
+    Take mTake;
+};
+
+// The body goes to the file as it is given, a table at a time, with the small values between them gathered
+// up: a body as large as a long movie's tables is neither copied nor held whole.
+class IndexWriter {
+public:
+    bool Open(std::u16string_view path)
     {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        mBody.insert(mBody.end(), bytes, bytes + size);
+        return mFile.Create(path, Quorn::Access::Write, Quorn::Sharing::None,
+                            Quorn::Disposition::OpenExisting, Quorn::Buffering::Buffered) == Status::Ok;
     }
 
-    std::vector<uint8_t> mBody;
+    void Write(std::span<const uint8_t> bytes)
+    {
+        if (bytes.size() < kGatheredBytes) {
+            if (mGathered.size() + bytes.size() > kGatheredBytes) Flush();
+            mGathered.insert(mGathered.end(), bytes.begin(), bytes.end());
+            return;
+        }
+        Flush();
+        Put(bytes);
+    }
+
+    bool Close()
+    {
+        Flush();
+        return mFile.Close() == Status::Ok && mIsWhole;
+    }
+
+private:
+    static constexpr size_t kGatheredBytes = 64 << 10;
+
+    void Flush()
+    {
+        Put(mGathered);
+        mGathered.clear();
+    }
+
+    void Put(std::span<const uint8_t> bytes)
+    {
+        if (mIsWhole && !bytes.empty()) mIsWhole = mFile.Write(bytes).IsWhole(bytes.size());
+    }
+
+    Quorn::File mFile;
+    std::vector<uint8_t> mGathered;
+    bool mIsWhole = true;
 };
 
 // After a failure it reads nothing more.
@@ -156,13 +186,21 @@ bool IsPlausible(const SoundTrack& track)
            std::ranges::is_sorted(track.packets, {}, &IndexedPacket::position);
 }
 
+// The body is gone through twice: once for its checksum, which the header before it holds, then to be
+// written.
 bool SaveIndex(std::u16string_view path, FourCC kind, uint64_t mediaSize, const auto& transfer)
 {
-    IndexSizer sizer;
-    transfer(sizer);
-    IndexWriter file(sizer.Bytes());
-    transfer(file);
-    return file.Save(path, kind, mediaSize);
+    zebcore::utility::Murmur3MixerState checksum;
+    IndexBody hashed([&](std::span<const uint8_t> bytes) {
+        zebcore::utility::UpdateHashState(checksum, bytes.data(), bytes.size());
+    });
+    transfer(hashed);
+    IndexWriter file;
+    if (!file.Open(path)) return false;
+    file.Write(BytesOf(MakeHeader(kind, mediaSize, checksum)));
+    IndexBody written([&](std::span<const uint8_t> bytes) { file.Write(bytes); });
+    transfer(written);
+    return file.Close();
 }
 
 } // namespace
