@@ -79,14 +79,16 @@ void WarmHeap()
         char* const start = gHugePagedStart;
         if (start == gHugePagedEnd) return;
         char* const end = std::min(gHugePagedEnd, start + kWarmedBytes);
-        // Warming only saves time, so a system that has no more threads to give leaves the rest cold rather
-        // than fail the decoder that is opening.
-        try {
-            for (int first = 0; first < kWarmingThreads; ++first)
+        for (int first = 0; first < kWarmingThreads; ++first) {
+            try {
                 std::thread([start, end, first] {
                     TouchPages(start + first * kHugePageBytes, end);
                 }).detach();
-        } catch (const std::system_error&) {
+            } catch (const std::system_error&) {
+                // Warming only saves time, so a system that has no more threads to give leaves the rest cold
+                // rather than fail the decoder that is opening.
+                return;
+            }
         }
     });
 }
