@@ -1,3 +1,4 @@
+#include "BoxBuilder.h"
 #include "EngineTest.h"
 #include "ScopedSetting.h"
 
@@ -59,9 +60,7 @@ TEST_F(Demux, KnowsNoDepthOfAShortHEVCConfiguration)
     constexpr uint32_t kShortBoxBytes = 8 + 12;
     ASSERT_GT(boxBytes, kShortBoxBytes + 8);
     const auto writeBox = [](auto at, uint32_t size, std::string_view name) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            *at++ = static_cast<uint8_t>(size >> shift);
-        std::ranges::copy(name, at);
+        std::ranges::copy(name, std::ranges::copy(Be32(size), at).out);
     };
     writeBox(box, kShortBoxBytes, kType);
     writeBox(box + kShortBoxBytes, boxBytes - kShortBoxBytes, "free");
