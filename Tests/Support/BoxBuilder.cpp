@@ -33,6 +33,10 @@ Bytes Be32(FourCC code)
 {
     return Be32(static_cast<uint32_t>(code));
 }
+uint32_t ReadBe32(const uint8_t* bytes)
+{
+    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
 Bytes Zeros(size_t count)
 {
     return Bytes(count);

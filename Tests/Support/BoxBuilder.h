@@ -14,6 +14,8 @@ Bytes Be16(uint64_t value);
 Bytes Be32(uint64_t value);
 Bytes Be64(uint64_t value);
 Bytes Be32(FourCC code);
+// The big-endian word that Be32 would have written there.
+uint32_t ReadBe32(const uint8_t* bytes);
 Bytes Zeros(size_t count);
 Bytes TextBytes(std::string_view text);
 

@@ -80,10 +80,7 @@ void RetimeSound(const fs::path& movie)
     const auto find = [&](const char* type) {
         return std::ranges::search(bytes, std::string_view(type, 4)).begin() - bytes.begin();
     };
-    const auto word = [&](ptrdiff_t at) {
-        return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
-               bytes[at + 3];
-    };
+    const auto word = [&](ptrdiff_t at) { return ReadBe32(&bytes[at]); };
     const auto put = [&](ptrdiff_t at, uint32_t value) {
         std::ranges::copy(Be32(value), bytes.begin() + at);
     };

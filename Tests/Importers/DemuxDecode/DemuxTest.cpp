@@ -56,7 +56,7 @@ TEST_F(Demux, KnowsNoDepthOfAShortHEVCConfiguration)
     ASSERT_FALSE(type.empty());
     // The record keeps its first 12 bytes, and a free box takes the place of the rest.
     const auto box = type.begin() - 4;
-    const uint32_t boxBytes = box[0] << 24 | box[1] << 16 | box[2] << 8 | box[3];
+    const uint32_t boxBytes = ReadBe32(&*box);
     constexpr uint32_t kShortBoxBytes = 8 + 12;
     ASSERT_GT(boxBytes, kShortBoxBytes + 8);
     const auto writeBox = [](auto at, uint32_t size, std::string_view name) {

@@ -267,7 +267,7 @@ TEST_F(MPEGEngine, TheMovieBoxIsFoundOnceForAllItsSoundTracks)
         for (uint64_t at = 0; at + 8 <= MemoryHost::contents.size() && movieBox == 0;) {
             const uint8_t* header = &MemoryHost::contents[at];
             if (std::equal(header + 4, header + 8, "moov")) movieBox = at;
-            at += uint64_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3];
+            at += ReadBe32(header);
         }
         ASSERT_GT(movieBox, 0u);
 
