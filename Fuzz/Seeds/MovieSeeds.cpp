@@ -43,7 +43,8 @@ std::vector<std::string> EncodedMovies()
         Video("v210", 2),
         Video("r210", 2),
         Video("dvvideo -pix_fmt yuv411p -r 30000/1001", 1, "720x480"),
-        "-f lavfi -i sine=d=0.1:r=8000 " + Video("libx264 -pix_fmt yuv420p -c:a aac"),
+        // With a tone of 0.1 s, this movie ends before the sound's encoder has given a packet.
+        "-f lavfi -i sine=d=0.2:r=8000 " + Video("libx264 -pix_fmt yuv420p -c:a aac"),
         Sound("aac -f mp4"),
         // Plain movies, whose tables the host reads from their own boxes. A fourth picture lets the sound's
         // encoder finish before the pictures end the movie.
