@@ -57,12 +57,13 @@ int SliceThreads()
 
 std::optional<Libav::Decoder> OpenDecoder()
 {
-    return Libav::Decoder::Open(AV_CODEC_ID_MPEG2VIDEO, [](AVCodecContext& context) {
+    const auto configure = [](AVCodecContext& context) {
         context.flags |= AV_CODEC_FLAG_LOW_DELAY; // no picture is held back for display order
         context.thread_type = FF_THREAD_SLICE;
         context.thread_count = SliceThreads();
         context.max_pixels = kMostPixels;
-    });
+    };
+    return Libav::Decoder::Open(AV_CODEC_ID_MPEG2VIDEO, configure, {}, Libav::FrameMemory::Recycled);
 }
 
 struct StartCode {

@@ -27,20 +27,23 @@ AVBufferRef* Lend(AVPacket& packet)
 } // namespace
 
 std::optional<Decoder> Decoder::Open(AVCodecID codec, const std::function<void(AVCodecContext&)>& configure,
-                                     std::span<const uint8_t> extradata)
+                                     std::span<const uint8_t> extradata, FrameMemory frameMemory)
 {
     const AVCodec* implementation = Libav::avcodec_find_decoder(codec);
     if (!implementation || extradata.size() > kMaxPacketBytes) return std::nullopt;
     auto context = Own(Libav::avcodec_alloc_context3(implementation));
     context->thread_count = 1;
     if (!extradata.empty()) SetExtradata(*context, extradata);
+    std::unique_ptr<RecycledFrames> frames;
+    if (frameMemory == FrameMemory::Recycled) frames = std::make_unique<RecycledFrames>(*context);
     if (configure) configure(*context);
     if (Libav::avcodec_open2(context.get(), implementation, nullptr) < 0) return std::nullopt;
-    return Decoder(std::move(context));
+    return Decoder(std::move(frames), std::move(context));
 }
 
-Decoder::Decoder(Handle<AVCodecContext> context)
-    : mContext(std::move(context)),
+Decoder::Decoder(std::unique_ptr<RecycledFrames> frames, Handle<AVCodecContext> context)
+    : mFrames(std::move(frames)),
+      mContext(std::move(context)),
       mPacket(Own(Libav::av_packet_alloc())),
       mFrame(Own(Libav::av_frame_alloc()))
 {}

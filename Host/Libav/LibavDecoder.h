@@ -2,8 +2,10 @@
 #pragma once
 
 #include "LibavHandles.h"
+#include "RecycledFrames.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -12,12 +14,16 @@ namespace Libav {
 // Decoders read up to AV_INPUT_BUFFER_PADDING_SIZE bytes past a packet. One without that room is copied.
 enum class Padding { Absent, Present };
 
+// Where a picture decoder's frames come from: libavcodec's own pool, or the host's recycled memory.
+enum class FrameMemory { Libav, Recycled };
+
 class Decoder {
 public:
     // `configure` sets what the stream doesn't say itself. Nothing when the decoder refuses the settings.
     static std::optional<Decoder> Open(AVCodecID codec,
                                        const std::function<void(AVCodecContext&)>& configure = {},
-                                       std::span<const uint8_t> extradata = {});
+                                       std::span<const uint8_t> extradata = {},
+                                       FrameMemory frameMemory = FrameMemory::Libav);
 
     // False when the packet is empty or damaged. The bytes are needed until Receive has answered null.
     // The timestamp comes back as the pts of the packet's frame.
@@ -36,8 +42,9 @@ public:
     AVCodecContext& Context() { return *mContext; }
 
 private:
-    explicit Decoder(Handle<AVCodecContext> context);
+    Decoder(std::unique_ptr<RecycledFrames> frames, Handle<AVCodecContext> context);
 
+    std::unique_ptr<RecycledFrames> mFrames; // outlives the context that takes its frames
     Handle<AVCodecContext> mContext;
     Handle<AVPacket> mPacket;
     Handle<AVFrame> mFrame;

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -18,6 +19,9 @@ extern "C" {
 namespace Libav {
 
 LIBAV_FUNCTION(avutil, av_buffer_create);
+LIBAV_FUNCTION(avutil, av_buffer_pool_get);
+LIBAV_FUNCTION(avutil, av_buffer_pool_init2);
+LIBAV_FUNCTION(avutil, av_buffer_pool_uninit);
 LIBAV_FUNCTION(avutil, av_dict_free);
 LIBAV_FUNCTION(avutil, av_dict_parse_string);
 LIBAV_FUNCTION(avutil, av_frame_alloc);
@@ -27,6 +31,8 @@ LIBAV_FUNCTION(avutil, av_frame_free);
 LIBAV_FUNCTION(avutil, av_frame_get_buffer);
 LIBAV_FUNCTION(avutil, av_frame_unref);
 LIBAV_FUNCTION(avutil, av_free);
+LIBAV_FUNCTION(avutil, av_image_fill_linesizes);
+LIBAV_FUNCTION(avutil, av_image_fill_plane_sizes);
 LIBAV_FUNCTION(avutil, av_malloc);
 LIBAV_FUNCTION(avutil, av_mallocz);
 LIBAV_FUNCTION(avutil, av_max_alloc);
@@ -38,6 +44,7 @@ LIBAV_FUNCTION(avcodec, av_get_audio_frame_duration2);
 LIBAV_FUNCTION(avcodec, av_packet_alloc);
 LIBAV_FUNCTION(avcodec, av_packet_free);
 LIBAV_FUNCTION(avcodec, av_packet_unref);
+LIBAV_FUNCTION(avcodec, avcodec_align_dimensions2);
 LIBAV_FUNCTION(avcodec, avcodec_alloc_context3);
 LIBAV_FUNCTION(avcodec, avcodec_default_get_buffer2);
 LIBAV_FUNCTION(avcodec, avcodec_find_decoder);

@@ -1,5 +1,7 @@
 #include <zebcore/RecycledMemory.h>
 
+#include "RecycledBlocks.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -48,14 +50,17 @@ void* MapHugePages(size_t capacity)
     return memory;
 }
 
-uint8_t* AllocateFresh(size_t capacity)
+struct Taken {
+    uint8_t* memory;
+    bool isZero; // as the system maps it, untouched
+};
+
+Taken AllocateFresh(size_t capacity)
 {
+    if (IsMapped(capacity)) return {static_cast<uint8_t*>(MapHugePages(capacity)), true};
     void* memory = nullptr;
-    if (IsMapped(capacity))
-        memory = MapHugePages(capacity);
-    else if (posix_memalign(&memory, RecycledMemory::kAlignment, capacity) != 0)
-        throw std::bad_alloc();
-    return static_cast<uint8_t*>(memory);
+    if (posix_memalign(&memory, RecycledMemory::kAlignment, capacity) != 0) throw std::bad_alloc();
+    return {static_cast<uint8_t*>(memory), false};
 }
 
 void Free(uint8_t* memory, size_t capacity)
@@ -69,7 +74,7 @@ void Free(uint8_t* memory, size_t capacity)
 class Recycler {
 public:
     // The block freed last is the likeliest to be in the processor's caches still.
-    uint8_t* Take(size_t capacity)
+    Taken Take(size_t capacity)
     {
         std::unique_lock lock(mMutex);
         const auto found = std::ranges::find(mNewestFirst, capacity, &Block::capacity);
@@ -80,7 +85,7 @@ public:
         uint8_t* memory = found->memory;
         mBytes -= capacity;
         mNewestFirst.erase(found);
-        return memory;
+        return {memory, false};
     }
 
     void Give(uint8_t* memory, size_t capacity)
@@ -148,7 +153,7 @@ void RecycledMemory::Resize(size_t size)
     if (size > kLargestBlock) throw std::bad_alloc();
     if (size + kSlack > mCapacity) {
         const size_t capacity = CapacityFor(size + kSlack);
-        uint8_t* data = TheRecycler().Take(capacity);
+        uint8_t* data = TheRecycler().Take(capacity).memory;
         std::copy_n(mData, mSize, data);
         if (mData) TheRecycler().Give(mData, mCapacity);
         mData = data;
@@ -156,6 +161,20 @@ void RecycledMemory::Resize(size_t size)
     }
     mSize = size;
     std::memset(mData + size, 0, kSlack);
+}
+
+RecycledBlock TakeClearedBlock(size_t size)
+{
+    if (size > kLargestBlock) throw std::bad_alloc();
+    const size_t capacity = CapacityFor(size);
+    const Taken taken = TheRecycler().Take(capacity);
+    if (!taken.isZero) std::memset(taken.memory, 0, size);
+    return {taken.memory, capacity};
+}
+
+void GiveBlock(const RecycledBlock& block)
+{
+    if (block.memory) TheRecycler().Give(block.memory, block.capacity);
 }
 
 } // namespace zebcore::allocator
