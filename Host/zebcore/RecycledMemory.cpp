@@ -52,15 +52,16 @@ void* MapHugePages(size_t capacity)
 
 struct Taken {
     uint8_t* memory;
-    bool isZero; // as the system maps it, untouched
+    size_t capacity; // at least what was asked for
+    bool isZero;     // as the system maps it, untouched
 };
 
 Taken AllocateFresh(size_t capacity)
 {
-    if (IsMapped(capacity)) return {static_cast<uint8_t*>(MapHugePages(capacity)), true};
+    if (IsMapped(capacity)) return {static_cast<uint8_t*>(MapHugePages(capacity)), capacity, true};
     void* memory = nullptr;
     if (posix_memalign(&memory, RecycledMemory::kAlignment, capacity) != 0) throw std::bad_alloc();
-    return {static_cast<uint8_t*>(memory), false};
+    return {static_cast<uint8_t*>(memory), capacity, false};
 }
 
 void Free(uint8_t* memory, size_t capacity)
@@ -73,19 +74,22 @@ void Free(uint8_t* memory, size_t capacity)
 
 class Recycler {
 public:
-    // The block freed last is the likeliest to be in the processor's caches still.
+    // The block freed last is the likeliest to be in the processor's caches still. Without one of the
+    // capacity, the smallest that is at most half again as large serves: the bytes of a group of samples vary
+    // more than the steps between capacities, and blocks of every step would pile up here unused.
     Taken Take(size_t capacity)
     {
         std::unique_lock lock(mMutex);
-        const auto found = std::ranges::find(mNewestFirst, capacity, &Block::capacity);
+        auto found = std::ranges::find(mNewestFirst, capacity, &Block::capacity);
+        if (found == mNewestFirst.end()) found = SmallestHolding(capacity);
         if (found == mNewestFirst.end()) {
             lock.unlock();
             return AllocateFresh(capacity);
         }
-        uint8_t* memory = found->memory;
-        mBytes -= capacity;
+        const Block block = *found;
+        mBytes -= block.capacity;
         mNewestFirst.erase(found);
-        return {memory, false};
+        return {block.memory, block.capacity, false};
     }
 
     void Give(uint8_t* memory, size_t capacity)
@@ -111,6 +115,17 @@ private:
         uint8_t* memory;
         size_t capacity;
     };
+
+    std::deque<Block>::iterator SmallestHolding(size_t capacity)
+    {
+        const size_t largest = capacity + capacity / 2;
+        auto smallest = mNewestFirst.end();
+        for (auto block = mNewestFirst.begin(); block != mNewestFirst.end(); ++block)
+            if (block->capacity > capacity && block->capacity <= largest &&
+                (smallest == mNewestFirst.end() || block->capacity < smallest->capacity))
+                smallest = block;
+        return smallest;
+    }
 
     std::mutex mMutex;
     std::deque<Block> mNewestFirst;
@@ -152,12 +167,11 @@ void RecycledMemory::Resize(size_t size)
 {
     if (size > kLargestBlock) throw std::bad_alloc();
     if (size + kSlack > mCapacity) {
-        const size_t capacity = CapacityFor(size + kSlack);
-        uint8_t* data = TheRecycler().Take(capacity).memory;
-        std::copy_n(mData, mSize, data);
+        const Taken taken = TheRecycler().Take(CapacityFor(size + kSlack));
+        std::copy_n(mData, mSize, taken.memory);
         if (mData) TheRecycler().Give(mData, mCapacity);
-        mData = data;
-        mCapacity = capacity;
+        mData = taken.memory;
+        mCapacity = taken.capacity;
     }
     mSize = size;
     std::memset(mData + size, 0, kSlack);
@@ -166,10 +180,9 @@ void RecycledMemory::Resize(size_t size)
 RecycledBlock TakeClearedBlock(size_t size)
 {
     if (size > kLargestBlock) throw std::bad_alloc();
-    const size_t capacity = CapacityFor(size);
-    const Taken taken = TheRecycler().Take(capacity);
+    const Taken taken = TheRecycler().Take(CapacityFor(size));
     if (!taken.isZero) std::memset(taken.memory, 0, size);
-    return {taken.memory, capacity};
+    return {taken.memory, taken.capacity};
 }
 
 void GiveBlock(const RecycledBlock& block)

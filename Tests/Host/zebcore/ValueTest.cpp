@@ -66,3 +66,28 @@ TEST(RecycledMemory, KeepsItsContentsAndAZeroSlackAsItIsResized)
     }
     EXPECT_THROW(block->Resize(SIZE_MAX), std::bad_alloc);
 }
+
+// A block taken for a smaller size than it was made for keeps its own capacity, and is used to the full.
+TEST(RecycledMemory, LendsAFreedBlockToASomewhatSmallerOneWithAllItsRoom)
+{
+#ifdef TARQUIL_SANITIZED
+    GTEST_SKIP() << "sanitized builds free every block";
+#else
+    using allocator::RecycledMemory;
+    for (const size_t size : {size_t{1'200'000}, size_t{3'000'000}}) {
+        SCOPED_TRACE(size);
+        const uint8_t* freed = nullptr;
+        size_t capacity = 0;
+        {
+            const RecycledMemory larger(size);
+            freed = larger.Data();
+            capacity = larger.Capacity();
+        }
+        RecycledMemory smaller(size * 5 / 6);
+        EXPECT_EQ(smaller.Data(), freed);
+        EXPECT_EQ(smaller.Capacity(), capacity);
+        smaller.Resize(capacity - RecycledMemory::kSlack);
+        EXPECT_EQ(smaller.Data(), freed) << "grown within its room";
+    }
+#endif
+}
