@@ -75,13 +75,13 @@ void Free(uint8_t* memory, size_t capacity)
 class Recycler {
 public:
     // The block freed last is the likeliest to be in the processor's caches still. Without one of the
-    // capacity, the smallest that is at most half again as large serves: the bytes of a group of samples vary
+    // capacity, the newest that is at most half again as large serves: the bytes of a group of samples vary
     // more than the steps between capacities, and blocks of every step would pile up here unused.
     Taken Take(size_t capacity)
     {
         std::unique_lock lock(mMutex);
         auto found = std::ranges::find(mNewestFirst, capacity, &Block::capacity);
-        if (found == mNewestFirst.end()) found = SmallestHolding(capacity);
+        if (found == mNewestFirst.end()) found = NewestHolding(capacity);
         if (found == mNewestFirst.end()) {
             lock.unlock();
             return AllocateFresh(capacity);
@@ -116,15 +116,12 @@ private:
         size_t capacity;
     };
 
-    std::deque<Block>::iterator SmallestHolding(size_t capacity)
+    std::deque<Block>::iterator NewestHolding(size_t capacity)
     {
         const size_t largest = capacity + capacity / 2;
-        auto smallest = mNewestFirst.end();
-        for (auto block = mNewestFirst.begin(); block != mNewestFirst.end(); ++block)
-            if (block->capacity > capacity && block->capacity <= largest &&
-                (smallest == mNewestFirst.end() || block->capacity < smallest->capacity))
-                smallest = block;
-        return smallest;
+        return std::ranges::find_if(mNewestFirst, [&](const Block& block) {
+            return block.capacity > capacity && block.capacity <= largest;
+        });
     }
 
     std::mutex mMutex;
