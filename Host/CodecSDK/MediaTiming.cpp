@@ -717,8 +717,8 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
     if (shown <= 0 || track.mediaDuration <= 0) return std::nullopt;
 
     const bool isSound = track.kind == PlainTrack::Kind::Sound;
-    if (isSound) track.entries.reserve(layout->sampleCount);
-    if (!isSound) track.pictures.reserve(layout->sampleCount);
+    std::vector<IndexedPacket>& samples = isSound ? track.samples : track.pictures;
+    samples.reserve(layout->sampleCount);
     int64_t time = 0;
     int64_t lastStart = 0;
     size_t run = 0;
@@ -730,16 +730,7 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
         totalSize += size;
         if (offset > fileSize || size > fileSize - offset) isEachInFile = false;
         if (size > kLargestSample / 2) hasHugeSample = true;
-        if (isSound) {
-            AVIndexEntry& entry = track.entries.emplace_back();
-            entry.pos = static_cast<int64_t>(offset);
-            entry.timestamp = time - track.priming;
-            entry.size = static_cast<int>(size);
-            const bool isPriming = track.entries.size() == 1;
-            entry.flags = isPriming ? AVINDEX_KEYFRAME | AVINDEX_DISCARD_FRAME : AVINDEX_KEYFRAME;
-        } else {
-            track.pictures.push_back({offset, size, time});
-        }
+        samples.push_back({offset, size, time - track.priming});
         lastStart = time;
         time += layout->durations[run].value;
         if (--leftInRun == 0 && run + 1 < layout->durations.size())

@@ -51,7 +51,9 @@ struct PlainTrack {
     uint32_t codecID = 0;      // libavcodec's
     SoundCodec codec;
     std::vector<uint8_t> codecData;
-    std::vector<AVIndexEntry> entries;   // sound: with the edit applied, so that the priming is hidden
+    // Sound: its samples, the priming first, each placed at its time with the edit applied. The index turns
+    // them into its packets where they lie.
+    std::vector<IndexedPacket> samples;
     std::vector<IndexedPacket> pictures; // pictures: their packets, by decoding time
 };
 

@@ -119,7 +119,7 @@ struct Track {
     std::span<const uint8_t> codecData;
     AVCodecParameters* parameters = nullptr; // only when libavformat read the movie
     FirstPacket first;
-    const PlainTrack* plain = nullptr;        // only when it didn't
+    PlainTrack* plain = nullptr;              // only when it didn't
     std::vector<IndexedPacket> plainPictures; // a plain picture track's packets, until the index takes them
 };
 
@@ -151,13 +151,37 @@ Track TrackOf(PlainTrack& plain, int index)
             .timeBase = {1, static_cast<int>(plain.timescale)},
             .startTime = 0,
             .duration = plain.duration,
-            .entries = plain.entries,
             .codecID = plain.codecID,
             .codec = plain.codec,
             .codecData = plain.codecData,
             .first = {.exists = isSound, .priming = plain.priming},
             .plain = &plain,
             .plainPictures = std::move(plain.pictures)};
+}
+
+// A sample of a sound track as its index is made from it, whichever way its tables were read.
+struct TableEntry {
+    int64_t offset = 0;
+    int64_t size = 0;
+    int64_t time = 0;
+    bool isHidden = false; // it only prepares the decoder
+};
+
+size_t EntryCount(const Track& sound)
+{
+    return sound.plain ? sound.plain->samples.size() : sound.entries.size();
+}
+
+TableEntry EntryAt(const Track& sound, size_t index)
+{
+    if (sound.plain) {
+        const IndexedPacket& sample = sound.plain->samples[index];
+        constexpr size_t kPriming = 0;
+        return {static_cast<int64_t>(sample.offset), static_cast<int64_t>(sample.size), sample.position,
+                index == kPriming};
+    }
+    const AVIndexEntry& entry = sound.entries[index];
+    return {entry.pos, entry.size, entry.timestamp, (entry.flags & AVINDEX_DISCARD_FRAME) != 0};
 }
 
 // ---- Timing
@@ -206,17 +230,25 @@ int64_t FramesIn(const Track& track, int packetBytes, int64_t framesInFirstBlock
 
 // Times that were rounded or that jitter would tear the sound apart, so a packet goes on where the last one
 // ended unless its time is a whole packet away.
+//
+// The packets may be written over the samples that they are made from: a packet never lands after the
+// sample that it comes from, so each sample is read before its place is written.
 class PacketPlacer {
 public:
     explicit PacketPlacer(std::vector<IndexedPacket>& packets) : mPackets(packets) {}
 
-    void AddHidden(const AVIndexEntry& entry)
+    void AddHidden(const TableEntry& entry)
     {
-        mPackets.push_back({static_cast<uint64_t>(entry.pos), static_cast<uint64_t>(entry.size)});
+        const IndexedPacket packet{static_cast<uint64_t>(entry.offset), static_cast<uint64_t>(entry.size)};
+        if (mCount < mPackets.size())
+            mPackets[mCount] = packet;
+        else
+            mPackets.push_back(packet);
+        ++mCount;
         mLastFrames = 0;
     }
 
-    bool AddHeard(const AVIndexEntry& entry, int64_t position, int64_t frames)
+    bool AddHeard(const TableEntry& entry, int64_t position, int64_t frames)
     {
         if (mPlaced > 0) position = std::max(position, mLastPosition);
         if (std::abs(position - (mLastPosition + mLastFrames)) < mLastFrames)
@@ -224,7 +256,7 @@ public:
         if (position > mSoundingFrames + kMaxSilentFrames) return false;
 
         AddHidden(entry);
-        for (; mPlaced < mPackets.size(); ++mPlaced)
+        for (; mPlaced < mCount; ++mPlaced)
             mPackets[mPlaced].position = position;
         mLastPosition = position;
         mLastFrames = frames;
@@ -236,10 +268,48 @@ public:
 
 private:
     std::vector<IndexedPacket>& mPackets;
+    size_t mCount = 0; // written so far
     size_t mPlaced = 0;
     int64_t mLastPosition = 0;
     int64_t mLastFrames = 0;
     int64_t mSoundingFrames = 0;
+};
+
+// The media times of the last sample at the last packet's offset and of the sample after it, as a search
+// backwards through all the samples would find them. It is found on the way forwards, since a plain track's
+// samples are written over as its packets are placed.
+class LastPacketSample {
+public:
+    // Each sample in turn, after any packet made from it is placed.
+    void See(size_t index, const TableEntry& sample, bool isLastPacket)
+    {
+        if (mMatch && index == *mMatch + 1) mNextTime = sample.time;
+        if (isLastPacket) mOffset = sample.offset;
+        if (mOffset == sample.offset) {
+            mMatch = index;
+            mTime = sample.time;
+        }
+        mSeen = index + 1;
+    }
+
+    // Where the sample after it is the media's end, the media's duration ends it. The times are moved by the
+    // shift into the media's own.
+    MediaTiming Timing(int64_t duration, int64_t shift) const
+    {
+        MediaTiming timing{.duration = duration};
+        if (!mMatch) return timing;
+        const int64_t start = mTime + shift;
+        const int64_t end = *mMatch + 1 == mSeen ? duration : mNextTime + shift;
+        if (start >= 0 && end > start) timing.packetDuration = end - start;
+        return timing;
+    }
+
+private:
+    std::optional<int64_t> mOffset;
+    std::optional<size_t> mMatch;
+    int64_t mTime = 0;
+    int64_t mNextTime = 0;
+    size_t mSeen = 0;
 };
 
 // What libavformat reads of a sound track's tables when told to leave its edits out.
@@ -334,14 +404,14 @@ public:
 
 private:
     std::optional<MovieIndex> Index(std::span<Track> tracks);
-    bool IsInFile(const AVIndexEntry& entry) const;
+    bool IsInFile(const TableEntry& entry) const;
 
-    std::optional<SoundTrack> IndexSound(const Track& sound);
-    MediaTiming MediaTimingOf(const Track& sound, uint64_t packetOffset);
-    std::optional<SoundDecoder::Discovery> Discover(const SoundTrack& track, Entries entries);
+    std::optional<SoundTrack> IndexSound(Track& sound);
+    MediaTiming MediaTimingOf(const Track& sound, uint64_t packetOffset, const LastPacketSample& last);
+    std::optional<SoundDecoder::Discovery> Discover(const SoundTrack& track, const Track& sound);
     SoundClock MakeClock(const Track& sound, uint32_t sampleRate) const;
-    void PlacePackets(SoundTrack& track, const Track& sound, const SoundClock& clock,
-                      int64_t blockFrames) const;
+    LastPacketSample PlacePackets(SoundTrack& track, Track& sound, const SoundClock& clock,
+                                  int64_t blockFrames) const;
 
     const MediaFile& mFile;
     MovieInput mInput;
@@ -389,11 +459,11 @@ std::optional<MovieIndex> MovieScanner::Index(std::span<Track> tracks)
 }
 
 // Applying the edits loses the media's own durations, which the tables give when they are read again.
-MediaTiming MovieScanner::MediaTimingOf(const Track& sound, uint64_t packetOffset)
+MediaTiming MovieScanner::MediaTimingOf(const Track& sound, uint64_t packetOffset,
+                                        const LastPacketSample& last)
 {
     // The plain edit only moved the media's own times by the priming.
-    if (sound.plain)
-        return TimingOf(sound.entries, sound.plain->mediaDuration, sound.plain->priming, packetOffset);
+    if (sound.plain) return last.Timing(sound.plain->mediaDuration, sound.plain->priming);
     if (const auto timing = mMediaTiming.Read(sound.id, packetOffset)) return *timing;
     if (!mUnedited) {
         mUnedited.emplace();
@@ -409,26 +479,26 @@ MediaTiming MovieScanner::MediaTimingOf(const Track& sound, uint64_t packetOffse
     return TimingOf(unedited.entries, unedited.duration, 0, packetOffset);
 }
 
-bool MovieScanner::IsInFile(const AVIndexEntry& entry) const
+bool MovieScanner::IsInFile(const TableEntry& entry) const
 {
     const auto size = static_cast<uint64_t>(entry.size);
-    return entry.pos >= 0 && size <= kMaxSoundPacketBytes && entry.pos + size <= mFile.Size();
+    return entry.offset >= 0 && size <= kMaxSoundPacketBytes && entry.offset + size <= mFile.Size();
 }
 
-std::optional<SoundTrack> MovieScanner::IndexSound(const Track& sound)
+std::optional<SoundTrack> MovieScanner::IndexSound(Track& sound)
 {
     SoundTrack track{.codec = sound.codec, .codecData = {sound.codecData.begin(), sound.codecData.end()}};
-    const auto found = Discover(track, sound.entries);
+    const auto found = Discover(track, sound);
     if (!found || !found->format.IsSupported()) return std::nullopt;
     track.format = found->format;
 
     const SoundClock clock = MakeClock(sound, track.format.sampleRate);
-    PlacePackets(track, sound, clock, found->frameCount);
+    const LastPacketSample lastSample = PlacePackets(track, sound, clock, found->frameCount);
     if (track.packets.empty()) return std::nullopt;
 
     const IndexedPacket& last = track.packets.back();
     const int64_t known = FramesIn(sound, static_cast<int>(last.size), found->frameCount);
-    const MediaTiming media = MediaTimingOf(sound, last.offset);
+    const MediaTiming media = MediaTimingOf(sound, last.offset, lastSample);
     const int64_t stated = std::min(clock.Frames(media.packetDuration), kMaxSilentFrames);
     track.length = last.position + (stated > 0 ? stated : known > 0 ? known : found->frameCount);
     const bool editEndsFirst = sound.duration > 0 && sound.duration < media.duration;
@@ -438,13 +508,15 @@ std::optional<SoundTrack> MovieScanner::IndexSound(const Track& sound)
     return track;
 }
 
-std::optional<SoundDecoder::Discovery> MovieScanner::Discover(const SoundTrack& track, Entries entries)
+std::optional<SoundDecoder::Discovery> MovieScanner::Discover(const SoundTrack& track, const Track& sound)
 {
     auto decoder = SoundDecoder::Open(track.codec, track.codecData);
     if (!decoder) return std::nullopt;
-    for (const AVIndexEntry& entry : entries | std::views::take(kMaxTrialPackets)) {
+    for (size_t index = 0; index < std::min(EntryCount(sound), kMaxTrialPackets); ++index) {
+        const TableEntry entry = EntryAt(sound, index);
         if (!IsInFile(entry)) continue;
-        if (const auto found = decoder->Discover(mInput.Read(entry.pos, entry.size, 0))) return found;
+        const auto packet = mInput.Read(entry.offset, static_cast<size_t>(entry.size), 0);
+        if (const auto found = decoder->Discover(packet)) return found;
     }
     return std::nullopt;
 }
@@ -454,25 +526,39 @@ SoundClock MovieScanner::MakeClock(const Track& sound, uint32_t sampleRate) cons
     SoundClock clock{sound.timeBase, {1, static_cast<int>(sampleRate)}};
     clock.origin = Rescale(StartOf(*mEarliest), mEarliest->timeBase, clock.frame);
     // An edit puts the priming before the start; a note in the metadata leaves that to us.
-    if (sound.entries.front().timestamp >= StartOf(sound)) clock.origin += sound.first.priming;
+    if (EntryAt(sound, 0).time >= StartOf(sound)) clock.origin += sound.first.priming;
     return clock;
 }
 
-void MovieScanner::PlacePackets(SoundTrack& track, const Track& sound, const SoundClock& clock,
-                                int64_t blockFrames) const
+// A plain track's packets are made where its samples lie, so that a long movie's samples and packets never
+// take up memory together.
+LastPacketSample MovieScanner::PlacePackets(SoundTrack& track, Track& sound, const SoundClock& clock,
+                                            int64_t blockFrames) const
 {
-    const Entries entries = sound.entries;
-    track.packets.reserve(entries.size());
-    PacketPlacer placer(track.packets);
-    for (const AVIndexEntry& entry : entries) {
-        if (!IsInFile(entry)) continue;
-        if (entry.flags & AVINDEX_DISCARD_FRAME)
+    std::vector<IndexedPacket>& packets = sound.plain ? sound.plain->samples : track.packets;
+    packets.reserve(EntryCount(sound));
+    PacketPlacer placer(packets);
+    LastPacketSample lastSample;
+    const size_t count = EntryCount(sound);
+    size_t index = 0;
+    for (; index < count; ++index) {
+        const TableEntry entry = EntryAt(sound, index);
+        bool isPlaced = false;
+        if (IsInFile(entry) && entry.isHidden) {
             placer.AddHidden(entry);
-        else if (!placer.AddHeard(entry, clock.Position(entry.timestamp),
-                                  FramesIn(sound, entry.size, blockFrames)))
-            break;
+        } else if (IsInFile(entry)) {
+            isPlaced = placer.AddHeard(entry, clock.Position(entry.time),
+                                       FramesIn(sound, static_cast<int>(entry.size), blockFrames));
+            if (!isPlaced) break;
+        }
+        lastSample.See(index, entry, isPlaced);
     }
+    // The samples after the end still count in the search for the last packet's.
+    for (; index < count; ++index)
+        lastSample.See(index, EntryAt(sound, index), false);
     placer.DropTrailingHidden();
+    if (sound.plain) track.packets = std::move(packets);
+    return lastSample;
 }
 
 } // namespace
