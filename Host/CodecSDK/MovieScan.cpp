@@ -565,6 +565,11 @@ LastPacketSample MovieScanner::PlacePackets(SoundTrack& track, Track& sound, con
 
 std::optional<MovieIndex> ScanMovie(MediaFile& file)
 {
+    // However its tables are read, the first packets of its sound are decoded, and loading the decoders takes
+    // about as long as reading a long movie's tables. Meanwhile a function's first call would wait for that
+    // load to end, so the one that rescales the tables' times is looked up before.
+    Libav::av_rescale_q.Resolve();
+    const Libav::LoadAhead decoders(Libav::Library::avcodec);
     return MovieScanner(file).Scan();
 }
 

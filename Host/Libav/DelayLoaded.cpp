@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace Libav {
 namespace {
@@ -19,6 +20,17 @@ const char* FileNameOf(Library library)
     case Library::avcodec: return "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
     case Library::avformat: return "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
     case Library::swscale: return "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR);
+    }
+    return "";
+}
+
+const char* VersionFunctionOf(Library library)
+{
+    switch (library) {
+    case Library::avutil: return "avutil_version";
+    case Library::avcodec: return "avcodec_version";
+    case Library::avformat: return "avformat_version";
+    case Library::swscale: return "swscale_version";
     }
     return "";
 }
@@ -53,6 +65,30 @@ void* FindFunction(Library library, const char* name)
     }();
     static_cast<void>(quiet);
     return LoadFunction(library, name);
+}
+
+LoadAhead::LoadAhead(Library library)
+{
+    try {
+        mThread = std::thread([library] {
+            // Every library has this function, and looking it up makes the first call of it cost nothing
+            // more.
+            try {
+                FindFunction(library, VersionFunctionOf(library));
+            } catch (const std::exception&) {
+                // The caller's own first call reports it.
+                return;
+            }
+        });
+    } catch (const std::system_error&) {
+        // Without a thread to spare, the library loads at its first call, as it would have without this.
+        return;
+    }
+}
+
+LoadAhead::~LoadAhead()
+{
+    if (mThread.joinable()) mThread.join();
 }
 
 } // namespace Libav

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <thread>
 
 namespace Libav {
 
@@ -10,6 +11,20 @@ enum class Library { avutil, avcodec, avformat, swscale };
 
 // Loads the library if need be, with its logging turned off. Throws when it or the function is missing.
 void* FindFunction(Library library, const char* name);
+
+// Loads a library on a thread of its own while the caller does other work first, and waits for it when it
+// goes. A first call of one of its functions meanwhile waits for the load instead of loading it again. A
+// library that can't be loaded fails at that call, as it would have without this.
+class LoadAhead {
+public:
+    explicit LoadAhead(Library library);
+    ~LoadAhead();
+    LoadAhead(const LoadAhead&) = delete;
+    LoadAhead& operator=(const LoadAhead&) = delete;
+
+private:
+    std::thread mThread;
+};
 
 template <class Function>
 class DelayLoaded;
@@ -21,12 +36,18 @@ public:
 
     Result operator()(Arguments... arguments) const
     {
+        return reinterpret_cast<Result (*)(Arguments...)>(Resolve())(arguments...);
+    }
+
+    // Looks the function up now, so that its first call waits for no other library's load.
+    void* Resolve() const
+    {
         void* address = mAddress.load(std::memory_order_acquire);
         if (!address) {
             address = FindFunction(mLibrary, mName);
             mAddress.store(address, std::memory_order_release);
         }
-        return reinterpret_cast<Result (*)(Arguments...)>(address)(arguments...);
+        return address;
     }
 
 private:
