@@ -34,6 +34,12 @@ std::span<const uint8_t> MediaFile::Read(uint64_t offset, size_t size, size_t bu
     return {mBuffer.data() + (offset - mBufferOffset), size};
 }
 
+bool MediaFile::ReadInto(uint64_t offset, std::span<uint8_t> destination)
+{
+    if (offset > mSize || destination.size() > mSize - offset) return false;
+    return destination.empty() || (Open() && ReadAt(offset, destination) == destination.size());
+}
+
 DiskFile::DiskFile(std::u16string_view path)
     : MediaFile(zebcore::utility::FileUtils::GetFileSize(path).value_or(0)), mPath(path)
 {}

@@ -30,6 +30,8 @@ public:
     // The bytes, valid until the next call; empty unless all could be read. If they aren't buffered, the
     // buffer is filled with `bufferSize` bytes from the offset on.
     std::span<const uint8_t> Read(uint64_t offset, size_t size, size_t bufferSize);
+    // Straight into the destination, for bytes that are kept: false unless all could be read.
+    bool ReadInto(uint64_t offset, std::span<uint8_t> destination);
 
 private:
     virtual size_t ReadAt(uint64_t offset, std::span<uint8_t> destination) = 0;

@@ -75,7 +75,7 @@ public:
     // Empty unless all the bytes lie inside the limit.
     std::span<const uint8_t> Bytes(uint64_t offset, uint64_t size, uint64_t limit)
     {
-        if (offset > limit || size > limit - offset || size > kMaxTableBytes) return {};
+        if (!IsWithin(offset, size, limit)) return {};
         return mInput.Read(offset, size, 0);
     }
 
@@ -85,19 +85,27 @@ public:
         return bytes.empty() ? std::nullopt : std::optional(AV_RB32(bytes.data()));
     }
 
-    // A full box's table of fixed-size entries after its count, copied.
+    // A full box's table of fixed-size entries after its count, read into memory of its own.
     std::optional<std::vector<uint8_t>> Table(const Box& box, size_t entryBytes)
     {
         const uint64_t countAt = box.begin + kFullHeaderBytes;
         const auto count = Word(countAt, box.end);
         if (!count) return std::nullopt;
         const uint64_t size = uint64_t{*count} * entryBytes;
-        const auto entries = Bytes(countAt + sizeof(uint32_t), size, box.end);
-        if (entries.size() != size) return std::nullopt;
-        return std::vector<uint8_t>(entries.begin(), entries.end());
+        if (size == 0) return std::vector<uint8_t>();
+        const uint64_t entriesAt = countAt + sizeof(uint32_t);
+        if (!IsWithin(entriesAt, size, box.end)) return std::nullopt;
+        std::vector<uint8_t> entries(size);
+        if (!mInput.ReadInto(entriesAt, entries)) return std::nullopt;
+        return entries;
     }
 
 private:
+    static bool IsWithin(uint64_t offset, uint64_t size, uint64_t limit)
+    {
+        return offset <= limit && size <= limit - offset && size <= kMaxTableBytes;
+    }
+
     MovieInput& mInput;
 };
 

@@ -39,6 +39,18 @@ std::span<const uint8_t> MovieInput::Read(uint64_t offset, size_t size, size_t b
     return bytes;
 }
 
+bool MovieInput::ReadInto(uint64_t offset, std::span<uint8_t> destination)
+{
+    bool isRead = false;
+    try {
+        isRead = mFile.ReadInto(offset, destination);
+    } catch (const std::exception&) {
+        isRead = false;
+    }
+    if (!isRead) mReadFailed = true;
+    return isRead;
+}
+
 } // namespace CodecSDK
 
 int Host::MovieOpenCount()

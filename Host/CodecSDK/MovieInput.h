@@ -13,8 +13,9 @@ public:
     // Null unless it is a QuickTime or MP4 movie. The input must outlive the demultiplexer.
     std::unique_ptr<Libav::Demuxer> OpenDemuxer(const char* options);
     uint64_t Size() const { return mFile.Size(); }
-    // As MediaFile's, but never throws.
+    // As MediaFile's, but never throw.
     std::span<const uint8_t> Read(uint64_t offset, size_t size, size_t bufferSize);
+    bool ReadInto(uint64_t offset, std::span<uint8_t> destination);
     // libavformat makes do with half a table, which must never pass for the movie's index.
     bool HasFailed() const { return mReadFailed; }
 
