@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <utility>
 
 namespace CodecSDK::FileImporter {
@@ -174,9 +175,13 @@ Result WriteIndexFiles(mpegInInfo& info, const char16_t* audioIndexPath, const c
     const OpenMovie* movie = StateOf(info).movie.get();
     if (!movie || (videoIndexPath && !movie->index.picture)) return Result::Failed;
     const uint64_t size = movie->file->Size();
-    const bool isWritten =
-        (!audioIndexPath || WriteSoundIndex(audioIndexPath, size, movie->index)) &&
-        (!videoIndexPath || WritePictureIndex(videoIndexPath, size, *movie->index.picture));
+    // The two files are written at once where a thread is to be had: the system fills each one's pages
+    // on the thread that writes it.
+    auto pictures = std::async(std::launch::async | std::launch::deferred, [&] {
+        return !videoIndexPath || WritePictureIndex(videoIndexPath, size, *movie->index.picture);
+    });
+    const bool isSoundWritten = !audioIndexPath || WriteSoundIndex(audioIndexPath, size, movie->index);
+    const bool isWritten = pictures.get() && isSoundWritten;
     return isWritten ? Result::Ok : Fail(info, Result::Failed, "An index file can't be written.");
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 
 namespace CodecSDK {
 namespace {
@@ -72,13 +73,15 @@ private:
 };
 
 // The body goes to the file as it is given, a table at a time, with the small values between them gathered
-// up: a body as large as a long movie's tables is neither copied nor held whole.
+// up: a body as large as a long movie's tables is neither copied nor held whole. The header, whose checksum
+// is known only once the body is, is written last, in the place kept for it.
 class IndexWriter {
 public:
     bool Open(std::u16string_view path)
     {
         return mFile.Create(path, Quorn::Access::Write, Quorn::Sharing::None,
-                            Quorn::Disposition::OpenExisting, Quorn::Buffering::Buffered) == Status::Ok;
+                            Quorn::Disposition::OpenExisting, Quorn::Buffering::Buffered) == Status::Ok &&
+               mFile.SetFilePointer(sizeof(IndexHeader)) == Status::Ok;
     }
 
     void Write(std::span<const uint8_t> bytes)
@@ -92,9 +95,11 @@ public:
         Put(bytes);
     }
 
-    bool Close()
+    bool Close(const IndexHeader& header)
     {
         Flush();
+        if (mFile.SetFilePointer(0) != Status::Ok) mIsWhole = false;
+        Put(BytesOf(header));
         return mFile.Close() == Status::Ok && mIsWhole;
     }
 
@@ -186,21 +191,23 @@ bool IsPlausible(const SoundTrack& track)
            std::ranges::is_sorted(track.packets, {}, &IndexedPacket::position);
 }
 
-// The body is gone through twice: once for its checksum, which the header before it holds, then to be
-// written.
+// The body is gone through twice at once: for its checksum, on a thread of its own where there is one to
+// spare, and to be written.
 bool SaveIndex(std::u16string_view path, FourCC kind, uint64_t mediaSize, const auto& transfer)
 {
-    zebcore::utility::Murmur3MixerState checksum;
-    IndexBody hashed([&](std::span<const uint8_t> bytes) {
-        zebcore::utility::UpdateHashState(checksum, bytes.data(), bytes.size());
-    });
-    transfer(hashed);
     IndexWriter file;
     if (!file.Open(path)) return false;
-    file.Write(BytesOf(MakeHeader(kind, mediaSize, checksum)));
+    auto checksum = std::async(std::launch::async | std::launch::deferred, [&transfer] {
+        zebcore::utility::Murmur3MixerState state;
+        IndexBody hashed([&state](std::span<const uint8_t> bytes) {
+            zebcore::utility::UpdateHashState(state, bytes.data(), bytes.size());
+        });
+        transfer(hashed);
+        return state;
+    });
     IndexBody written([&](std::span<const uint8_t> bytes) { file.Write(bytes); });
     transfer(written);
-    return file.Close();
+    return file.Close(MakeHeader(kind, mediaSize, checksum.get()));
 }
 
 } // namespace
