@@ -462,8 +462,9 @@ std::optional<std::span<const uint8_t>> Descriptor(std::span<const uint8_t>& byt
 }
 
 // AAC of low complexity, mono or stereo, as the elementary stream descriptor describes it.
-bool ReadElementaryStream(std::span<const uint8_t> box, SoundCodec& codec, std::vector<uint8_t>& codecData)
+bool ReadElementaryStream(std::span<const uint8_t> box, PlainTrack& track)
 {
+    const SoundCodec& codec = track.codec;
     if (box.size() < kFullHeaderBytes) return false;
     std::span<const uint8_t> rest = box.subspan(kFullHeaderBytes);
     auto stream = Descriptor(rest, kESDescriptor);
@@ -482,9 +483,9 @@ bool ReadElementaryStream(std::span<const uint8_t> box, SoundCodec& codec, std::
     if (!specific || !inConfiguration.empty()) return false;
 
     const std::span<const uint8_t> audio = *specific;
-    const bool isPlain = audio.size() == 2 || (audio.size() == 2 + std::size(kNoReplication) &&
-                                               std::ranges::equal(audio.subspan(2), kNoReplication));
-    if (!isPlain) return false;
+    const bool saysNoReplication =
+        audio.size() == 2 + std::size(kNoReplication) && std::ranges::equal(audio.subspan(2), kNoReplication);
+    if (audio.size() != 2 && !saysNoReplication) return false;
     const uint32_t objectType = audio[0] >> 3;
     const uint32_t rateIndex = (audio[0] & 7) << 1 | audio[1] >> 7;
     const uint32_t channels = audio[1] >> 3 & 0xf;
@@ -493,7 +494,8 @@ bool ReadElementaryStream(std::span<const uint8_t> box, SoundCodec& codec, std::
         channels > 2 || hasOtherFlags || std::cmp_not_equal(codec.channelCount, channels) ||
         std::cmp_not_equal(codec.sampleRate, kSampleRates[rateIndex]))
         return false;
-    codecData.assign(audio.begin(), audio.end());
+    track.codecData.assign(audio.begin(), audio.end());
+    track.foretellsFraming = saysNoReplication;
     return true;
 }
 
@@ -532,7 +534,7 @@ bool ReadSoundDescription(TableReader& reader, const Box& entry, PlainTrack& tra
     if (!descriptor || (wrapper && reader.HasChild(rest, "esds"_fourcc))) return false;
     const auto descriptorBytes =
         reader.Bytes(descriptor->begin, descriptor->end - descriptor->begin, entry.end);
-    if (!ReadElementaryStream(descriptorBytes, codec, track.codecData)) return false;
+    if (!ReadElementaryStream(descriptorBytes, track)) return false;
 
     const auto layout = reader.OnlyChild(rest, "chan"_fourcc);
     if (!layout) return !reader.HasChild(rest, "chan"_fourcc);

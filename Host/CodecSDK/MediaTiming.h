@@ -48,7 +48,10 @@ struct PlainTrack {
     int64_t duration = 0;      // with the edit applied, in the timescale, at most the media's
     int64_t mediaDuration = 0; // before the edit, as MediaTiming gives it
     int64_t priming = 0;       // what the edit leaves out of the first sample
-    uint32_t codecID = 0;      // libavcodec's
+    // The configuration rules out spectral band replication, so the decoder delivers the description's rate
+    // in packets of 1,024 frames.
+    bool foretellsFraming = false;
+    uint32_t codecID = 0; // libavcodec's
     SoundCodec codec;
     std::vector<uint8_t> codecData;
     // Sound: its samples, the priming first, each placed at its time with the edit applied. The index turns

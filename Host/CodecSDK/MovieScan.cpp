@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <ranges>
+#include <utility>
 #include <vector>
 
 namespace CodecSDK {
@@ -15,6 +16,8 @@ namespace {
 
 // A track is given up when none of its first packets decodes.
 constexpr size_t kMaxTrialPackets = 64;
+// Of AAC of low complexity, the only sound that is read plainly.
+constexpr int64_t kFramesOfPlainPacket = 1024;
 // A track ends where its delay and gaps add up to more than this: a few damaged bytes can claim years.
 constexpr int64_t kMaxSilentFrames = int64_t{1} << 26;
 // What a packet of unknown length may last before the excess counts as a gap.
@@ -408,7 +411,8 @@ private:
 
     std::optional<SoundTrack> IndexSound(Track& sound);
     MediaTiming MediaTimingOf(const Track& sound, uint64_t packetOffset, const LastPacketSample& last);
-    std::optional<SoundDecoder::Discovery> Discover(const SoundTrack& track, const Track& sound);
+    std::optional<SoundDecoder::Discovery> Discover(const SoundTrack& track,
+                                                    std::span<const TableEntry> trials);
     SoundClock MakeClock(const Track& sound, uint32_t sampleRate) const;
     LastPacketSample PlacePackets(SoundTrack& track, Track& sound, const SoundClock& clock,
                                   int64_t blockFrames) const;
@@ -420,6 +424,7 @@ private:
     // By stream index; read only for tables that are beyond our own reading.
     std::optional<std::vector<UneditedTrack>> mUnedited;
     bool mUneditedFailed = false;
+    bool mWasMisforetold = false; // a decoder found other than a plain track's configuration foretold
 };
 
 // libavformat, and the libraries that it needs, are loaded only for movies that are more than plain.
@@ -429,7 +434,10 @@ std::optional<MovieIndex> MovieScanner::Scan()
         std::vector<Track> tracks;
         for (PlainTrack& track : *plain)
             tracks.push_back(TrackOf(track, static_cast<int>(tracks.size())));
-        return Index(tracks);
+        auto index = Index(tracks);
+        // Where a decoder found other than a configuration foretold, the samples are already packets placed
+        // as foretold, so the movie is read again, as libavformat reads it.
+        if (!mWasMisforetold) return index;
     }
     if (mInput.HasFailed()) return std::nullopt;
     const auto edited = mInput.OpenDemuxer("");
@@ -485,35 +493,54 @@ bool MovieScanner::IsInFile(const TableEntry& entry) const
     return entry.offset >= 0 && size <= kMaxSoundPacketBytes && entry.offset + size <= mFile.Size();
 }
 
+// Where a plain track's configuration foretells how it decodes, its packets are placed before the decoder,
+// whose libraries may still be loading, confirms it.
 std::optional<SoundTrack> MovieScanner::IndexSound(Track& sound)
 {
     SoundTrack track{.codec = sound.codec, .codecData = {sound.codecData.begin(), sound.codecData.end()}};
-    const auto found = Discover(track, sound);
-    if (!found || !found->format.IsSupported()) return std::nullopt;
-    track.format = found->format;
+    std::vector<TableEntry> trials;
+    for (size_t index = 0; index < std::min(EntryCount(sound), kMaxTrialPackets); ++index)
+        trials.push_back(EntryAt(sound, index));
+    const bool isForetold = sound.plain && sound.plain->foretellsFraming;
+    std::optional<SoundClock> clock;
+    std::optional<LastPacketSample> lastSample;
+    if (isForetold) {
+        clock = MakeClock(sound, static_cast<uint32_t>(sound.codec.sampleRate));
+        lastSample = PlacePackets(track, sound, *clock, kFramesOfPlainPacket);
+    }
 
-    const SoundClock clock = MakeClock(sound, track.format.sampleRate);
-    const LastPacketSample lastSample = PlacePackets(track, sound, clock, found->frameCount);
+    const auto found = Discover(track, trials);
+    if (!found || !found->format.IsSupported()) return std::nullopt;
+    if (isForetold && (std::cmp_not_equal(found->format.sampleRate, sound.codec.sampleRate) ||
+                       found->frameCount != kFramesOfPlainPacket)) {
+        mWasMisforetold = true;
+        return std::nullopt;
+    }
+    track.format = found->format;
+    if (!isForetold) {
+        clock = MakeClock(sound, track.format.sampleRate);
+        lastSample = PlacePackets(track, sound, *clock, found->frameCount);
+    }
     if (track.packets.empty()) return std::nullopt;
 
     const IndexedPacket& last = track.packets.back();
     const int64_t known = FramesIn(sound, static_cast<int>(last.size), found->frameCount);
-    const MediaTiming media = MediaTimingOf(sound, last.offset, lastSample);
-    const int64_t stated = std::min(clock.Frames(media.packetDuration), kMaxSilentFrames);
+    const MediaTiming media = MediaTimingOf(sound, last.offset, *lastSample);
+    const int64_t stated = std::min(clock->Frames(media.packetDuration), kMaxSilentFrames);
     track.length = last.position + (stated > 0 ? stated : known > 0 ? known : found->frameCount);
     const bool editEndsFirst = sound.duration > 0 && sound.duration < media.duration;
-    if (editEndsFirst) track.length = std::min(track.length, clock.Position(sound.duration));
+    if (editEndsFirst) track.length = std::min(track.length, clock->Position(sound.duration));
     track.length = std::max<int64_t>(track.length, 0);
-    track.delay = std::clamp<int64_t>(clock.Position(StartOf(sound)), 0, track.length);
+    track.delay = std::clamp<int64_t>(clock->Position(StartOf(sound)), 0, track.length);
     return track;
 }
 
-std::optional<SoundDecoder::Discovery> MovieScanner::Discover(const SoundTrack& track, const Track& sound)
+std::optional<SoundDecoder::Discovery> MovieScanner::Discover(const SoundTrack& track,
+                                                              std::span<const TableEntry> trials)
 {
     auto decoder = SoundDecoder::Open(track.codec, track.codecData);
     if (!decoder) return std::nullopt;
-    for (size_t index = 0; index < std::min(EntryCount(sound), kMaxTrialPackets); ++index) {
-        const TableEntry entry = EntryAt(sound, index);
+    for (const TableEntry& entry : trials) {
         if (!IsInFile(entry)) continue;
         const auto packet = mInput.Read(entry.offset, static_cast<size_t>(entry.size), 0);
         if (const auto found = decoder->Discover(packet)) return found;

@@ -97,6 +97,36 @@ void RetimeSound(const fs::path& movie)
     WriteBytes(movie, bytes);
 }
 
+// Leaves out the note at the end of the sound's configuration that it has no spectral band replication, which
+// ffmpeg writes and other encoders often don't, so that only decoding tells how the sound decodes. The note's
+// three bytes go to the descriptor after it, which nobody reads, so that no box changes its size.
+void LeaveOutReplicationNote(const fs::path& movie)
+{
+    Bytes bytes = ReadBytes(movie);
+    constexpr uint8_t kNote[] = {0x56, 0xe5, 0x00};
+    // Each descriptor's tag, then its size in four bytes, as ffmpeg writes them.
+    constexpr ptrdiff_t kHeader = 5;
+    constexpr ptrdiff_t kConfigurationFields = 13;
+    constexpr uint8_t kConfigurationTag = 4;
+    constexpr uint8_t kSpecificTag = 5;
+    constexpr uint8_t kLayerTag = 6;
+    const ptrdiff_t note = std::ranges::search(bytes, kNote).begin() - bytes.begin();
+    const ptrdiff_t specific = note - 2 - kHeader;
+    const ptrdiff_t configuration = specific - kConfigurationFields - kHeader;
+    const ptrdiff_t layer = note + std::ssize(kNote);
+    ASSERT_GE(configuration, 0);
+    ASSERT_EQ(bytes[configuration], kConfigurationTag);
+    ASSERT_EQ(bytes[specific], kSpecificTag);
+    ASSERT_EQ(bytes[layer], kLayerTag);
+    ASSERT_EQ(bytes[layer + kHeader - 1], 1);
+    bytes[configuration + kHeader - 1] -= std::size(kNote);
+    const uint8_t rewritten[] = {kSpecificTag,           0x80,      0x80, 0x80, 2,    bytes[note - 2],
+                                 bytes[note - 1],        kLayerTag, 0x80, 0x80, 0x80, 4,
+                                 bytes[layer + kHeader], 0,         0,    0};
+    std::ranges::copy(rewritten, bytes.begin() + specific);
+    WriteBytes(movie, bytes);
+}
+
 // A movie as plain as most recordings is read from its own boxes, and libavformat is loaded only for one that
 // is more than that. Metadata in the newer style is one such thing, which changes no answer.
 //  - The first sound's edit runs to the end of its media, so its length is where the last packet ends by the
@@ -106,6 +136,8 @@ void RetimeSound(const fs::path& movie)
 //  - The third's edit runs to its media's end in media times that aren't its sample frames: it lasts as long
 //    as the edit says.
 //  - DNx pictures, with their descriptions' extensions of either kind, are as plain as ProRes.
+//  - A configuration that leaves its decoding to the stream is as plain, and its packets are placed once it
+//    is decoded.
 TEST_F(CommandLine, InfoReadsAPlainMovieWithoutLibavformatAndAnyOtherWithIt)
 {
     const auto run = [this](const fs::path& movie, const std::string& command, const Words& options = {}) {
@@ -119,32 +151,34 @@ TEST_F(CommandLine, InfoReadsAPlainMovieWithoutLibavformatAndAnyOtherWithIt)
         return result.errors.find(library) != std::string::npos;
     };
     const std::string pictures = "-f lavfi -i testsrc=s=32x16:r=25:d=0.4 -c:v prores_ks -c:a aac ";
-    const std::tuple<std::string, std::string, std::string> movies[] = {
+    const std::tuple<std::string, std::string, std::string, void (*)(const fs::path&)> movies[] = {
         {"whole-ms", "-f lavfi -i sine=440:r=44100:d=0.45 " + pictures + "-ac 2",
-         R"([{"channels": 2, "sampleRate": 44100, "sampleFrames": 19845}])"},
+         R"([{"channels": 2, "sampleRate": 44100, "sampleFrames": 19845}])", nullptr},
         {"uneven", "-f lavfi -i sine=440:r=48000:d=0.1007 " + pictures,
-         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 4834}])"},
+         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 4834}])", nullptr},
         {"retimed", "-f lavfi -i sine=440:r=48000:d=0.45 -c:a aac",
-         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 10800}])"},
+         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 10800}])", RetimeSound},
         {"dnxhd",
          "-f lavfi -i testsrc=s=1920x1080:r=25:d=0.08 -f lavfi -i sine=440:r=48000:d=0.08 "
          "-c:v dnxhd -b:v 36M -pix_fmt yuv422p -c:a aac",
-         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 3840}])"},
+         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 3840}])", nullptr},
         {"dnxhr",
          "-f lavfi -i testsrc=s=256x120:r=25:d=0.2 -f lavfi -i sine=440:r=48000:d=0.2 "
          "-c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -c:a aac",
-         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 9600}])"},
+         R"([{"channels": 1, "sampleRate": 48000, "sampleFrames": 9600}])", nullptr},
+        {"unsaid", "-f lavfi -i sine=440:r=44100:d=0.45 " + pictures + "-ac 2",
+         R"([{"channels": 2, "sampleRate": 44100, "sampleFrames": 19845}])", LeaveOutReplicationNote},
     };
-    for (const auto& [name, sources, audio] : movies) {
+    for (const auto& [name, sources, audio, change] : movies) {
         SCOPED_TRACE(name);
         fs::path plain = GeneratedClip("plain-" + name + ".mov", sources);
         fs::path tagged =
             GeneratedClip("tagged-" + name + ".mov", sources + " -movflags use_metadata_tags -metadata a=b");
-        if (name == "retimed")
+        if (change)
             for (fs::path* movie : {&plain, &tagged}) {
                 const fs::path copy = mScratch / movie->filename();
                 fs::copy(*movie, copy);
-                RetimeSound(copy);
+                change(copy);
                 *movie = copy;
             }
 
