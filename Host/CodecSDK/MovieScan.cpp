@@ -563,10 +563,10 @@ LastPacketSample MovieScanner::PlacePackets(SoundTrack& track, Track& sound, con
                                             int64_t blockFrames) const
 {
     std::vector<IndexedPacket>& packets = sound.plain ? sound.plain->samples : track.packets;
-    packets.reserve(EntryCount(sound));
+    const size_t count = EntryCount(sound);
+    packets.reserve(count);
     PacketPlacer placer(packets);
     LastPacketSample lastSample;
-    const size_t count = EntryCount(sound);
     size_t index = 0;
     for (; index < count; ++index) {
         const TableEntry entry = EntryAt(sound, index);
