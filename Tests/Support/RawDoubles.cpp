@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace Testing {
 
@@ -220,6 +221,13 @@ RawDecoderDouble::RawDecoderDouble(std::vector<FourCC> codecs)
 
 RawDecoderDouble::~RawDecoderDouble()
 {
+    // A decode that a test left held keeps its request, and the decompressor that keeps this: it ends now.
+    std::unique_lock lock(mShared->mutex);
+    const std::deque<std::function<void()>> held = std::exchange(mShared->held, {});
+    mShared->holdsDecodes = false;
+    lock.unlock();
+    for (const std::function<void()>& decode : held)
+        decode();
     for (const FourCC codec : mCodecs)
         RegisterDecompressor(codec, Brasque::CodecVendor::Default, {});
 }

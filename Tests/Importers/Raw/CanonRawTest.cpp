@@ -9,6 +9,7 @@
 #include "ScopedSetting.h"
 
 #include <gmock/gmock.h>
+#include <latch>
 #include <zebmediatypes/PixelFormat.h>
 
 namespace {
@@ -130,7 +131,6 @@ TEST_F(CanonRaw, NothingIsDecodedWithoutTheMetadataTrackOrTheBox)
 TEST_F(CanonRaw, RequestsShareTheirLimitedDecodersAndCanBeMergedOrCancelled)
 {
     const ScopedSetting limit("Tarquil.CanonRawInstanceCount", 1);
-    // On one thread, frame 2 is still in the queue when it is cancelled.
     const ScopedSetting threads("Tarquil.DecodeQueueThreads", 1);
     const Client::Clip clip = OpenMovie();
     const Client::AsyncClip async(clip);
@@ -139,10 +139,16 @@ TEST_F(CanonRaw, RequestsShareTheirLimitedDecodersAndCanBeMergedOrCancelled)
     async.Initiate({0});
     mDecoder.AwaitHeldDecodes(1);
 
-    // The one decoder is busy, so none of these can end yet.
-    for (const int32_t frame : {1, 2, 1, 1})
-        EXPECT_EQ(async.Initiate({frame}), HostResult::Ok);
-    async.Cancel({2});
+    // The one decoder is busy, so none of these can end yet. Their reads wait, so that frame 2 is surely
+    // still in the queue when it is cancelled, however the threads are scheduled.
+    std::latch cancelled(1);
+    {
+        const auto listener = Host::FileReads().Listen([&](const Host::FileRead&) { cancelled.wait(); });
+        for (const int32_t frame : {1, 2, 1, 1})
+            EXPECT_EQ(async.Initiate({frame}), HostResult::Ok);
+        async.Cancel({2});
+        cancelled.count_down();
+    }
     mDecoder.CompleteOldestDecode();
     mDecoder.CompleteOldestDecode();
     Host::WaitUntilIdle();
