@@ -456,9 +456,11 @@ bool bufstream::NextPicture(int32_t& temporalReference, int32_t& pictureType)
     pictureType = mPictures[index].type;
     if (mPictures[index].sequence) mSequence = mPictures[index].sequence;
 
+    // A held picture was written before, when it was decoded, and the caller seldom reads it again. Its bytes
+    // go past the caches, which the decode beside it works from.
     if (index < mHeld.size()) {
         const std::shared_ptr<const Reference> held = std::move(mHeld[index]);
-        return Write(*held->frame, rows);
+        return Write(*held->frame, rows, Lmb::Stores::Streamed);
     }
     const Libav::Handle<AVFrame> frame = TakeDecoded(index);
     return frame && Write(*frame, rows);
@@ -634,7 +636,8 @@ bool NeedsOnlyPacking(const Lmb::DecodedPicture& picture, const HostPixels::Form
 
 // While nothing decodes, all processors share the work. A picture written while another decodes is packed by
 // the writing thread alone, which leaves the other processors to the decoder's slices.
-bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination, bool isBesideDecode)
+bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination, bool isBesideDecode,
+                 Lmb::Stores stores)
 {
     const int rowsPerBand = isBesideDecode ? picture.height : kRowsPerBand;
     std::atomic<bool> isWhole = true;
@@ -645,7 +648,7 @@ bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destina
         from.DropTopRows(top);
         to.pixels = destination.Row(top);
         from.height = to.height = std::min(from.height, rowsPerBand);
-        if (!Lmb::DecodedPictureConverter().Convert(from, to)) isWhole = false;
+        if (!Lmb::DecodedPictureConverter().Convert(from, to, stores)) isWhole = false;
     };
     zebcore::threads::AsyncExecuteTaskOnAllThreads(
         *zebcore::threads::GetCPUBoundExecutor(), (picture.height + rowsPerBand - 1) / rowsPerBand, packBand);
@@ -704,7 +707,7 @@ int bufstream::DecodedRows(const AVFrame& frame) const
 
 // The picture fills the rows that the caller was promised, as wide as its rows are. A header may claim
 // another size than the decoder found, and what it decoded may then be too small: that picture fails.
-bool bufstream::Write(const AVFrame& frame, int rows)
+bool bufstream::Write(const AVFrame& frame, int rows, Lmb::Stores stores)
 {
     const HostPixels::Format format =
         HostPixels::DescribeRendererFormat(static_cast<uint32_t>(mParameters.rendererCode));
@@ -728,8 +731,8 @@ bool bufstream::Write(const AVFrame& frame, int rows)
         liesAsLaidOut = liesAsLaidOut && mPlanes[plane] == mPlanes[0] + planes[plane].offset &&
                         mRowBytes[plane] == planes[plane].rowBytes;
     if (!liesAsLaidOut) return WriteThroughCopy(picture, format);
-    return NeedsOnlyPacking(picture, format) ? PackInBands(picture, destination, IsDecoding())
-                                             : mConverter.Convert(picture, destination);
+    return NeedsOnlyPacking(picture, format) ? PackInBands(picture, destination, IsDecoding(), stores)
+                                             : mConverter.Convert(picture, destination, stores);
 }
 
 // For planes that lie apart: each is copied from a picture of the usual layout.

@@ -127,7 +127,7 @@ private:
     bool AreKnownPicturesWhole() const;
     bool IsDecoding();
     int DecodedRows(const AVFrame& frame) const;
-    bool Write(const AVFrame& frame, int rows);
+    bool Write(const AVFrame& frame, int rows, Lmb::Stores stores = Lmb::Stores::Cached);
     bool WriteThroughCopy(const Lmb::DecodedPicture& picture, const HostPixels::Format& format);
 
     Parameters mParameters;

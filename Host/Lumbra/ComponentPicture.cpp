@@ -86,14 +86,18 @@ void PackV210(const ComponentPicture& source, const ComponentPicture& destinatio
     }
 }
 
-void PackPairs(const ComponentPicture& source, const ComponentPicture& destination)
+void PackPairs(const ComponentPicture& source, const ComponentPicture& destination, Stores stores)
 {
     const Component& luma = destination.components[kLuma];
     const Component& chroma = destination.components[kBlueChroma];
     const bool lumaFirst = luma.top < chroma.top;
-    const auto pack = lumaFirst ? BestRowKernels().packYUYV : BestRowKernels().packUYVY;
+    const RowKernels& kernels = BestRowKernels();
+    const bool streams = stores == Stores::Streamed;
+    const auto pack = lumaFirst ? (streams ? kernels.streamYUYV : kernels.packYUYV)
+                                : (streams ? kernels.streamUYVY : kernels.packUYVY);
     for (int y = 0; y < source.height; ++y)
         pack(PlanarRowOf<uint8_t>(source, y), (lumaFirst ? luma : chroma).Row(y), source.width);
+    if (streams) FinishStreamedRows();
 }
 
 void CopyPlanes(const ComponentPicture& source, const ComponentPicture& destination)
@@ -160,14 +164,14 @@ ComponentPicture ToComponents(const ConstPicture& picture)
     return result;
 }
 
-void ConvertComponents(const ComponentPicture& source, const ComponentPicture& destination)
+void ConvertComponents(const ComponentPicture& source, const ComponentPicture& destination, Stores stores)
 {
     using enum PixelLayout;
     if (HasSameSampling(source, destination)) {
         const bool hasBytes = source.coding.bits == CHAR_BIT;
         if (source.layout == Planar && destination.layout == V210) return PackV210(source, destination);
         if (hasBytes && source.layout == Planar && destination.layout == Pairs)
-            return PackPairs(source, destination);
+            return PackPairs(source, destination, stores);
         if (hasBytes && source.layout == Planar && destination.layout == Planar)
             return CopyPlanes(source, destination);
         if (hasBytes && source.layout == Quads && destination.layout == Quads)

@@ -61,7 +61,8 @@ bool IsSound(const ConstPicture& picture);
 ComponentPicture ToComponents(const ConstPicture& picture);
 
 // Between pictures of one size, by the quickest way there is. The destination is in a host format.
-void ConvertComponents(const ComponentPicture& source, const ComponentPicture& destination);
+void ConvertComponents(const ComponentPicture& source, const ComponentPicture& destination,
+                       Stores stores = Stores::Cached);
 
 // The same through floats, which works for every pair.
 void ConvertThroughFloats(const ComponentPicture& source, const ComponentPicture& destination);

@@ -108,7 +108,7 @@ void DecodedPicture::DropTopRows(int count)
     height -= count;
 }
 
-bool DecodedPictureConverter::Convert(const DecodedPicture& source, const Picture& destination)
+bool DecodedPictureConverter::Convert(const DecodedPicture& source, const Picture& destination, Stores stores)
 {
     const AVPixFmtDescriptor* format = Libav::av_pix_fmt_desc_get(source.format);
     if (!format || !IsSound(destination)) return false;
@@ -120,7 +120,7 @@ bool DecodedPictureConverter::Convert(const DecodedPicture& source, const Pictur
         if (!Resample(picture, fits ? source.format : rgb, destination.width, destination.height))
             return false;
     }
-    ConvertComponents(ToComponents(picture), ToComponents(destination));
+    ConvertComponents(ToComponents(picture), ToComponents(destination), stores);
     return true;
 }
 

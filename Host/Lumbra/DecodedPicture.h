@@ -36,7 +36,8 @@ class DecodedPictureConverter {
 public:
     // As Lmb_Convert, but scales when the sizes differ. It is a single pass unless it scales, or the
     // picture is grey, indexed or oddly packed.
-    [[nodiscard]] bool Convert(const DecodedPicture& source, const Picture& destination);
+    [[nodiscard]] bool Convert(const DecodedPicture& source, const Picture& destination,
+                               Stores stores = Stores::Cached);
 
 private:
     bool Resample(DecodedPicture& picture, AVPixelFormat format, int width, int height);

@@ -29,4 +29,8 @@ struct BasicPicture {
 using Picture = BasicPicture<uint8_t>;
 using ConstPicture = BasicPicture<const uint8_t>;
 
+// How a conversion stores the pixels that it writes: through the caches, or past them where the format
+// allows, for a picture that isn't read soon and would push out what other threads are working from.
+enum class Stores { Cached, Streamed };
+
 } // namespace Lmb

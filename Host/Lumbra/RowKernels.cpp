@@ -69,7 +69,12 @@ void ShuffleScalar(const uint8_t* source, uint8_t* destination, int width, const
     }
 }
 
-constexpr RowKernels kScalarKernels{"scalar", PackV210Scalar, PackPairsScalar<false>, PackPairsScalar<true>,
+constexpr RowKernels kScalarKernels{"scalar",
+                                    PackV210Scalar,
+                                    PackPairsScalar<false>,
+                                    PackPairsScalar<true>,
+                                    PackPairsScalar<false>,
+                                    PackPairsScalar<true>,
                                     ShuffleScalar};
 
 #if defined(__x86_64__)
@@ -123,13 +128,25 @@ __m128i LoadV210Chroma(const PlanarRow<const uint16_t>& row)
     PackV210Scalar(source.From(x), destination, width - x);
 }
 
+template <bool kStreams>
+[[gnu::target("avx2")]] void Write256(uint8_t* destination, __m256i pixels)
+{
+    if constexpr (kStreams)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(destination), pixels);
+    else
+        Store256(destination, pixels);
+}
+
 // Thirty-two pixels at a time, with no lane crossings but the last.
-template <bool kLumaFirst>
+template <bool kLumaFirst, bool kStreams = false>
 [[gnu::target("avx2")]] void PackPairsAVX2(PlanarRow<const uint8_t> source, uint8_t* destination, int width)
 {
     constexpr int kPixels = sizeof(__m256i);
     constexpr int kFirstHalves = 0x20;
     constexpr int kSecondHalves = 0x31;
+    // A streaming store needs an aligned place.
+    if (kStreams && reinterpret_cast<uintptr_t>(destination) % sizeof(__m256i) != 0)
+        return PackPairsAVX2<kLumaFirst>(source, destination, width);
     int x = 0;
     for (; x + kPixels <= width; x += kPixels, destination += 2 * sizeof(__m256i)) {
         const auto row = source.From(x);
@@ -141,8 +158,9 @@ template <bool kLumaFirst>
             kLumaFirst ? _mm256_unpacklo_epi8(luma, chroma) : _mm256_unpacklo_epi8(chroma, luma);
         const __m256i high =
             kLumaFirst ? _mm256_unpackhi_epi8(luma, chroma) : _mm256_unpackhi_epi8(chroma, luma);
-        Store256(destination, _mm256_permute2x128_si256(low, high, kFirstHalves));
-        Store256(destination + sizeof(__m256i), _mm256_permute2x128_si256(low, high, kSecondHalves));
+        Write256<kStreams>(destination, _mm256_permute2x128_si256(low, high, kFirstHalves));
+        Write256<kStreams>(destination + sizeof(__m256i),
+                           _mm256_permute2x128_si256(low, high, kSecondHalves));
     }
     PackPairsScalar<kLumaFirst>(source.From(x), destination, width - x);
 }
@@ -178,11 +196,20 @@ template <bool kLumaFirst>
 std::span<const RowKernels> AvailableRowKernels()
 {
 #if defined(__x86_64__)
-    static constexpr RowKernels kWithAVX2[] = {
-        kScalarKernels, {"AVX2", PackV210AVX2, PackPairsAVX2<false>, PackPairsAVX2<true>, ShuffleAVX2}};
+    static constexpr RowKernels kWithAVX2[] = {kScalarKernels,
+                                               {"AVX2", PackV210AVX2, PackPairsAVX2<false>,
+                                                PackPairsAVX2<true>, PackPairsAVX2<false, true>,
+                                                PackPairsAVX2<true, true>, ShuffleAVX2}};
     if (__builtin_cpu_supports("avx2")) return kWithAVX2;
 #endif
     return {&kScalarKernels, 1};
+}
+
+void FinishStreamedRows()
+{
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
 }
 
 void ClearV210Padding(uint8_t* row, int width, ptrdiff_t rowBytes)

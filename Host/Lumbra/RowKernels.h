@@ -35,6 +35,11 @@ struct RowKernels {
     void (*packV210)(PlanarRow<const uint16_t> source, uint8_t* destination, int width);
     void (*packUYVY)(PlanarRow<const uint8_t> source, uint8_t* destination, int width);
     void (*packYUYV)(PlanarRow<const uint8_t> source, uint8_t* destination, int width);
+    // The same bytes, stored past the caches where the row is aligned for it: for a picture that isn't read
+    // soon, whose bytes would push out of the caches what other threads are working from. What another
+    // thread reads of them is whole only after FinishStreamedRows.
+    void (*streamUYVY)(PlanarRow<const uint8_t> source, uint8_t* destination, int width);
+    void (*streamYUYV)(PlanarRow<const uint8_t> source, uint8_t* destination, int width);
     void (*shuffle)(const uint8_t* source, uint8_t* destination, int width, const ByteShuffle& shuffle);
 };
 
@@ -45,6 +50,9 @@ inline const RowKernels& BestRowKernels()
 {
     return AvailableRowKernels().back();
 }
+
+// Orders the rows that were stored past the caches before whatever this thread stores next.
+void FinishStreamedRows();
 
 using zebmediatypes::kV210GroupBytes;
 using zebmediatypes::kV210GroupPixels;

@@ -1,4 +1,5 @@
 #include "RowKernels.h"
+#include "ComponentPicture.h"
 #include "Files.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,16 @@ TEST(RowKernels, EveryVariantEqualsItsScalarTwin)
          [](auto& kernels, auto out, int width) { Pack<uint8_t>(kernels.packUYVY, 256, out, width); }},
         {"YUYV",
          [](auto& kernels, auto out, int width) { Pack<uint8_t>(kernels.packYUYV, 256, out, width); }},
+        {"UYVY past the caches",
+         [](auto& kernels, auto out, int width) {
+             Pack<uint8_t>(kernels.streamUYVY, 256, out, width);
+             FinishStreamedRows();
+         }},
+        {"YUYV past the caches",
+         [](auto& kernels, auto out, int width) {
+             Pack<uint8_t>(kernels.streamYUYV, 256, out, width);
+             FinishStreamedRows();
+         }},
         {"RGB", [](auto& kernels, auto out, int width) { Shuffle(kernels, {3, {2, 1, 0, -1}}, out, width); }},
         {"RGBA", [](auto& kernels, auto out, int width) { Shuffle(kernels, {4, {3, 0, 1, 2}}, out, width); }},
     };
@@ -66,5 +77,34 @@ TEST(RowKernels, EveryVariantEqualsItsScalarTwin)
                 }
             }
         }
+    }
+}
+
+TEST(RowKernels, PicturesStoredPastTheCachesAreTheSameBytes)
+{
+    constexpr int kStreamedWidth = 70;
+    constexpr int kStreamedRows = 3;
+    const auto y = Noise<uint8_t>(kStreamedWidth * kStreamedRows, 256),
+               u = Noise<uint8_t>(kStreamedWidth / 2 * kStreamedRows, 256);
+    const std::vector<uint8_t> v(u.rbegin(), u.rend());
+    const auto planar = [&](const uint8_t* plane, ptrdiff_t rowBytes) {
+        return Component{const_cast<uint8_t*>(plane), rowBytes, 1};
+    };
+    ComponentPicture source{.width = kStreamedWidth,
+                            .height = kStreamedRows,
+                            .layout = PixelLayout::Planar,
+                            .coding = {8, YUVMatrix::Rec709, ColorRange::Video},
+                            .chromaShiftX = 1};
+    source.components = {planar(y.data(), kStreamedWidth), planar(u.data(), kStreamedWidth / 2),
+                         planar(v.data(), kStreamedWidth / 2)};
+    for (const HostPixelFormat format : {Pixels::kUYVY8_709, Pixels::kYUYV8_709}) {
+        alignas(32) std::array<uint8_t, kStreamedWidth * 2 * kStreamedRows> cached{}, streamed{};
+        ConvertComponents(source, ToComponents(Picture{cached.data(), kStreamedWidth * 2, kStreamedWidth,
+                                                       kStreamedRows, format}));
+        ConvertComponents(
+            source,
+            ToComponents(Picture{streamed.data(), kStreamedWidth * 2, kStreamedWidth, kStreamedRows, format}),
+            Stores::Streamed);
+        EXPECT_EQ(streamed, cached) << std::string(reinterpret_cast<const char*>(&format), sizeof format);
     }
 }
