@@ -125,6 +125,73 @@ int RoundUp(int value, int multiple)
 
 } // namespace
 
+// A picture packed a band at a time by the threads that come to it. Its memory and the destination's must
+// last until Finish has answered.
+class PictureBands : public std::enable_shared_from_this<PictureBands> {
+public:
+    PictureBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination, int rowsPerBand,
+                 Lmb::Stores stores)
+        : mPicture(picture),
+          mDestination(destination),
+          mRowsPerBand(rowsPerBand),
+          mStores(stores),
+          mCount((picture.height + rowsPerBand - 1) / rowsPerBand),
+          mUnfinished(mCount)
+    {}
+
+    // Has the processors' threads help, as many as there are bands besides the caller's. Those that can't be
+    // had leave their bands to the others.
+    void Share() noexcept
+    {
+        try {
+            zebcore::threads::Executor& threads = *zebcore::threads::GetCPUBoundExecutor();
+            for (int helper = 1; helper < std::min(mCount, threads.ThreadCount()); ++helper)
+                threads.Post([bands = shared_from_this()] { bands->Help(); });
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+
+    // Packs bands until none is left.
+    void Help()
+    {
+        for (int band = mNext++; band < mCount; band = mNext++) {
+            if (!Pack(band)) mIsWhole = false;
+            if (--mUnfinished == 0) mUnfinished.notify_all();
+        }
+    }
+
+    // Whether every band was packed, once they all are.
+    bool Finish()
+    {
+        Help();
+        for (int left = mUnfinished; left != 0; left = mUnfinished)
+            mUnfinished.wait(left);
+        return mIsWhole;
+    }
+
+private:
+    bool Pack(int band) const
+    {
+        const int top = band * mRowsPerBand;
+        Lmb::DecodedPicture from = mPicture;
+        Lmb::Picture to = mDestination;
+        from.DropTopRows(top);
+        to.pixels = mDestination.Row(top);
+        from.height = to.height = std::min(from.height, mRowsPerBand);
+        return Lmb::DecodedPictureConverter().Convert(from, to, mStores);
+    }
+
+    const Lmb::DecodedPicture mPicture;
+    const Lmb::Picture mDestination;
+    const int mRowsPerBand;
+    const Lmb::Stores mStores;
+    const int mCount;
+    std::atomic<int> mNext = 0;
+    std::atomic<int> mUnfinished;
+    std::atomic<bool> mIsWhole = true;
+};
+
 bool bufstream::CodedPicture::IsReference() const
 {
     return type != kBPicture;
@@ -462,8 +529,9 @@ bool bufstream::NextPicture(int32_t& temporalReference, int32_t& pictureType)
         const std::shared_ptr<const Reference> held = std::move(mHeld[index]);
         return Write(*held->frame, rows, Lmb::Stores::Streamed);
     }
-    const Libav::Handle<AVFrame> frame = TakeDecoded(index);
-    return frame && Write(*frame, rows);
+    const Taken taken = TakeDecoded(index, rows);
+    if (taken.bands) return taken.bands->Finish();
+    return taken.frame && Write(*taken.frame, rows);
 }
 
 // What the decoder holds of the buffer, to be written while the pictures after it decode.
@@ -560,7 +628,16 @@ void bufstream::DecodeWhileWanted()
             fault = std::current_exception();
         }
         lock.lock();
-        if (frame) {
+        // The caller would otherwise wake only to write it while the decoder waits for the next buffer.
+        const bool isAwaitedLast = mAhead.awaited == index && mNext >= mAheadPictures.size();
+        if (auto bands = frame && isAwaitedLast ? StartWriting(*frame, mAhead.awaitedRows) : nullptr) {
+            mAhead.writing = std::move(frame);
+            mAhead.bands = bands;
+            mAhead.changed.notify_all();
+            lock.unlock();
+            bands->Help();
+            lock.lock();
+        } else if (frame) {
             mAhead.decoded.emplace(index, std::move(frame));
         } else {
             mAhead.hasEnded = true;
@@ -573,26 +650,35 @@ void bufstream::DecodeWhileWanted()
 }
 
 // The caller asks for the pictures in order. None when the decode of this one failed.
-Libav::Handle<AVFrame> bufstream::TakeDecoded(size_t index)
+bufstream::Taken bufstream::TakeDecoded(size_t index, int rows)
 {
     {
         std::unique_lock lock(mAhead.mutex);
         for (;;) {
             if (auto found = mAhead.decoded.extract(index)) {
                 mAhead.taken = index + 1;
+                mAhead.awaited.reset();
                 ResumeDecodingAhead(lock);
-                return std::move(found.mapped());
+                return {std::move(found.mapped()), nullptr};
+            }
+            if (mAhead.bands && mAhead.awaited == index) {
+                mAhead.taken = index + 1;
+                mAhead.awaited.reset();
+                return {std::move(mAhead.writing), std::exchange(mAhead.bands, nullptr)};
             }
             if (mAhead.hasEnded || (!mAhead.isRunning && mNext > index)) break;
             ResumeDecodingAhead(lock);
             if (!mAhead.isRunning) break;
+            mAhead.awaited = index;
+            mAhead.awaitedRows = rows;
             mAhead.changed.wait(lock);
         }
+        mAhead.awaited.reset();
     }
     const std::exception_ptr fault = mAhead.fault;
     Settle();
     if (fault) std::rethrow_exception(fault);
-    return nullptr;
+    return {};
 }
 
 bool bufstream::IsDecoding()
@@ -618,6 +704,9 @@ void bufstream::Settle()
     mAhead.changed.wait(lock, [this] { return !mAhead.isRunning; });
     mAhead.isStopping = false;
     mAhead.decoded.clear();
+    mAhead.awaited.reset();
+    mAhead.writing = nullptr;
+    mAhead.bands = nullptr;
     mRetiredDecoders.clear();
     if (!std::exchange(mAhead.hasEnded, false)) return;
     if (std::exchange(mAhead.fault, nullptr)) {
@@ -639,20 +728,10 @@ bool NeedsOnlyPacking(const Lmb::DecodedPicture& picture, const HostPixels::Form
 bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination, bool isBesideDecode,
                  Lmb::Stores stores)
 {
-    const int rowsPerBand = isBesideDecode ? picture.height : kRowsPerBand;
-    std::atomic<bool> isWhole = true;
-    const auto packBand = [&](size_t band) {
-        const int top = static_cast<int>(band) * rowsPerBand;
-        Lmb::DecodedPicture from = picture;
-        Lmb::Picture to = destination;
-        from.DropTopRows(top);
-        to.pixels = destination.Row(top);
-        from.height = to.height = std::min(from.height, rowsPerBand);
-        if (!Lmb::DecodedPictureConverter().Convert(from, to, stores)) isWhole = false;
-    };
-    zebcore::threads::AsyncExecuteTaskOnAllThreads(
-        *zebcore::threads::GetCPUBoundExecutor(), (picture.height + rowsPerBand - 1) / rowsPerBand, packBand);
-    return isWhole;
+    const auto bands = std::make_shared<PictureBands>(picture, destination,
+                                                      isBesideDecode ? picture.height : kRowsPerBand, stores);
+    if (!isBesideDecode) bands->Share();
+    return bands->Finish();
 }
 
 // The buffer of the frame's that holds this byte.
@@ -707,19 +786,19 @@ int bufstream::DecodedRows(const AVFrame& frame) const
 
 // The picture fills the rows that the caller was promised, as wide as its rows are. A header may claim
 // another size than the decoder found, and what it decoded may then be too small: that picture fails.
-bool bufstream::Write(const AVFrame& frame, int rows, Lmb::Stores stores)
+std::optional<bufstream::Placed> bufstream::Place(const AVFrame& frame, int rows) const
 {
     const HostPixels::Format format =
         HostPixels::DescribeRendererFormat(static_cast<uint32_t>(mParameters.rendererCode));
     const HostPixelFormat code = format.code;
     if (!mSequence || !format.IsUncompressed() || !HasChromaOf(format, mParameters.chromaFormat) ||
         !mPlanes[0])
-        return false;
+        return std::nullopt;
 
     // The rows say how wide the destination is. A narrower picture can't fill it.
     constexpr int kPair = 2;
     const int width = static_cast<int>(std::abs(mRowBytes[0]) * kPair / format.RowBytes(kPair));
-    if (width <= 0 || rows <= 0 || frame.width < width || DecodedRows(frame) < rows) return false;
+    if (width <= 0 || rows <= 0 || frame.width < width || DecodedRows(frame) < rows) return std::nullopt;
     Lmb::DecodedPicture picture(frame, code);
     picture.width = width;
     picture.height = rows;
@@ -730,9 +809,35 @@ bool bufstream::Write(const AVFrame& frame, int rows, Lmb::Stores stores)
     for (int plane = 1; plane < MainConceptDecoder::kMaxPlanes && planes[plane].rows > 0; ++plane)
         liesAsLaidOut = liesAsLaidOut && mPlanes[plane] == mPlanes[0] + planes[plane].offset &&
                         mRowBytes[plane] == planes[plane].rowBytes;
+    return Placed{picture, destination, format, liesAsLaidOut};
+}
+
+bool bufstream::Write(const AVFrame& frame, int rows, Lmb::Stores stores)
+{
+    const std::optional<Placed> placed = Place(frame, rows);
+    if (!placed) return false;
+    const auto& [picture, destination, format, liesAsLaidOut] = *placed;
     if (!liesAsLaidOut) return WriteThroughCopy(picture, format);
     return NeedsOnlyPacking(picture, format) ? PackInBands(picture, destination, IsDecoding(), stores)
                                              : mConverter.Convert(picture, destination, stores);
+}
+
+// The write of a picture that only needs packing, started on all processors, which the caller then joins. The
+// caller is waiting meanwhile, and reads or changes none of what the write takes from here.
+std::shared_ptr<PictureBands> bufstream::StartWriting(const AVFrame& frame, int rows) const
+{
+    const std::optional<Placed> placed = Place(frame, rows);
+    if (!placed || !placed->liesAsLaidOut || !NeedsOnlyPacking(placed->picture, placed->format))
+        return nullptr;
+    std::shared_ptr<PictureBands> bands;
+    try {
+        bands = std::make_shared<PictureBands>(placed->picture, placed->destination, kRowsPerBand,
+                                               Lmb::Stores::Cached);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    bands->Share();
+    return bands;
 }
 
 // For planes that lie apart: each is copied from a picture of the usual layout.

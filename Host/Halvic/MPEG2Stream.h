@@ -15,8 +15,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
+
+class PictureBands;
 
 struct bufstream {
 public:
@@ -100,6 +103,26 @@ private:
         size_t copied = 0;     // of the bytes that the pictures are decoded from
         std::map<size_t, Libav::Handle<AVFrame>> decoded;
         std::exception_ptr fault;
+        // The picture that the caller waits for, and the rows that it was promised. When nothing is left to
+        // decode after it, the thread starts writing it at once, and the caller joins in when it wakes.
+        std::optional<size_t> awaited;
+        int awaitedRows = 0;
+        Libav::Handle<AVFrame> writing;
+        std::shared_ptr<PictureBands> bands; // of that write
+    };
+
+    // A decoded picture for the caller, or one that the thread has begun to write, with its bands.
+    struct Taken {
+        Libav::Handle<AVFrame> frame;
+        std::shared_ptr<PictureBands> bands;
+    };
+
+    // A picture as it is to be written.
+    struct Placed {
+        Lmb::DecodedPicture picture;
+        Lmb::Picture destination;
+        HostPixels::Format format;
+        bool liesAsLaidOut;
     };
 
     std::span<const uint8_t> Buffer() const { return {mAddress, static_cast<size_t>(mSize)}; }
@@ -120,13 +143,15 @@ private:
     size_t AheadBytesNeededFor(size_t index) const;
     void ResumeDecodingAhead(std::unique_lock<std::mutex>& lock);
     void DecodeWhileWanted();
-    Libav::Handle<AVFrame> TakeDecoded(size_t index);
+    Taken TakeDecoded(size_t index, int rows);
+    std::shared_ptr<PictureBands> StartWriting(const AVFrame& frame, int rows) const;
     void Settle();
     void ForgetReferences();
     std::shared_ptr<const Reference> FindReference(const CodedPicture& picture) const;
     bool AreKnownPicturesWhole() const;
     bool IsDecoding();
     int DecodedRows(const AVFrame& frame) const;
+    std::optional<Placed> Place(const AVFrame& frame, int rows) const;
     bool Write(const AVFrame& frame, int rows, Lmb::Stores stores = Lmb::Stores::Cached);
     bool WriteThroughCopy(const Lmb::DecodedPicture& picture, const HostPixels::Format& format);
 
