@@ -1,6 +1,7 @@
 #include "AVCIntraDecompressor.h"
 
 #include "BigEndian.h"
+#include "H264SliceEdges.h"
 #include "HostConfiguration.h"
 
 #include <Brasque/CodecSettings.h>
@@ -32,11 +33,7 @@ std::vector<size_t> FindUnitLengths(std::span<const uint8_t> sample)
     return offsets;
 }
 
-constexpr uint8_t kUnitTypeMask = 0x1F;
-enum UnitType { kSlice = 1, kIDRSlice = 5, kSequenceParameterSet = 7 };
 constexpr int kMacroblockPixels = 16;
-// A picture of more slices than this goes to the decoder of one thread.
-constexpr size_t kMostSliceThreads = 16;
 
 // The rest of the sample after the next start code, whose first byte is a unit's header. It looks for the
 // last byte of the code, which the slices' data hold far less often than the zeros.
@@ -150,8 +147,29 @@ void AVCIntraDecompressor::Opened(AVCodecContext& context)
     mTally.execute = nullptr;
     if (!(context.active_thread_type & FF_THREAD_SLICE)) return;
     mTally.execute = context.execute;
+    mTally.getBuffer = context.get_buffer2;
     context.opaque = &mTally;
     context.execute = ExecuteCounting;
+    context.get_buffer2 = GetBufferNoting;
+}
+
+// Called on the decoding thread before the slices are.
+int AVCIntraDecompressor::GetBufferNoting(AVCodecContext* context, AVFrame* frame, int flags)
+{
+    auto& tally = *static_cast<SliceTally*>(context->opaque);
+    const int result = tally.getBuffer(context, frame, flags);
+    SliceRows& rows = tally.rows;
+    rows.picture.reset();
+    if (result < 0 || !rows.destination) return result;
+    const Lmb::Picture& destination = *rows.destination;
+    // The frame is as large as the coded picture, and only the part shown is converted.
+    if (frame->width != destination.width || frame->height < destination.height) return result;
+    Lmb::DecodedPicture picture(*frame, destination.format);
+    picture.height = destination.height;
+    picture.matrix = HostPixels::YUVMatrix::Rec709;
+    picture.range = HostPixels::ColorRange::Video;
+    rows.picture = picture;
+    return result;
 }
 
 int AVCIntraDecompressor::ExecuteCounting(AVCodecContext* context, int (*decode)(AVCodecContext*, void*),
@@ -159,6 +177,8 @@ int AVCIntraDecompressor::ExecuteCounting(AVCodecContext* context, int (*decode)
 {
     auto& tally = *static_cast<SliceTally*>(context->opaque);
     tally.decode = decode;
+    tally.slices = count == static_cast<int>(tally.rows.count) && size > 0 ? slices : nullptr;
+    tally.sliceBytes = size;
     const int result = tally.execute(context, DecodeCounting, slices, results, count, size);
     // Every slice is done by now. This makes what their threads wrote visible in a way that a thread
     // sanitizer sees too, which can't see into libavcodec's own atomics.
@@ -170,22 +190,69 @@ int AVCIntraDecompressor::DecodeCounting(AVCodecContext* context, void* slice)
 {
     auto& tally = *static_cast<SliceTally*>(context->opaque);
     const int answer = tally.decode(context, slice);
-    if (answer < 0) tally.failed.fetch_add(1, std::memory_order_relaxed);
+    if (answer < 0)
+        tally.failed.fetch_add(1, std::memory_order_relaxed);
+    else if (tally.slices)
+        ConvertRowsOf(tally.rows,
+                      (static_cast<char*>(slice) - static_cast<char*>(tally.slices)) / tally.sliceBytes);
     tally.decoded.fetch_add(1, std::memory_order_release);
     return answer;
+}
+
+// The rows of the macroblock rows that lie wholly in the slice, and each row that it shares with the slice
+// before or after once both are done with it. Slices are at least a row long, so no more than two share one.
+void AVCIntraDecompressor::ConvertRowsOf(SliceRows& rows, size_t slice)
+{
+    if (!rows.picture || slice >= rows.count) return;
+    const int64_t across = (rows.picture->width + kMacroblockPixels - 1) / kMacroblockPixels;
+    const int64_t first = static_cast<int64_t>(slice) * rows.macroblocks;
+    const int64_t end = slice + 1 == rows.count ? INT32_MAX : first + rows.macroblocks;
+    const auto convert = [&](int64_t top, int64_t bottom) {
+        const int64_t most = rows.picture->height;
+        return Lmb::ConvertRows(*rows.picture, *rows.destination,
+                                static_cast<int>(std::min(top * kMacroblockPixels, most)),
+                                static_cast<int>(std::min(bottom * kMacroblockPixels, most)));
+    };
+    bool isDone = convert((first + across - 1) / across, end / across);
+    const auto shareRow = [&](size_t starter, int64_t row) {
+        if (rows.sharedRows[starter].fetch_add(1, std::memory_order_acq_rel) == 1)
+            isDone = convert(row, row + 1) && isDone;
+    };
+    if (first % across != 0) shareRow(slice, first / across);
+    if (slice + 1 < rows.count && end % across != 0) shareRow(slice + 1, end / across);
+    if (isDone) rows.converted.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Only a picture that is decoded into a frame of its own size, whose slices are each at least a row long and
+// none deblocked across its edges.
+void AVCIntraDecompressor::PlanSliceRows(const SliceLayout& layout)
+{
+    SliceRows& rows = mTally.rows;
+    rows.destination = nullptr;
+    rows.picture.reset();
+    rows.converted = 0;
+    for (auto& shared : rows.sharedRows)
+        shared = 0;
+    const int64_t across = (Described().width + kMacroblockPixels - 1) / kMacroblockPixels;
+    if (!Destination().pixels || layout.macroblocks < across || !KeepsSlicesApart(mUnits)) return;
+    rows.destination = &Destination();
+    rows.count = layout.count;
+    rows.macroblocks = layout.macroblocks;
 }
 
 // The bytes of a frame picture's slices, when the picture has the size described and its slices are all
 // there and all alike. Field pictures and every other layout answer nothing.
 std::optional<AVCIntraDecompressor::SliceLayout>
-AVCIntraDecompressor::MeasureWholeSlices(std::span<const uint8_t> sample) const
+AVCIntraDecompressor::MeasureWholeSlices(std::span<const uint8_t> sample)
 {
     const auto macroblocks = [](int pixels) { return (pixels + kMacroblockPixels - 1) / kMacroblockPixels; };
     const int64_t total = int64_t{macroblocks(Described().width)} * macroblocks(Described().height);
 
     std::vector<uint32_t> starts;
     size_t sliceBytes = 0;
+    mUnits.clear();
     for (auto unit = NextUnit(sample); !unit.empty(); unit = NextUnit(unit)) {
+        mUnits.push_back(unit);
         if (!IsSlice(unit)) continue;
         const auto first = FirstMacroblockOf(unit);
         if (!first) return std::nullopt;
@@ -198,7 +265,7 @@ AVCIntraDecompressor::MeasureWholeSlices(std::span<const uint8_t> sample) const
         if (starts[i] != i * step) return std::nullopt;
     const bool isCovered = step > 0 && step * static_cast<int64_t>(starts.size()) >= total &&
                            step * static_cast<int64_t>(starts.size() - 1) < total;
-    return isCovered ? std::optional(SliceLayout{starts.size(), sliceBytes}) : std::nullopt;
+    return isCovered ? std::optional(SliceLayout{starts.size(), sliceBytes, step}) : std::nullopt;
 }
 
 LibavDecompressor::Decoded AVCIntraDecompressor::DecodeOnOneThread(const CompressedSample& sample,
@@ -216,9 +283,17 @@ LibavDecompressor::Decoded AVCIntraDecompressor::DecodeOnSliceThreads(const Comp
 {
     mTally.decoded = 0;
     mTally.failed = 0;
+    PlanSliceRows(layout);
     Decoded picture = LibavDecompressor::Decode(whole, destination);
     // A decoder that got no threads of its own hides and reports damage as the one of one thread does.
     const bool isWhole = !mTally.execute || (mTally.decoded == layout.count && mTally.failed == 0);
+    SliceRows& rows = mTally.rows;
+    const bool isConverted = picture && isWhole && rows.picture && rows.converted == layout.count &&
+                             !HasSeenDamage() && picture->planes == rows.picture->planes &&
+                             picture->width == rows.picture->width && picture->height == rows.picture->height;
+    rows.destination = nullptr;
+    rows.picture.reset();
+    if (isConverted) MarkConverted();
     if (picture && isWhole) return picture;
     DistrustDecoder();
     return std::nullopt;

@@ -91,11 +91,15 @@ CodecErrorType LibavDecompressor::DecompressPixels(const CompressedSample& sampl
 
 CodecErrorType LibavDecompressor::DecodeInto(const CompressedSample& sample, const Lmb::Picture& destination)
 try {
+    mDestination = destination;
+    mIsConverted = false;
     Decoded picture = Decode(sample, destination.format);
+    mDestination = {};
     if (!picture) return CodecErrorType::DecodeFailed;
     picture->width = WithoutPadding(picture->width, mDescribed.width);
     picture->height = WithoutPadding(picture->height, mDescribed.height);
-    const bool done = !destination.pixels || mMachinery->converter.Convert(*picture, destination);
+    const bool done =
+        !destination.pixels || mIsConverted || mMachinery->converter.Convert(*picture, destination);
     return done ? CodecErrorType::None : CodecErrorType::Unsupported;
 } catch (const std::bad_alloc&) {
     return CodecErrorType::OutOfMemory;

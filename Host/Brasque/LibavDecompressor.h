@@ -47,6 +47,13 @@ protected:
     void DistrustDecoder();
     // The size in the track's description, which the samples needn't keep to.
     const FrameFormat& Described() const { return mDescribed; }
+    // Where the picture being decoded goes, until Decode returns; without pixels when it is only to be kept.
+    const Lmb::Picture& Destination() const { return mDestination; }
+    // Said before Decode returns by one that has put the whole picture into the destination itself, as the
+    // converter would have.
+    void MarkConverted() { mIsConverted = true; }
+    // Whether the decoder's last frame was damaged or missing.
+    bool HasSeenDamage() const { return mMachinery && mMachinery->hasSeenDamage; }
 
 private:
     struct Machinery {
@@ -68,6 +75,8 @@ private:
     bool mBegun = false;
     bool mDecoding = false; // found set between calls only when a fault cut one short
     std::unique_ptr<Machinery> mMachinery;
+    Lmb::Picture mDestination;
+    bool mIsConverted = false;
 };
 
 // The frame's pixels, when it has this format and room for it.

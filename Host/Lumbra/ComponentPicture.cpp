@@ -76,10 +76,10 @@ PlanarRow<const Sample> PlanarRowOf(const ComponentPicture& picture, int y)
     return {row(kLuma), row(kBlueChroma), row(kRedChroma)};
 }
 
-void PackV210(const ComponentPicture& source, const ComponentPicture& destination)
+void PackV210(const ComponentPicture& source, const ComponentPicture& destination, int first, int end)
 {
     const auto pack = BestRowKernels().packV210;
-    for (int y = 0; y < source.height; ++y) {
+    for (int y = first; y < end; ++y) {
         uint8_t* row = destination.components[kLuma].Row(y);
         pack(PlanarRowOf<uint16_t>(source, y), row, source.width);
         ClearV210Padding(row, source.width, destination.components[kLuma].rowBytes);
@@ -169,7 +169,8 @@ void ConvertComponents(const ComponentPicture& source, const ComponentPicture& d
     using enum PixelLayout;
     if (HasSameSampling(source, destination)) {
         const bool hasBytes = source.coding.bits == CHAR_BIT;
-        if (source.layout == Planar && destination.layout == V210) return PackV210(source, destination);
+        if (source.layout == Planar && destination.layout == V210)
+            return PackV210(source, destination, 0, source.height);
         if (hasBytes && source.layout == Planar && destination.layout == Pairs)
             return PackPairs(source, destination, stores);
         if (hasBytes && source.layout == Planar && destination.layout == Planar)
@@ -178,6 +179,16 @@ void ConvertComponents(const ComponentPicture& source, const ComponentPicture& d
             return ShuffleBytes(source, destination);
     }
     ConvertThroughFloats(source, destination);
+}
+
+bool ConvertComponentRows(const ComponentPicture& source, const ComponentPicture& destination, int first,
+                          int end)
+{
+    using enum PixelLayout;
+    if (!HasSameSampling(source, destination) || source.layout != Planar || destination.layout != V210)
+        return false;
+    PackV210(source, destination, std::max(first, 0), std::min(end, source.height));
+    return true;
 }
 
 } // namespace Lmb

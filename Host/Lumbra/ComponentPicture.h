@@ -64,6 +64,12 @@ ComponentPicture ToComponents(const ConstPicture& picture);
 void ConvertComponents(const ComponentPicture& source, const ComponentPicture& destination,
                        Stores stores = Stores::Cached);
 
+// Only the rows from `first` to before `end`, where the quickest way takes each row by itself: for now,
+// planar pictures packed into V210 of the same coding. False, with nothing written, for every other pair.
+// Rows that don't overlap may be converted on several threads at once.
+[[nodiscard]] bool ConvertComponentRows(const ComponentPicture& source, const ComponentPicture& destination,
+                                        int first, int end);
+
 // The same through floats, which works for every pair.
 void ConvertThroughFloats(const ComponentPicture& source, const ComponentPicture& destination);
 

@@ -124,6 +124,15 @@ bool DecodedPictureConverter::Convert(const DecodedPicture& source, const Pictur
     return true;
 }
 
+bool ConvertRows(const DecodedPicture& source, const Picture& destination, int first, int end)
+{
+    const AVPixFmtDescriptor* format = Libav::av_pix_fmt_desc_get(source.format);
+    if (!format || !FitsComponents(*format) || !IsSound(destination) || source.width != destination.width ||
+        source.height != destination.height)
+        return false;
+    return ConvertComponentRows(ToComponents(source), ToComponents(destination), first, end);
+}
+
 // Afterwards the picture is a view of our own frame.
 bool DecodedPictureConverter::Resample(DecodedPicture& picture, AVPixelFormat format, int width, int height)
 {

@@ -46,6 +46,11 @@ private:
     Libav::Handle<AVFrame> mResampled;
 };
 
+// As the converter does, but only the rows from `first` to before `end` of a picture of the destination's
+// size, for pairs whose rows are converted each by itself. False, with nothing written, for others. Rows that
+// don't overlap may be converted on several threads at once.
+[[nodiscard]] bool ConvertRows(const DecodedPicture& source, const Picture& destination, int first, int end);
+
 // The matrix that untagged video of this height is taken to have.
 HostPixels::YUVMatrix UsualMatrix(int height);
 

@@ -1,5 +1,6 @@
 #include "CodecRegistry.h"
 #include "CodedClip.h"
+#include "H264SliceEdges.h"
 #include "HostConfiguration.h"
 
 #include <Brasque/DNx.h>
@@ -7,6 +8,10 @@
 #include <Brasque/RawUtilities.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <ranges>
 
 using namespace Brasque;
 using namespace Pixels;
@@ -117,4 +122,56 @@ TEST(RawUtilities, CanonSettingsNameTheirColourSpace)
                   RawKwrUtility::FromProResRawColorSpaceToString(0) +
                   RawKwrUtility::FromProResRawColorSpaceToString(9),
               "");
+}
+
+namespace {
+
+// Each unit of a sample with start codes, from its header byte to the next start code.
+std::vector<std::span<const uint8_t>> UnitsOf(const Bytes& sample)
+{
+    const std::array<uint8_t, 3> code{0, 0, 1};
+    std::vector<std::span<const uint8_t>> units;
+    auto at = std::ranges::search(sample, code).end();
+    while (at != sample.end()) {
+        const auto next = std::ranges::search(std::ranges::subrange(at, sample.end()), code);
+        units.emplace_back(at, next.begin());
+        at = next.end();
+    }
+    return units;
+}
+
+} // namespace
+
+TEST(H264SliceEdges, OnlyFramesWhoseSlicesArentDeblockedAcrossTheirEdgesKeepThemApart)
+{
+    const std::string avcIntra = "-c:v libx264 -colorspace bt709 -avcintra-class 100 -pix_fmt yuv422p10le";
+    const struct {
+        std::string name, size, encoding;
+        bool keepsApart;
+    } cases[] = {
+        {"frames", "1280x720", avcIntra + " -r 50", true},
+        {"fields", "1920x1080", avcIntra + " -flags +ildct+ilme -top 1", false},
+        {"deblocked", "256x128",
+         "-c:v libx264 -pix_fmt yuv422p10le -slices 4 -g 1 -x264-params repeat-headers=1 -tag:v ai12",
+         false}};
+    for (const auto& [name, size, encoding, keepsApart] : cases) {
+        const CodedClip clip("edges-" + name, size, encoding, "null", 1);
+        const auto units = UnitsOf(clip.samples[0]);
+        ASSERT_GT(units.size(), 3u) << name;
+        EXPECT_EQ(KeepsSlicesApart(units), keepsApart) << name;
+    }
+
+    // Nothing can be told without the parameter sets, or from a slice header that is cut short.
+    const CodedClip clip("edges-frames", "1280x720", avcIntra + " -r 50", "null", 1);
+    auto units = UnitsOf(clip.samples[0]);
+    const auto isParameterSet = [](std::span<const uint8_t> unit) {
+        const int type = unit[0] & kUnitTypeMask;
+        return type == kSequenceParameterSet || type == kPictureParameterSet;
+    };
+    auto bare = units;
+    std::erase_if(bare, isParameterSet);
+    EXPECT_FALSE(KeepsSlicesApart(bare));
+    for (auto& unit : units)
+        if (!isParameterSet(unit)) unit = unit.first(std::min<size_t>(unit.size(), 4));
+    EXPECT_FALSE(KeepsSlicesApart(units));
 }

@@ -111,6 +111,17 @@ const CodecCase kCodecCases[] = {
      {},
      "bt709",
      13},
+    // Deblocked across the edges of its slices, which slice threads do only once all are decoded.
+    {"H264DeblockedSlices",
+     kCodecAVCIntra,
+     "256x128",
+     "-c:v libx264 -colorspace bt709 -pix_fmt yuv422p10le -slices 4 -g 1 -x264-params repeat-headers=1"
+     " -tag:v ai12",
+     kRec709,
+     kV210_709,
+     "-c:v v210",
+     {},
+     "bt709"},
     {"AVCIntra50",
      kCodecAVCIntra,
      "960x720",
