@@ -174,8 +174,10 @@ TEST_P(MPEG2DecoderTest, NumbersAndDecodesEveryPictureOfTheBuffer)
     for (const bool isStrict : {false, true}) {
         SCOPED_TRACE(isStrict ? "strict" : "friendly");
         Host::GetConfiguration().profile = isStrict ? Host::Profile::Strict : Host::Profile::Friendly;
-        // Each clip and profile has a pool of its own, as a strict SDK refuses each pool's first stream.
-        const int32_t pool = clip.width + (isStrict ? 1 : 0);
+        // Each clip and profile has a pool of its own, as a strict SDK refuses each pool's first stream. None
+        // is used twice in a process, so that the test can be repeated.
+        static int32_t lastPool = kWidthXDCAM;
+        const int32_t pool = ++lastPool;
         const LmbPixelFormat code = Code();
         const MainConceptDecoder::Parameters parameters{
             pool, mChroma, {3, 0, 0, 0}, static_cast<int32_t>(code), {1, 1}};
