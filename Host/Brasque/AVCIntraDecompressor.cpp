@@ -1,6 +1,7 @@
 #include "AVCIntraDecompressor.h"
 
 #include "BigEndian.h"
+#include "H264Bits.h"
 #include "H264SliceEdges.h"
 #include "HostConfiguration.h"
 
@@ -8,7 +9,7 @@
 
 #include <PixelFormatTable.h>
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <tuple>
@@ -73,28 +74,14 @@ bool IsIDRPicture(std::span<const uint8_t> sample)
     return false;
 }
 
-// The slice header's first number, an unsigned Exp-Golomb code right after the unit's header. The values
-// that a picture can have are too short to hold an emulation-prevention byte.
+// The slice header's first number, an unsigned Exp-Golomb code right after the unit's header.
 std::optional<uint32_t> FirstMacroblockOf(std::span<const uint8_t> unit)
 {
     constexpr int kLongestCode = 16;
-    size_t bit = CHAR_BIT;
-    const auto next = [&]() -> std::optional<uint32_t> {
-        if (bit / CHAR_BIT >= unit.size()) return std::nullopt;
-        const uint32_t value = unit[bit / CHAR_BIT] >> (CHAR_BIT - 1 - bit % CHAR_BIT) & 1;
-        ++bit;
-        return value;
-    };
-    int zeros = 0;
-    for (auto value = next(); value != 1; value = next())
-        if (!value || ++zeros > kLongestCode) return std::nullopt;
-    uint32_t suffix = 0;
-    for (int i = 0; i < zeros; ++i) {
-        const auto value = next();
-        if (!value) return std::nullopt;
-        suffix = suffix << 1 | *value;
-    }
-    return (1u << zeros) - 1 + suffix;
+    constexpr size_t kLongestBytes = 5; // a code of kLongestCode zeros
+    H264Bits bits(unit, kLongestBytes);
+    const uint32_t first = bits.Unsigned(kLongestCode);
+    return bits.Failed() ? std::nullopt : std::optional(first);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "H264SliceEdges.h"
 
+#include "H264Bits.h"
+
 #include <array>
 #include <climits>
 #include <optional>
@@ -14,74 +16,6 @@ constexpr size_t kMostPictureSets = 256;
 constexpr size_t kSliceHeaderBytes = 96;
 // More than any parameter set takes, with all its scaling lists.
 constexpr size_t kParameterSetBytes = 2048;
-constexpr uint8_t kEscape = 3;
-
-// The bits of a unit's payload up to the next start code, without the bytes that keep start codes out of it.
-// Reading past the end fails, and so does everything after it.
-class BitReader {
-public:
-    BitReader(std::span<const uint8_t> unit, size_t most)
-    {
-        int zeros = 0;
-        for (const uint8_t byte : unit.subspan(1)) {
-            if (mBytes.size() == most) break;
-            if (zeros >= 2 && byte < kEscape) break; // the next start code
-            if (zeros >= 2 && byte == kEscape) {
-                zeros = 0;
-                continue;
-            }
-            zeros = byte == 0 ? zeros + 1 : 0;
-            mBytes.push_back(byte);
-        }
-    }
-
-    bool Failed() const { return mFailed; }
-
-    uint32_t Bit()
-    {
-        if (mBit >= mBytes.size() * CHAR_BIT) {
-            mFailed = true;
-            return 0;
-        }
-        const uint32_t bit = mBytes[mBit / CHAR_BIT] >> (CHAR_BIT - 1 - mBit % CHAR_BIT) & 1;
-        ++mBit;
-        return bit;
-    }
-
-    uint32_t Bits(int count)
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < count; ++i)
-            value = value << 1 | Bit();
-        return value;
-    }
-
-    // An unsigned Exp-Golomb code.
-    uint32_t Unsigned()
-    {
-        constexpr int kLongest = 31;
-        int zeros = 0;
-        while (!Bit()) {
-            if (mFailed || ++zeros > kLongest) {
-                mFailed = true;
-                return 0;
-            }
-        }
-        return (uint32_t{1} << zeros) - 1 + Bits(zeros);
-    }
-
-    int32_t Signed()
-    {
-        const uint32_t code = Unsigned();
-        const auto magnitude = static_cast<int32_t>((code + 1) / 2);
-        return code % 2 ? magnitude : -magnitude;
-    }
-
-private:
-    std::vector<uint8_t> mBytes;
-    size_t mBit = 0;
-    bool mFailed = false;
-};
 
 struct SequenceSet {
     bool hasColourPlanes = false;
@@ -99,7 +33,7 @@ struct PictureSet {
     bool hasRedundantCount = false;
 };
 
-void SkipScalingList(BitReader& bits, int size)
+void SkipScalingList(H264Bits& bits, int size)
 {
     constexpr uint32_t kScales = 256;
     uint32_t last = 8;
@@ -125,7 +59,7 @@ std::optional<std::pair<uint32_t, SequenceSet>> ReadSequenceSet(std::span<const 
     constexpr int kLargeList = 64;
     constexpr uint32_t kSeparatePlanes = 3;
     constexpr uint32_t kLongestNumber = 12; // log2 of the largest frame number or order count, less 4
-    BitReader bits(unit, kParameterSetBytes);
+    H264Bits bits(unit, kParameterSetBytes);
     SequenceSet set;
     const uint32_t profile = bits.Bits(CHAR_BIT);
     bits.Bits(2 * CHAR_BIT); // constraints and level
@@ -169,7 +103,7 @@ std::optional<std::pair<uint32_t, SequenceSet>> ReadSequenceSet(std::span<const 
 
 std::optional<std::pair<uint32_t, PictureSet>> ReadPictureSet(std::span<const uint8_t> unit)
 {
-    BitReader bits(unit, kParameterSetBytes);
+    H264Bits bits(unit, kParameterSetBytes);
     PictureSet set;
     const uint32_t id = bits.Unsigned();
     set.sequenceSet = bits.Unsigned();
@@ -190,7 +124,7 @@ std::optional<std::pair<uint32_t, PictureSet>> ReadPictureSet(std::span<const ui
 }
 
 // Memory management operations: each number says how many numbers follow it.
-bool SkipMarkingOperations(BitReader& bits)
+bool SkipMarkingOperations(H264Bits& bits)
 {
     constexpr uint32_t kMostOperations = 64;
     for (uint32_t count = 0; count < kMostOperations && !bits.Failed(); ++count) {
@@ -218,7 +152,7 @@ bool IsKeptApart(std::span<const uint8_t> unit,
     constexpr uint32_t kSwitchingIntra = 4;
     constexpr uint32_t kNotDeblocked = 1;
     constexpr uint32_t kNotAcrossEdges = 2;
-    BitReader bits(unit, kSliceHeaderBytes);
+    H264Bits bits(unit, kSliceHeaderBytes);
     bits.Unsigned(); // first macroblock
     const uint32_t type = bits.Unsigned() % kSliceTypes;
     const uint32_t pictureSet = bits.Unsigned();
