@@ -50,6 +50,13 @@ std::span<const uint8_t> NextUnit(std::span<const uint8_t> sample)
     return sample.last(0);
 }
 
+// The standard fixes both, whatever the parameter sets say.
+void TakeStandardColours(Lmb::DecodedPicture& picture)
+{
+    picture.matrix = HostPixels::YUVMatrix::Rec709;
+    picture.range = HostPixels::ColorRange::Video;
+}
+
 bool IsSlice(std::span<const uint8_t> unit)
 {
     const int type = unit.front() & kUnitTypeMask;
@@ -153,8 +160,7 @@ int AVCIntraDecompressor::GetBufferNoting(AVCodecContext* context, AVFrame* fram
     if (frame->width != destination.width || frame->height < destination.height) return result;
     Lmb::DecodedPicture picture(*frame, destination.format);
     picture.height = destination.height;
-    picture.matrix = HostPixels::YUVMatrix::Rec709;
-    picture.range = HostPixels::ColorRange::Video;
+    TakeStandardColours(picture);
     rows.picture = picture;
     return result;
 }
@@ -310,10 +316,7 @@ LibavDecompressor::Decoded AVCIntraDecompressor::Decode(const CompressedSample& 
     else
         picture = mUsesSliceThreads ? DecodeOnOneThread(sample, destination)
                                     : LibavDecompressor::Decode(whole, destination);
-    if (!picture) return picture;
-    // The standard fixes both, whatever the parameter sets say.
-    picture->matrix = HostPixels::YUVMatrix::Rec709;
-    picture->range = HostPixels::ColorRange::Video;
+    if (picture) TakeStandardColours(*picture);
     return picture;
 }
 
