@@ -167,10 +167,9 @@ ComponentPicture ToComponents(const ConstPicture& picture)
 void ConvertComponents(const ComponentPicture& source, const ComponentPicture& destination, Stores stores)
 {
     using enum PixelLayout;
+    if (ConvertComponentRows(source, destination, 0, source.height)) return;
     if (HasSameSampling(source, destination)) {
         const bool hasBytes = source.coding.bits == CHAR_BIT;
-        if (source.layout == Planar && destination.layout == V210)
-            return PackV210(source, destination, 0, source.height);
         if (hasBytes && source.layout == Planar && destination.layout == Pairs)
             return PackPairs(source, destination, stores);
         if (hasBytes && source.layout == Planar && destination.layout == Planar)
