@@ -152,8 +152,9 @@ public:
         }
     }
 
-    // Packs bands until none is left.
-    void Help()
+    // Packs bands until none is left. Nothing may leave it by throwing: a band left uncounted would keep
+    // Finish waiting, or let the caller go while helpers still use its memory.
+    void Help() noexcept
     {
         for (int band = mNext++; band < mCount; band = mNext++) {
             if (!Pack(band)) mIsWhole = false;
