@@ -9,6 +9,7 @@
 namespace Libav {
 
 struct Deleter {
+    void operator()(AVBufferPool* pool) const { Libav::av_buffer_pool_uninit(&pool); }
     void operator()(AVCodecContext* context) const { Libav::avcodec_free_context(&context); }
     void operator()(AVFormatContext* context) const { Libav::avformat_close_input(&context); }
     void operator()(AVFrame* frame) const { Libav::av_frame_free(&frame); }

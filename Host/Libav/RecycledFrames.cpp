@@ -26,11 +26,6 @@ RecycledFrames::RecycledFrames(AVCodecContext& context)
     context.get_buffer2 = GetBuffer;
 }
 
-RecycledFrames::~RecycledFrames()
-{
-    Libav::av_buffer_pool_uninit(&mPool);
-}
-
 bool RecycledFrames::Layout::Fits(const AVFrame& frame) const
 {
     return frame.format == format && frame.width == width && frame.height == height;
@@ -92,11 +87,10 @@ bool RecycledFrames::GiveBuffer(AVCodecContext& context, AVFrame& frame)
         AVBufferPool* pool = Libav::av_buffer_pool_init2(layout.size, nullptr, Allocate, nullptr);
         if (!pool) return false;
         // Pictures of the old size that are still out go back to the recycler when they are let go.
-        Libav::av_buffer_pool_uninit(&mPool);
-        mPool = pool;
+        mPool.reset(pool);
         mLayout = layout;
     }
-    AVBufferRef* buffer = Libav::av_buffer_pool_get(mPool);
+    AVBufferRef* buffer = Libav::av_buffer_pool_get(mPool.get());
     if (!buffer) return false;
     frame.buf[0] = buffer;
     for (int plane = 0; plane < AV_NUM_DATA_POINTERS; ++plane) {

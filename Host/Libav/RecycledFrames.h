@@ -3,7 +3,7 @@
 // system for memory that it must first clear.
 #pragma once
 
-#include "LibavFunctions.h"
+#include "LibavHandles.h"
 
 namespace Libav {
 
@@ -14,7 +14,6 @@ class RecycledFrames {
 public:
     // The context's pictures come from here once it opens. The context is to be freed first.
     explicit RecycledFrames(AVCodecContext& context);
-    ~RecycledFrames();
     RecycledFrames(const RecycledFrames&) = delete;
     RecycledFrames& operator=(const RecycledFrames&) = delete;
 
@@ -37,7 +36,7 @@ private:
     bool GiveBuffer(AVCodecContext& context, AVFrame& frame);
 
     Layout mLayout;
-    AVBufferPool* mPool = nullptr; // of blocks of the layout's size; lives on while its buffers are out
+    Handle<AVBufferPool> mPool; // of blocks of the layout's size; lives on while its buffers are out
 };
 
 } // namespace Libav
