@@ -49,7 +49,7 @@ bool RecycledFrames::LayOut(AVCodecContext& context, const AVFrame& frame, Layou
     int strideAlign[AV_NUM_DATA_POINTERS] = {};
     Libav::avcodec_align_dimensions2(&context, &width, &height, strideAlign);
     const auto isAligned = [&] {
-        for (int plane = 0; plane < 4; ++plane)
+        for (int plane = 0; plane < kPlanes; ++plane)
             if (strideAlign[plane] > 0 && layout.linesize[plane] % strideAlign[plane] != 0) return false;
         return true;
     };
@@ -58,15 +58,15 @@ bool RecycledFrames::LayOut(AVCodecContext& context, const AVFrame& frame, Layou
         if (isAligned()) break;
         width += width & -width;
     }
-    ptrdiff_t linesizes[4];
-    std::copy_n(layout.linesize, 4, linesizes);
-    size_t sizes[4] = {};
+    ptrdiff_t linesizes[kPlanes];
+    std::copy_n(layout.linesize, kPlanes, linesizes);
+    size_t sizes[kPlanes] = {};
     if (Libav::av_image_fill_plane_sizes(sizes, format, height, linesizes) < 0) return false;
 
     const size_t alignment =
-        static_cast<size_t>(std::max(*std::max_element(strideAlign, strideAlign + 4), 1));
+        static_cast<size_t>(std::max(*std::max_element(strideAlign, strideAlign + kPlanes), 1));
     size_t at = 0;
-    for (int plane = 0; plane < 4; ++plane) {
+    for (int plane = 0; plane < kPlanes; ++plane) {
         if (sizes[plane] == 0) continue;
         if (sizes[plane] > INT32_MAX) return false;
         layout.offset[plane] = at;
@@ -94,7 +94,7 @@ bool RecycledFrames::GiveBuffer(AVCodecContext& context, AVFrame& frame)
     if (!buffer) return false;
     frame.buf[0] = buffer;
     for (int plane = 0; plane < AV_NUM_DATA_POINTERS; ++plane) {
-        const bool isUsed = plane < 4 && mLayout.linesize[plane] > 0;
+        const bool isUsed = plane < kPlanes && mLayout.linesize[plane] > 0;
         frame.data[plane] = isUsed ? buffer->data + mLayout.offset[plane] : nullptr;
         frame.linesize[plane] = isUsed ? mLayout.linesize[plane] : 0;
     }

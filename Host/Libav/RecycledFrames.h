@@ -18,12 +18,15 @@ public:
     RecycledFrames& operator=(const RecycledFrames&) = delete;
 
 private:
+    // As many as libavutil's image functions lay a picture out in.
+    static constexpr int kPlanes = 4;
+
     struct Layout {
         AVPixelFormat format = AV_PIX_FMT_NONE;
         int width = 0;
         int height = 0;
-        int linesize[4] = {};
-        size_t offset[4] = {};
+        int linesize[kPlanes] = {};
+        size_t offset[kPlanes] = {};
         size_t size = 0;
 
         bool Fits(const AVFrame& frame) const;
