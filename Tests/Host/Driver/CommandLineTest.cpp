@@ -115,6 +115,7 @@ void LeaveOutReplicationNote(const fs::path& movie)
     const ptrdiff_t configuration = specific - kConfigurationFields - kHeader;
     const ptrdiff_t layer = note + std::ssize(kNote);
     ASSERT_GE(configuration, 0);
+    ASSERT_LT(layer + kHeader, std::ssize(bytes)) << "the sound has no note to leave out";
     ASSERT_EQ(bytes[configuration], kConfigurationTag);
     ASSERT_EQ(bytes[specific], kSpecificTag);
     ASSERT_EQ(bytes[layer], kLayerTag);
