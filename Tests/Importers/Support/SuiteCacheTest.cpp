@@ -23,6 +23,7 @@ TEST(SuiteCache, AsksTheHostOnceForEachNameAndVersion)
 {
     static constexpr char kOffered[] = "offered";
     static constexpr char kRefused[] = "refused";
+    gCalls.clear();
     const void* suite = nullptr;
     EXPECT_EQ(AcquireSuiteCached(kOffered, 1, &suite), Status::NoBasicSuite);
 
