@@ -18,6 +18,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace Importer {
 namespace {
 
@@ -152,22 +156,42 @@ TEST(Frames, LiveWhileAHandleOrTheCacheHoldsThem)
     ReleaseAllSuites();
 }
 
-// CTest runs each case in a process of its own, which decides once whether the installer is there.
+// Calls twice, with the installer started for the first call or for the second, and tells what each call
+// answered and how many functions ran. A process decides at its first call whether the installer is there,
+// so the threadsafe style starts the test program again for this, where a fork would inherit the answer.
+void ExpectAnswersInAFreshProcess(bool isStartedFirst, const char* expected)
+{
+    const auto callTwice = [isStartedFirst] {
+        const auto setStarted = [](bool isStarted) {
+            auto& started = Host::GetConfiguration().initializedComponents;
+            if (isStarted)
+                started.insert("Quillet");
+            else
+                started.erase("Quillet");
+        };
+        int runs = 0;
+        setStarted(isStartedFirst);
+        const bool first = Quillet::WhenAvailable([&] { ++runs; });
+        setStarted(!isStartedFirst);
+        const bool second = Quillet::WhenAvailable([&] { ++runs; });
+        std::fprintf(stderr, "answers %d %d, runs %d\n", first, second, runs);
+        std::_Exit(EXIT_SUCCESS);
+    };
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(callTwice(), testing::ExitedWithCode(EXIT_SUCCESS), expected);
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+// The first answer stands for the process, whatever the installer does after.
 TEST(WhenAvailable, RunsAndSaysSoOnceTheInstallerHasStarted)
 {
-    Host::GetConfiguration().initializedComponents = {"Quillet"};
-    int runs = 0;
-    EXPECT_TRUE(Quillet::WhenAvailable([&] { ++runs; }));
-    EXPECT_TRUE(Quillet::WhenAvailable([&] { ++runs; }));
-    EXPECT_EQ(runs, 2);
-    Host::GetConfiguration() = {};
+    ExpectAnswersInAFreshProcess(true, "answers 1 1, runs 2");
 }
 
 TEST(WhenAvailable, DropsTheFunctionAndSaysSoWithoutTheInstaller)
 {
-    bool ran = false;
-    EXPECT_FALSE(Quillet::WhenAvailable([&] { ran = true; }));
-    EXPECT_FALSE(ran);
+    ExpectAnswersInAFreshProcess(false, "answers 0 0, runs 0");
 }
 
 // A decoder's GPU frame has a pass-through format too, but it is a picture to the host.
