@@ -6,6 +6,8 @@
 #include <HostSDK/HostFileIO.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Testing {
 
@@ -15,6 +17,15 @@ struct MemoryHost {
     static inline int openAccesses = 0;
     // Where each read began.
     static inline std::vector<uint64_t> readPositions;
+
+    // As a host that has yet to be asked for anything.
+    static void Serve(Bytes bytes)
+    {
+        contents = std::move(bytes);
+        refusesReads = false;
+        openAccesses = 0;
+        readPositions.clear();
+    }
 
     static constexpr HostFileIO kTable{
         .isAvailable = [] { return Status::Ok; },

@@ -103,7 +103,7 @@ TEST_F(VideoInstance, DecodesAFileThatOnlyTheHostCanRead)
 {
     const auto movie = WithSound(kX264);
     Expect(movie);
-    MemoryHost::contents = ReadBytes(movie);
+    MemoryHost::Serve(ReadBytes(movie));
     InitializeMPEGEngine({.frames = CachedSuite<QpixSuite>(), .fileIO = &MemoryHost::kTable});
     const auto instance = OpenInstance("/no/such/movie.mp4");
     InitializeMPEGEngine({.frames = CachedSuite<QpixSuite>()});

@@ -261,8 +261,7 @@ TEST_F(MPEGEngine, TheMovieBoxIsFoundOnceForAllItsSoundTracks)
         for (int track = 0; track < tracks; ++track)
             maps += "-map 0 ";
         const auto movie = GeneratedClip("alac-tracks.mov", ToneInput(1) + maps + "-c:a alac");
-        MemoryHost::contents = ReadBytes(movie);
-        MemoryHost::readPositions.clear();
+        MemoryHost::Serve(ReadBytes(movie));
         uint64_t movieBox = 0;
         for (uint64_t at = 0; at + 8 <= MemoryHost::contents.size() && movieBox == 0;) {
             const uint8_t* header = &MemoryHost::contents[at];
@@ -296,7 +295,7 @@ TEST_F(MPEGEngine, TablesThatClaimMorePacketsThanTheFileHasBytesAreRefused)
 
 TEST_F(MPEGEngine, WithHostIOTheFileIsNeverOpened)
 {
-    MemoryHost::contents = ReadBytes(VideoAndAAC());
+    MemoryHost::Serve(ReadBytes(VideoAndAAC()));
     InitializeMPEGEngine({.fileIO = &MemoryHost::kTable});
     const FileAccessRec file;
     imFileInfoRec8 info;
