@@ -141,6 +141,9 @@ TEST_F(GlobalSettings, PathsInsideTheProjectAreWrittenRelative)
         SplitDesktopRelativePath(path, folder, name);
         return folder + "|" + name;
     };
+    // The process's settings may have been made under another home, and moved to another project since.
+    const CQelGlobalSettings fresh;
+    CQelGlobalSettings::GetInstance().SetProjectPath(fresh.GetProjectPath());
     EXPECT_EQ(split(QelPath(mHome / "Desktop/a.mov")), ".|a.mov");
     CQelGlobalSettings::GetInstance().SetProjectPath("D:/Film/");
     EXPECT_EQ(split(R"(d:\film\reel\a.mov)"), R"(.\reel\|a.mov)");
