@@ -41,12 +41,13 @@ std::span<const uint8_t> MovieInput::Read(uint64_t offset, size_t size, size_t b
 
 bool MovieInput::ReadInto(uint64_t offset, std::span<uint8_t> destination)
 {
-    bool isRead = false;
-    try {
-        isRead = mFile.ReadInto(offset, destination);
-    } catch (const std::exception&) {
-        isRead = false;
-    }
+    const bool isRead = [&] {
+        try {
+            return mFile.ReadInto(offset, destination);
+        } catch (const std::exception&) {
+            return false; // as above, no exception may pass through libavformat
+        }
+    }();
     if (!isRead) mReadFailed = true;
     return isRead;
 }
