@@ -1,5 +1,7 @@
 #include "MediaFile.h"
 
+#include "OpenReadOnly.h"
+
 #include <zebcore/FileUtils.h>
 
 #include <algorithm>
@@ -46,9 +48,7 @@ DiskFile::DiskFile(std::u16string_view path)
 
 bool DiskFile::Open()
 {
-    return mFile.IsOpen() ||
-           mFile.Create(mPath, Quorn::Access::Read, Quorn::Sharing::Read, Quorn::Disposition::OpenExisting,
-                        Quorn::Buffering::Buffered) == Status::Ok;
+    return mFile.IsOpen() || Quorn::OpenReadOnly(mFile, mPath) == Status::Ok;
 }
 
 size_t DiskFile::ReadAt(uint64_t offset, std::span<uint8_t> destination)

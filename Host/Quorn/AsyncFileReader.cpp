@@ -1,4 +1,5 @@
 #include "HostConfiguration.h"
+#include "OpenReadOnly.h"
 
 #include <Quorn/File.h>
 #include <zebcore/FileUtils.h>
@@ -47,8 +48,7 @@ AsyncFileReader::~AsyncFileReader() = default;
 Status AsyncFileReader::Open(std::u16string_view path, AsyncFileReader& reader)
 {
     auto file = std::make_shared<SharedFile>();
-    const Status status =
-        file->Create(path, Access::Read, Sharing::Read, Disposition::OpenExisting, Buffering::Buffered);
+    const Status status = OpenReadOnly(*file, path);
     if (Failed(status))
         reader.Close();
     else

@@ -1,5 +1,6 @@
 #include "FileDescriptor.h"
 #include "HostConfiguration.h"
+#include "OpenReadOnly.h"
 #include "PosixPath.h"
 #include "ReadHooks.h"
 
@@ -118,6 +119,11 @@ Status File::Create(std::u16string_view path, Access access, Sharing /*sharing*/
     mState->path = path;
     mState->position = 0;
     return StatusOf(IsOpen());
+}
+
+Status OpenReadOnly(File& file, std::u16string_view path)
+{
+    return file.Create(path, Access::Read, Sharing::Read, Disposition::OpenExisting, Buffering::Buffered);
 }
 
 Status File::Close()
