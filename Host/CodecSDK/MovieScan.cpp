@@ -437,7 +437,7 @@ std::optional<MovieIndex> MovieScanner::Scan()
         auto index = Index(tracks);
         // Where a decoder found other than a configuration foretold, the samples are already packets placed
         // as foretold, so the movie is read again, as libavformat reads it.
-        if (!mWasMisforetold) return index;
+        if (!std::exchange(mWasMisforetold, false)) return index;
     }
     if (mInput.HasFailed()) return std::nullopt;
     const auto edited = mInput.OpenDemuxer("");
@@ -461,6 +461,8 @@ std::optional<MovieIndex> MovieScanner::Index(std::span<Track> tracks)
             index.hasProtectedSound = true;
         else if (auto sound = IndexSound(track))
             index.sound.push_back(std::move(*sound));
+        else if (mWasMisforetold)
+            return std::nullopt; // the other tracks are read again with it
     }
     if (mInput.HasFailed() || mUneditedFailed) return std::nullopt;
     return index;
