@@ -1,6 +1,7 @@
 #include "MPEG2Stream.h"
 
 #include "HostConfiguration.h"
+#include "Spread.h"
 #include <Ostrel/PixelFormats.h>
 #include <PixelFormatTable.h>
 #include <zebcore/Threads.h>
@@ -127,47 +128,28 @@ int RoundUp(int value, int multiple)
 
 // A picture packed a band at a time by the threads that come to it. Its memory and the destination's must
 // last until Finish has answered.
-class PictureBands : public std::enable_shared_from_this<PictureBands> {
+class PictureBands {
 public:
+    // With as many of the processors' threads as there are bands besides the caller's, when shared.
     PictureBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination, int rowsPerBand,
-                 Lmb::Stores stores)
-        : mPicture(picture),
-          mDestination(destination),
-          mRowsPerBand(rowsPerBand),
-          mStores(stores),
-          mCount((picture.height + rowsPerBand - 1) / rowsPerBand),
-          mUnfinished(mCount)
-    {}
-
-    // Has the processors' threads help, as many as there are bands besides the caller's. Those that can't be
-    // had leave their bands to the others.
-    void Share() noexcept
+                 Lmb::Stores stores, bool isShared)
+        : mPicture(picture), mDestination(destination), mRowsPerBand(rowsPerBand), mStores(stores)
     {
-        try {
-            zebcore::threads::Executor& threads = *zebcore::threads::GetCPUBoundExecutor();
-            for (int helper = 1; helper < std::min(mCount, threads.ThreadCount()); ++helper)
-                threads.Post([bands = shared_from_this()] { bands->Help(); });
-        } catch (const std::exception&) {
-            return;
-        }
+        const auto count = static_cast<size_t>((picture.height + rowsPerBand - 1) / rowsPerBand);
+        zebcore::threads::Executor& threads = *zebcore::threads::GetCPUBoundExecutor();
+        const size_t helpers = isShared ? zebcore::threads::Spread::HelpersFor(threads, count) : 0;
+        mSpread = zebcore::threads::Spread::Start(threads, count, helpers, [this](size_t band) noexcept {
+            if (!Pack(static_cast<int>(band))) mIsWhole = false;
+        });
     }
 
-    // Packs bands until none is left. Nothing may leave it by throwing: a band left uncounted would keep
-    // Finish waiting, or let the caller go while helpers still use its memory.
-    void Help() noexcept
-    {
-        for (int band = mNext++; band < mCount; band = mNext++) {
-            if (!Pack(band)) mIsWhole = false;
-            if (--mUnfinished == 0) mUnfinished.notify_all();
-        }
-    }
+    // Packs bands until none is left.
+    void Help() noexcept { mSpread->Help(); }
 
     // Whether every band was packed, once they all are.
     bool Finish()
     {
-        Help();
-        for (int left = mUnfinished; left != 0; left = mUnfinished)
-            mUnfinished.wait(left);
+        mSpread->Join();
         return mIsWhole;
     }
 
@@ -187,10 +169,8 @@ private:
     const Lmb::Picture mDestination;
     const int mRowsPerBand;
     const Lmb::Stores mStores;
-    const int mCount;
-    std::atomic<int> mNext = 0;
-    std::atomic<int> mUnfinished;
     std::atomic<bool> mIsWhole = true;
+    std::shared_ptr<zebcore::threads::Spread> mSpread;
 };
 
 bool bufstream::CodedPicture::IsReference() const
@@ -638,7 +618,9 @@ void bufstream::DecodeWhileWanted()
             lock.unlock();
             bands->Help();
             lock.lock();
-        } else if (frame) {
+            continue;
+        }
+        if (frame) {
             mAhead.decoded.emplace(index, std::move(frame));
         } else {
             mAhead.hasEnded = true;
@@ -729,10 +711,9 @@ bool NeedsOnlyPacking(const Lmb::DecodedPicture& picture, const HostPixels::Form
 bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination, bool isBesideDecode,
                  Lmb::Stores stores)
 {
-    const auto bands = std::make_shared<PictureBands>(picture, destination,
-                                                      isBesideDecode ? picture.height : kRowsPerBand, stores);
-    if (!isBesideDecode) bands->Share();
-    return bands->Finish();
+    return PictureBands(picture, destination, isBesideDecode ? picture.height : kRowsPerBand, stores,
+                        !isBesideDecode)
+        .Finish();
 }
 
 // The buffer of the frame's that holds this byte.
@@ -830,15 +811,12 @@ std::shared_ptr<PictureBands> bufstream::StartWriting(const AVFrame& frame, int 
     const std::optional<Placed> placed = Place(frame, rows);
     if (!placed || !placed->liesAsLaidOut || !NeedsOnlyPacking(placed->picture, placed->format))
         return nullptr;
-    std::shared_ptr<PictureBands> bands;
     try {
-        bands = std::make_shared<PictureBands>(placed->picture, placed->destination, kRowsPerBand,
-                                               Lmb::Stores::Cached);
+        return std::make_shared<PictureBands>(placed->picture, placed->destination, kRowsPerBand,
+                                              Lmb::Stores::Cached, true);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    bands->Share();
-    return bands;
 }
 
 // For planes that lie apart: each is copied from a picture of the usual layout.

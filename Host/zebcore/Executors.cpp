@@ -1,4 +1,5 @@
 #include "Activity.h"
+#include "Spread.h"
 
 #include <zebcore/Debug.h>
 #include <zebcore/Threads.h>
@@ -6,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <latch>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -202,25 +202,46 @@ ExecutorPtr CreateSubExecutor(ExecutorPtr parent, int threadCount)
     return std::make_shared<SubExecutor>(std::move(parent), threadCount);
 }
 
+Spread::Spread(size_t count, Part part)
+    : mCount(count), mPart(std::move(part)), mUnfinished(static_cast<ptrdiff_t>(count))
+{}
+
+std::shared_ptr<Spread> Spread::Start(Executor& executor, size_t count, size_t helpers, Part part)
+{
+    // Shared, because a helper may come to it only after all the work is done.
+    auto spread = std::make_shared<Spread>(count, std::move(part));
+    try {
+        for (size_t helper = 0; helper < helpers; ++helper)
+            executor.Post([spread] { spread->Help(); });
+    } catch (const std::exception&) {
+        // The helpers that were posted, and whoever joins, do the parts of those that weren't.
+    }
+    return spread;
+}
+
+size_t Spread::HelpersFor(const Executor& executor, size_t count)
+{
+    const auto threads = static_cast<size_t>(std::max(executor.ThreadCount(), 1));
+    return std::min(count, threads) - std::min<size_t>(count, 1);
+}
+
+void Spread::Help() noexcept
+{
+    for (size_t index = mNext++; index < mCount; index = mNext++) {
+        mPart(index);
+        mUnfinished.count_down();
+    }
+}
+
+void Spread::Join() noexcept
+{
+    Help();
+    mUnfinished.wait();
+}
+
 void AsyncExecuteTaskOnAllThreads(Executor& executor, size_t count, const std::function<void(size_t)>& task)
 {
-    // Shared, because a helping thread may come to it only after all the work is done.
-    struct Progress {
-        explicit Progress(size_t count) : unfinished(static_cast<ptrdiff_t>(count)) {}
-        std::atomic<size_t> next = 0;
-        std::latch unfinished;
-    };
-    const auto progress = std::make_shared<Progress>(count);
-    const auto work = [progress, count, &task]() noexcept {
-        for (size_t index = progress->next++; index < count; index = progress->next++) {
-            task(index);
-            progress->unfinished.count_down();
-        }
-    };
-    for (size_t thread = 1; thread < std::min<size_t>(count, executor.ThreadCount()); ++thread)
-        executor.Post(work);
-    work();
-    progress->unfinished.wait();
+    Spread::Start(executor, count, Spread::HelpersFor(executor, count), task)->Join();
 }
 
 } // namespace zebcore::threads

@@ -1,4 +1,5 @@
 #include "Activity.h"
+#include "Spread.h"
 
 #include <zebcore/Config.h>
 #include <zebcore/Threads.h>
@@ -89,6 +90,51 @@ TEST(Executors, AllThreadsShareOutEachIndexOnce)
 {
     std::vector<int> calls(1000);
     AsyncExecuteTaskOnAllThreads(*GetCPUBoundExecutor(), calls.size(), [&](size_t index) { ++calls[index]; });
+    EXPECT_EQ(calls, std::vector<int>(calls.size(), 1));
+}
+
+// Work started on one thread and joined on another: the join waits for the part that a helper still does.
+TEST(Spread, AJoinWaitsForTheHelpersPartsAndEachPartIsDoneOnce)
+{
+    const ExecutorPtr executor = CreateIOBoundExecutor();
+    std::vector<std::atomic<int>> calls(2);
+    std::latch helping(1);
+    Gate release;
+    std::atomic<bool> isHelperPart = true;
+    const auto spread = Spread::Start(*executor, calls.size(), 1, [&](size_t part) noexcept {
+        if (isHelperPart.exchange(false)) {
+            helping.count_down();
+            release.Wait();
+        }
+        ++calls[part];
+    });
+    helping.wait();
+
+    std::atomic<bool> joined = false;
+    std::thread joiner([&] {
+        spread->Join();
+        joined = true;
+    });
+    EXPECT_FALSE(release.Wait(std::chrono::milliseconds(20)));
+    EXPECT_FALSE(joined);
+    release.Open();
+    joiner.join();
+    EXPECT_EQ(calls[0] + calls[1], 2);
+    EXPECT_EQ(calls[0], 1);
+}
+
+// An executor that takes no task: whoever joins does every part.
+TEST(Spread, HelpersThatCantBePostedLeaveTheirPartsToTheJoiner)
+{
+    struct Refusing final : Executor {
+        void Post(Task /*task*/) override { throw std::runtime_error("no thread to be had"); }
+        void Stop() override {}
+        int ThreadCount() const override { return 4; }
+    } refusing;
+    std::vector<int> calls(7);
+    ASSERT_EQ(Spread::HelpersFor(refusing, calls.size()), 3U);
+    EXPECT_EQ(Spread::HelpersFor(refusing, 1), 0U);
+    Spread::Start(refusing, calls.size(), 3, [&](size_t part) noexcept { ++calls[part]; })->Join();
     EXPECT_EQ(calls, std::vector<int>(calls.size(), 1));
 }
 
