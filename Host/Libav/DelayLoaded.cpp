@@ -1,6 +1,7 @@
 #include "DelayLoaded.h"
 
 #include "LibavFunctions.h"
+#include "Messages.h"
 
 #include <dlfcn.h>
 
@@ -35,10 +36,6 @@ const char* VersionFunctionOf(Library library)
     return "";
 }
 
-// The demultiplexers log table entries at the trace level, and the default logger costs time on each even
-// when its level refuses them.
-void IgnoreMessage(void* /*object*/, int /*level*/, const char* /*format*/, va_list /*arguments*/) {}
-
 // A library is never unloaded, so its handle needn't be kept.
 void* LoadFunction(Library library, const char* name)
 {
@@ -60,7 +57,7 @@ void* FindFunction(Library library, const char* name)
         void* setLevel = LoadFunction(Library::avutil, "av_log_set_level");
         reinterpret_cast<decltype(&::av_log_set_level)>(setLevel)(AV_LOG_QUIET);
         void* setCallback = LoadFunction(Library::avutil, "av_log_set_callback");
-        reinterpret_cast<decltype(&::av_log_set_callback)>(setCallback)(IgnoreMessage);
+        reinterpret_cast<decltype(&::av_log_set_callback)>(setCallback)(PassOnMessage);
         return true;
     }();
     static_cast<void>(quiet);
