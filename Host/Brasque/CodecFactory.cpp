@@ -36,7 +36,7 @@ constexpr BuiltInCodec kBuiltInCodecs[] = {
     {"ap4h"_fourcc, CodecVendor::Default, kMakeProRes},
     {"ap4x"_fourcc, CodecVendor::Default, kMakeProRes},
     {"png "_fourcc, CodecVendor::Default, Make<LibavDecompressor, AV_CODEC_ID_PNG>},
-    {"CFHD"_fourcc, CodecVendor::Default, Make<LibavDecompressor, AV_CODEC_ID_CFHD>},
+    {"CFHD"_fourcc, CodecVendor::Default, Make<CineformDecompressor>},
     {"jpeg"_fourcc, CodecVendor::Default, Make<JPEGDecompressor>},
     {kCodecDNx, CodecVendor::Default, Make<DNxDecompressor>},
     {kCodecIMX, CodecVendor::Default, Make<IMXDecompressor>},

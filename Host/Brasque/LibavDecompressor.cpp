@@ -40,11 +40,12 @@ bool HasHoles(const AVFrame& frame)
     return frame.decode_error_flags != 0 && !(frame.decode_error_flags & FF_DECODE_ERROR_CONCEALMENT_ACTIVE);
 }
 
-// Decoders that keep from a picture what they use for the next even where a damaged one lacks it: JPEG's its
-// tables and the rows that it didn't reach, CineForm's its bands. Each picture gets a decoder of its own.
+// JPEG's decoder keeps from a picture what it uses for the next even where a damaged one lacks it: its
+// tables, the rows that it didn't reach and whether pictures are fields. It doesn't say when, so each picture
+// gets a decoder of its own.
 bool KeepsWhatPicturesLeave(AVCodecID codec)
 {
-    return codec == AV_CODEC_ID_MJPEG || codec == AV_CODEC_ID_CFHD;
+    return codec == AV_CODEC_ID_MJPEG;
 }
 
 } // namespace
@@ -123,11 +124,17 @@ const AVFrame* LibavDecompressor::DecodeFrame(const CompressedSample& sample)
     const bool isSpent = mMachinery && (mMachinery->hasSeenDamage ||
                                         (mMachinery->hasDecoded && KeepsWhatPicturesLeave(mCodec)));
     if (isSpent ? !OpenDecoder() : !OpenedDecoder()) return nullptr;
-    const auto padding = sample.hasSlack ? Libav::Padding::Present : Libav::Padding::Absent;
     mMachinery->hasDecodedBefore = std::exchange(mMachinery->hasDecoded, true);
-    const AVFrame* frame = mMachinery->decoder.DecodeOne(sample.bytes, padding);
-    mMachinery->hasSeenDamage = !frame || frame->decode_error_flags != 0;
+    bool isDamaged = false;
+    const AVFrame* frame = DecodeOn(mMachinery->decoder, sample, isDamaged);
+    mMachinery->hasSeenDamage = isDamaged || !frame || frame->decode_error_flags != 0;
     return frame;
+}
+
+const AVFrame* LibavDecompressor::DecodeOn(Libav::Decoder& decoder, const CompressedSample& sample, bool&)
+{
+    const auto padding = sample.hasSlack ? Libav::Padding::Present : Libav::Padding::Absent;
+    return decoder.DecodeOne(sample.bytes, padding);
 }
 
 bool LibavDecompressor::Reconfigure(const FrameFormat& format, int32_t, int32_t)

@@ -32,6 +32,9 @@ protected:
     // Called once it is open.
     virtual void Opened(AVCodecContext&) {}
     virtual std::span<const uint8_t> Header() const { return {}; }
+    // Decodes on the open decoder. One that can tell that a picture lacked something, which the decoder would
+    // then have taken from the picture before, says that it is damaged.
+    virtual const AVFrame* DecodeOn(Libav::Decoder& decoder, const CompressedSample& sample, bool& isDamaged);
     // Whether a sample may be decoded without a frame, to keep only its picture.
     virtual bool DecodesWithoutFrame() const { return true; }
     // The picture is valid until the next decode. The destination only settles the picture's matrix.

@@ -1,6 +1,7 @@
 #include "SimpleDecompressors.h"
 
 #include "HostConfiguration.h"
+#include "Messages.h"
 #include "Palettes.h"
 
 #include <Brasque/CodecSettings.h>
@@ -8,6 +9,7 @@
 #include <PixelFormatTable.h>
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace Brasque {
 namespace {
@@ -38,7 +40,55 @@ uint32_t HapTagOf(std::span<const uint8_t> sample)
     }
 }
 
+// What libavcodec's CineForm decoder said while it decoded a picture: which of its messages, in order, and
+// how many bands it found shorter than they were.
+struct CineformPath {
+    uint64_t messages = 0; // a hash of where their texts are, which is the same while the process lives
+    int heard = 0;
+    int partialBands = 0;
+};
+
+void FollowCineformPath(void* context, const char* format, va_list arguments)
+{
+    constexpr uint64_t kPrime = 0x100000001b3;
+    static constexpr std::string_view kBandRead = "End subband coeffs %i extra %i\n";
+    auto& path = *static_cast<CineformPath*>(context);
+    path.messages = (path.messages ^ reinterpret_cast<uintptr_t>(format)) * kPrime;
+    ++path.heard;
+    if (format != kBandRead) return;
+    va_list copy;
+    va_copy(copy, arguments);
+    va_arg(copy, int);
+    const int extra = va_arg(copy, int); // less than 0 where the band ended early
+    va_end(copy);
+    path.partialBands += extra != 0;
+}
+
 } // namespace
+
+void CineformDecompressor::Opened(AVCodecContext&)
+{
+    mFirstPath.reset();
+}
+
+// The decoder keeps whatever a picture doesn't set again, and says what a picture set only in its messages. A
+// new decoder gives a picture only where the sample had every band, so a picture that takes the same path as
+// the decoder's first and reads every band whole sets it all again. Where nothing is heard, no picture is
+// taken for whole, and each gets a new decoder as before.
+const AVFrame* CineformDecompressor::DecodeOn(Libav::Decoder& decoder, const CompressedSample& sample,
+                                              bool& isDamaged)
+{
+    CineformPath path;
+    const AVFrame* frame = nullptr;
+    {
+        const Libav::MessageListener listener(FollowCineformPath, &path);
+        frame = LibavDecompressor::DecodeOn(decoder, sample, isDamaged);
+    }
+    const bool isWhole = frame && path.heard > 0 && path.partialBands == 0;
+    if (isWhole && !mFirstPath) mFirstPath = path.messages;
+    isDamaged = isDamaged || !isWhole || path.messages != mFirstPath;
+    return frame;
+}
 
 bool JPEGDecompressor::TakeSettings(const CodecParams&, const zebcore::proplist::PropList& properties)
 {

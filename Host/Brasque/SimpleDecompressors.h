@@ -20,6 +20,21 @@ private:
     bool mStoresLowerFieldFirst = false;
 };
 
+// libavcodec keeps each band of a picture, and much of its header, until a later picture replaces it, so a
+// picture that lacks a band, ends one early or misses a tag would show the rest from the picture before. Such
+// a picture is decoded again on a new decoder.
+class CineformDecompressor final : public LibavDecompressor {
+public:
+    CineformDecompressor() : LibavDecompressor(AV_CODEC_ID_CFHD) {}
+
+private:
+    void Opened(AVCodecContext& context) override;
+    const AVFrame* DecodeOn(Libav::Decoder& decoder, const CompressedSample& sample,
+                            bool& isDamaged) override;
+
+    std::optional<uint64_t> mFirstPath; // of the decoder's first picture, once it has given one
+};
+
 // Intra-only MPEG-2 that codes lines of the vertical blanking above the picture.
 class IMXDecompressor final : public LibavDecompressor {
 public:

@@ -389,6 +389,30 @@ TEST(AVCIntra, ADamagedPictureShowsNothingOfTheOneBefore)
     }
 }
 
+// A new decoder costs a CineForm picture about a quarter more, so one serves while the pictures are whole.
+TEST(CineForm, ADecoderServesUntilAPictureIsCutShort)
+{
+    const CodedClip clip = MakeClip("CineForm");
+    const auto decompressor = clip.Begin("CFHD"_fourcc);
+    const FrameFormat format = FormatOf(clip, kV210_601);
+    int opened = 0;
+    Host::GetConfiguration().beforePictureDecoder = [&] { ++opened; };
+    for (const int index : {0, 1, 0})
+        ASSERT_TRUE(Decode(*decompressor, clip.samples[index], format));
+    EXPECT_EQ(opened, 1);
+
+    // The cut picture is decoded again where it takes nothing from the picture before, and that decoder then
+    // serves no other.
+    Bytes cut = clip.samples[0];
+    cut.resize(cut.size() * 3 / 4);
+    Decode(*decompressor, cut, format);
+    for (const int index : {1, 0})
+        EXPECT_TRUE(Decode(*decompressor, clip.samples[index], format).value().TopDown() ==
+                    clip.Expected("-c:v v210")[index]);
+    EXPECT_EQ(opened, 3);
+    Host::GetConfiguration().beforePictureDecoder = {};
+}
+
 // What the importer hands over must last until the completion, which may come after the call.
 TEST(AVCIntra, AStrictHostCompletesAnAsynchronousDecodeOnAThreadOfItsOwn)
 {
