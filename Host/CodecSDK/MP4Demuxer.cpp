@@ -99,14 +99,13 @@ public:
     }
 
 private:
-    // Only a record that holds its fixed part is given, since a reader has nothing to measure it by.
+    // Only a record that holds its fixed part is given, since a reader has nothing to measure it by. Its
+    // version isn't asked: writers before the standard settled wrote 0 before the same fields.
     const uint8_t* HEVCConfiguration() const
     {
         constexpr size_t kFixedBytes = 23;
-        constexpr uint8_t kVersion = 1;
         const std::vector<uint8_t>& record = mTrack.codecData;
-        const bool isRecord = record.size() >= kFixedBytes && record.front() == kVersion;
-        return mTrack.type == StreamType::HEVC && isRecord ? record.data() : nullptr;
+        return mTrack.type == StreamType::HEVC && record.size() >= kFixedBytes ? record.data() : nullptr;
     }
 
     OrderedPictures mTrack;

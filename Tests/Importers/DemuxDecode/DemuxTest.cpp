@@ -46,25 +46,36 @@ TEST_F(Demux, RefusesWhatTheOptionsDoNotAllow)
 }
 
 // The configuration record comes without its size, so one too short to hold its depths is not given at all.
-TEST_F(Demux, KnowsNoDepthOfAShortHEVCConfiguration)
+// One of another version than 1, as some early writers made, holds them where the others do.
+TEST_F(Demux, ReadsTheDepthsOfAnHEVCConfigurationThatHoldsThem)
 {
     mOptions.decodeMode = Importer::DecoderPath::VendorSoftware;
-    Bytes bytes = ReadBytes(GeneratedClip("twelve.mp4", "-f lavfi -i color=s=64x64:d=0.1 -c:v libx265 "
-                                                        "-pix_fmt yuv422p12le"));
+    const Bytes bytes = ReadBytes(GeneratedClip("twelve.mp4", "-f lavfi -i color=s=64x64:d=0.1 -c:v libx265 "
+                                                              "-pix_fmt yuv422p12le"));
     constexpr std::string_view kType = "hvcC";
     const auto type = std::ranges::search(bytes, kType);
     ASSERT_FALSE(type.empty());
+    const size_t box = type.begin() - bytes.begin() - 4;
+    constexpr size_t kVersion = 8;
+
+    Bytes otherVersion = bytes;
+    otherVersion[box + kVersion] = 0;
+    WriteBytes(mScratch / "version-0.mp4", otherVersion);
+    VideoStreamInfo info;
+    ASSERT_EQ(OpenDemux(mScratch / "version-0.mp4")->GetStreamInfo(info), VideoStatus::Ok);
+    EXPECT_EQ(std::tuple(info.bitDepth, info.chromaFormat), std::tuple(12, 2));
+
     // The record keeps its first 12 bytes, and a free box takes the place of the rest.
-    const auto box = type.begin() - 4;
-    const uint32_t boxBytes = ReadBe32(&*box);
+    Bytes cut = bytes;
+    const uint32_t boxBytes = ReadBe32(&cut[box]);
     constexpr uint32_t kShortBoxBytes = 8 + 12;
     ASSERT_GT(boxBytes, kShortBoxBytes + 8);
-    const auto writeBox = [](auto at, uint32_t size, std::string_view name) {
-        std::ranges::copy(name, std::ranges::copy(Be32(size), at).out);
+    const auto writeBox = [&](size_t at, uint32_t size, std::string_view name) {
+        std::ranges::copy(name, std::ranges::copy(Be32(size), cut.begin() + at).out);
     };
     writeBox(box, kShortBoxBytes, kType);
     writeBox(box + kShortBoxBytes, boxBytes - kShortBoxBytes, "free");
-    WriteBytes(mScratch / "short-configuration.mp4", bytes);
+    WriteBytes(mScratch / "short-configuration.mp4", cut);
     OpenDemux(mScratch / "short-configuration.mp4", VideoStatus::Failed);
 }
 
