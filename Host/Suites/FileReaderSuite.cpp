@@ -11,9 +11,11 @@ namespace Host {
 
 namespace {
 
+// A read holds its reader, and not the lock: it may be completed before it is answered, and that completion
+// may queue the next read or close the handle.
 struct OpenReaders {
     std::mutex mutex;
-    std::map<AsyncFileHandle, std::unique_ptr<Quorn::AsyncFileReader>> byHandle;
+    std::map<AsyncFileHandle, std::shared_ptr<Quorn::AsyncFileReader>> byHandle;
     uint64_t lastHandle = 0;
 };
 
@@ -26,7 +28,7 @@ OpenReaders& TheReaders()
 Status OpenReader(const HostString* path, uint32_t /*flags*/, AsyncFileHandle* file)
 {
     *file = AsyncFileHandle::None;
-    auto reader = std::make_unique<Quorn::AsyncFileReader>();
+    auto reader = std::make_shared<Quorn::AsyncFileReader>();
     if (const Status status = Quorn::AsyncFileReader::Open(TextOf(*path), *reader); Failed(status))
         return status;
 
@@ -35,6 +37,13 @@ Status OpenReader(const HostString* path, uint32_t /*flags*/, AsyncFileHandle* f
     *file = AsyncFileHandle{++readers.lastHandle};
     readers.byHandle.emplace(*file, std::move(reader));
     return Status::Ok;
+}
+
+std::shared_ptr<Quorn::AsyncFileReader> ReaderOf(AsyncFileHandle file)
+{
+    const std::scoped_lock lock(TheReaders().mutex);
+    const auto found = TheReaders().byHandle.find(file);
+    return found == TheReaders().byHandle.end() ? nullptr : found->second;
 }
 
 Status CloseReader(AsyncFileHandle file)
@@ -46,11 +55,8 @@ Status CloseReader(AsyncFileHandle file)
 Status QueueRead(AsyncFileHandle file, uint64_t offset, uint32_t size, void* destination,
                  AsyncFileReaderSuite::Completion* completion, void* context)
 {
-    OpenReaders& readers = TheReaders();
-    std::unique_lock lock(readers.mutex);
-    const auto found = readers.byHandle.find(file);
-    if (found == readers.byHandle.end() || !destination) {
-        lock.unlock();
+    const std::shared_ptr<Quorn::AsyncFileReader> reader = ReaderOf(file);
+    if (!reader || !destination) {
         // Strict: the refusal is completed as well, before it is answered.
         if (GetConfiguration().Strict() && completion) completion(context, Status::Failed, 0, size);
         return Status::Failed;
@@ -64,8 +70,8 @@ Status QueueRead(AsyncFileHandle file, uint64_t offset, uint32_t size, void* des
         reinterpret_cast<AsyncFileReaderSuite::Completion*>(suiteCompletion)(suiteContext, status, bytesRead,
                                                                              length);
     };
-    return found->second->QueueReadRequest(offset, size, destination, onRead, context,
-                                           reinterpret_cast<void*>(completion), nullptr);
+    return reader->QueueReadRequest(offset, size, destination, onRead, context,
+                                    reinterpret_cast<void*>(completion), nullptr);
 }
 
 } // namespace

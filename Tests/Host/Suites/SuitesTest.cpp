@@ -1,9 +1,13 @@
 #include "Activity.h"
 #include "Files.h"
+#include "HostConfiguration.h"
 #include "HostSuites.h"
 #include "ReadHooks.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -109,6 +113,56 @@ TEST(FileReaderSuite, TellsShortAndFailedReadsApartAndRefusesAClosedHandle)
     EXPECT_EQ(bytes, "89..");
     EXPECT_EQ(suite.close(file), Status::Ok);
     EXPECT_EQ(read(), Status::Failed);
+}
+
+// A chain of one-byte reads, each queued by the completion of the one before, the last of which closes the
+// file.
+struct ReadChain {
+    static constexpr size_t kLength = 10;
+
+    void ReadNext()
+    {
+        const auto onRead = [](void* context, Status, uint32_t, uint32_t) {
+            auto& chain = *static_cast<ReadChain*>(context);
+            if (chain.bytes.size() < kLength)
+                chain.ReadNext();
+            else
+                chain.closed.set_value(chain.suite.close(chain.file));
+        };
+        bytes.push_back('.');
+        suite.queueRead(file, bytes.size() - 1, 1, &bytes.back(), onRead, this);
+    }
+
+    const AsyncFileReaderSuite& suite = GetSuite<AsyncFileReaderSuite>();
+    AsyncFileHandle file{};
+    std::string bytes;
+    std::promise<Status> closed;
+};
+
+// The strict host completes some reads before it answers them, so there the chain calls the suite from inside
+// its own call.
+TEST(FileReaderSuite, TakesReadsAndClosesFromACompletion)
+{
+    const ScratchFolder scratch;
+    WriteText(scratch / "file", "0123456789");
+    const struct StrictHost {
+        StrictHost() { Host::GetConfiguration().profile = Host::Profile::Strict; }
+        ~StrictHost() { Host::GetConfiguration() = {}; }
+    } strict;
+
+    // Shared with the thread, which a failure would leave waiting for ever.
+    const auto chain = std::make_shared<ReadChain>();
+    chain->bytes.reserve(ReadChain::kLength);
+    HostString path;
+    GetSuite<StringSuite>().fromUTF8((scratch / "file").c_str(), &path);
+    ASSERT_EQ(chain->suite.open(&path, 0, &chain->file), Status::Ok);
+    Host::TakeString(path);
+
+    std::future<Status> closed = chain->closed.get_future();
+    std::thread([chain] { chain->ReadNext(); }).detach();
+    ASSERT_EQ(closed.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(closed.get(), Status::Ok);
+    EXPECT_EQ(chain->bytes, "0123456789");
 }
 
 class MediaCache : public testing::Test {
