@@ -1,6 +1,7 @@
 #include "MediaTiming.h"
 
 #include "LibavFunctions.h"
+#include "StreamFraming.h"
 
 #include <libavutil/channel_layout.h>
 
@@ -372,8 +373,6 @@ constexpr uint8_t kMPEG4Audio = 0x40;
 constexpr uint32_t kLowComplexity = 2;
 // A configuration that goes on to say that there is no spectral band replication.
 constexpr uint8_t kNoReplication[] = {0x56, 0xe5, 0x00};
-constexpr uint32_t kSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                     22050, 16000, 12000, 11025, 8000,  7350};
 
 bool IsOneOf(FourCC type, std::initializer_list<FourCC> types)
 {
@@ -490,9 +489,9 @@ bool ReadElementaryStream(std::span<const uint8_t> box, PlainTrack& track)
     const uint32_t rateIndex = (audio[0] & 7) << 1 | audio[1] >> 7;
     const uint32_t channels = audio[1] >> 3 & 0xf;
     const bool hasOtherFlags = (audio[1] & 7) != 0;
-    if (objectType != kLowComplexity || rateIndex >= std::size(kSampleRates) || channels < 1 ||
+    if (objectType != kLowComplexity || rateIndex >= std::size(kAACSampleRates) || channels < 1 ||
         channels > 2 || hasOtherFlags || std::cmp_not_equal(codec.channelCount, channels) ||
-        std::cmp_not_equal(codec.sampleRate, kSampleRates[rateIndex]))
+        std::cmp_not_equal(codec.sampleRate, kAACSampleRates[rateIndex]))
         return false;
     track.codecData.assign(audio.begin(), audio.end());
     track.foretellsFraming = saysNoReplication;

@@ -78,8 +78,6 @@ size_t ReadLengthBytes(FieldReader& fields, size_t offset)
 constexpr uint32_t kADTSSync = 0xfff;
 constexpr size_t kADTSHeaderBytes = 7;
 constexpr size_t kADTSLengthBits = 13;
-constexpr uint32_t kAACSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                        22050, 16000, 12000, 11025, 8000,  7350};
 
 // A program_config_element, from where the configuration has it to where a packet can.
 std::vector<uint8_t> CopyProgram(FieldReader& from)

@@ -9,6 +9,10 @@
 
 namespace CodecSDK {
 
+// The sample rates that an AAC configuration and an ADTS header name by their index.
+inline constexpr uint32_t kAACSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                               22050, 16000, 12000, 11025, 8000,  7350};
+
 // How the samples of a picture track are rewritten, and their header.
 struct PictureFraming {
     static constexpr size_t kDeliveredLengthBytes = 4;
