@@ -419,7 +419,9 @@ std::optional<uint32_t> TimescaleOf(TableReader& reader, const Box& header)
 {
     const auto version = reader.Bytes(header.begin, kFullHeaderBytes, header.end);
     if (version.empty() || version[0] > 1) return std::nullopt;
-    const uint64_t at = header.begin + kFullHeaderBytes + (version[0] == 1 ? 16 : 8);
+    // After the times of creation and change.
+    const uint64_t at =
+        header.begin + kFullHeaderBytes + (version[0] == 1 ? 2 * sizeof(uint64_t) : 2 * sizeof(uint32_t));
     const auto timescale = reader.Word(at, header.end);
     if (!timescale || *timescale == 0 || *timescale > INT32_MAX) return std::nullopt;
     return timescale;
@@ -468,8 +470,10 @@ bool ReadElementaryStream(std::span<const uint8_t> box, PlainTrack& track)
     std::span<const uint8_t> rest = box.subspan(kFullHeaderBytes);
     auto stream = Descriptor(rest, kESDescriptor);
     // The identifier, then flags for parts that are not there.
-    constexpr size_t kStreamHeaderBytes = 3;
-    if (!stream || !rest.empty() || stream->size() < kStreamHeaderBytes || (*stream)[2] != 0) return false;
+    constexpr size_t kStreamFlagsAt = sizeof(uint16_t);
+    constexpr size_t kStreamHeaderBytes = kStreamFlagsAt + 1;
+    if (!stream || !rest.empty() || stream->size() < kStreamHeaderBytes || (*stream)[kStreamFlagsAt] != 0)
+        return false;
     std::span<const uint8_t> inStream = stream->subspan(kStreamHeaderBytes);
     auto configuration = Descriptor(inStream, kDecoderConfigDescriptor);
     // The object type, the stream type, the buffer size, the highest and the average bit rates, of which
@@ -481,10 +485,12 @@ bool ReadElementaryStream(std::span<const uint8_t> box, PlainTrack& track)
     const auto specific = Descriptor(inConfiguration, kDecoderSpecificInfo);
     if (!specific || !inConfiguration.empty()) return false;
 
+    // The object type, rate index, channels and three flags, in two bytes.
+    constexpr size_t kAudioBytes = sizeof(uint16_t);
     const std::span<const uint8_t> audio = *specific;
-    const bool saysNoReplication =
-        audio.size() == 2 + std::size(kNoReplication) && std::ranges::equal(audio.subspan(2), kNoReplication);
-    if (audio.size() != 2 && !saysNoReplication) return false;
+    const bool saysNoReplication = audio.size() == kAudioBytes + std::size(kNoReplication) &&
+                                   std::ranges::equal(audio.subspan(kAudioBytes), kNoReplication);
+    if (audio.size() != kAudioBytes && !saysNoReplication) return false;
     const uint32_t objectType = audio[0] >> 3;
     const uint32_t rateIndex = (audio[0] & 7) << 1 | audio[1] >> 7;
     const uint32_t channels = audio[1] >> 3 & 0xf;
@@ -501,25 +507,33 @@ bool ReadElementaryStream(std::span<const uint8_t> box, PlainTrack& track)
 // From a sound description of version 0 or 1 whose only extensions hold the stream descriptor and the layout.
 bool ReadSoundDescription(TableReader& reader, const Box& entry, PlainTrack& track)
 {
-    // Reserved bytes and the data reference, the version, revision and vendor, then the format.
-    constexpr size_t kCommonBytes = 8;
-    constexpr size_t kVersionBytes = 20;
+    // Reserved bytes and the data reference, then the version, revision and vendor, the channels, the sample
+    // size, the compression and packet size, and the rate.
+    constexpr size_t kFieldBytes = 28;
+    constexpr size_t kVersionAt = 8;
+    constexpr size_t kChannelsAt = 16;
+    constexpr size_t kSampleSizeAt = 18;
+    constexpr size_t kRateAt = 24;
+    // Version 1: the frames, bytes of a packet, bytes of a frame and bytes of a sample.
     constexpr size_t kVersion1Bytes = 16;
-    const auto fields = reader.Bytes(entry.begin, kCommonBytes + kVersionBytes, entry.end);
+    constexpr size_t kPacketBytesAt = 4;
+    constexpr size_t kFrameBytesAt = 8;
+    const auto fields = reader.Bytes(entry.begin, kFieldBytes, entry.end);
     if (fields.empty() || entry.type != "mp4a"_fourcc) return false;
-    const uint16_t version = AV_RB16(&fields[8]);
-    const uint32_t rate = AV_RB32(&fields[24]);
+    const uint16_t version = AV_RB16(&fields[kVersionAt]);
+    const uint32_t rate = AV_RB32(&fields[kRateAt]);
     if (version > 1 || rate % kUnitRate != 0) return false;
     SoundCodec& codec = track.codec;
     codec = {.id = AV_CODEC_ID_AAC,
              .tag = entry.type,
              .sampleRate = static_cast<int32_t>(rate / kUnitRate),
-             .channelCount = AV_RB16(&fields[16]),
-             .bitsPerCodedSample = AV_RB16(&fields[18])};
+             .channelCount = AV_RB16(&fields[kChannelsAt]),
+             .bitsPerCodedSample = AV_RB16(&fields[kSampleSizeAt])};
     uint64_t extensions = entry.begin + fields.size();
     if (version == 1) {
         const auto more = reader.Bytes(extensions, kVersion1Bytes, entry.end);
-        const bool hasFrameBytes = more.empty() || AV_RB32(&more[4]) != 0 || AV_RB32(&more[8]) != 0;
+        const bool hasFrameBytes =
+            more.empty() || AV_RB32(&more[kPacketBytesAt]) != 0 || AV_RB32(&more[kFrameBytesAt]) != 0;
         if (hasFrameBytes) return false;
         extensions += kVersion1Bytes;
     }
@@ -538,9 +552,12 @@ bool ReadSoundDescription(TableReader& reader, const Box& entry, PlainTrack& tra
     const auto layout = reader.OnlyChild(rest, "chan"_fourcc);
     if (!layout) return !reader.HasChild(rest, "chan"_fourcc);
     const auto layoutBytes = reader.Bytes(layout->begin, layout->end - layout->begin, layout->end);
-    constexpr size_t kLayoutBytes = kFullHeaderBytes + 3 * sizeof(uint32_t);
-    if (layoutBytes.size() != kLayoutBytes || AV_RB64(&layoutBytes[8]) != 0) return false;
-    const uint32_t tag = AV_RB32(&layoutBytes[4]);
+    // The layout's tag, then a bitmap and a count of channel descriptions, both 0.
+    constexpr size_t kTagAt = kFullHeaderBytes;
+    constexpr size_t kBitmapAt = kTagAt + sizeof(uint32_t);
+    constexpr size_t kLayoutBytes = kBitmapAt + 2 * sizeof(uint32_t);
+    if (layoutBytes.size() != kLayoutBytes || AV_RB64(&layoutBytes[kBitmapAt]) != 0) return false;
+    const uint32_t tag = AV_RB32(&layoutBytes[kTagAt]);
     if (tag == kStereoLayout && codec.channelCount == 2) codec.speakers = AV_CH_LAYOUT_STEREO;
     if (tag == kMonoLayout && codec.channelCount == 1) codec.speakers = AV_CH_LAYOUT_MONO;
     return codec.speakers != 0;
@@ -590,6 +607,12 @@ bool IsUsualPictureExtension(const Box& box, std::optional<uint32_t> kind, bool 
     const auto isColour = [&](FourCC colourKind, uint64_t colourSize) {
         return box.type == "colr"_fourcc && kind == static_cast<uint32_t>(colourKind) && size == colourSize;
     };
+    // Two bytes of field order, two words of pixel spacing, and a colour kind with its three codes, to which
+    // 'nclx' adds a byte of range.
+    constexpr uint64_t kFieldsBytes = 2;
+    constexpr uint64_t kSpacingBytes = 8;
+    constexpr uint64_t kColourCodesBytes = 10;
+    constexpr uint64_t kColourCodesWithRangeBytes = 11;
     // DNx's own extensions, each of its usual size.
     constexpr uint64_t kRangeBytes = 16;
     constexpr uint64_t kProgressiveBytes = 16;
@@ -599,8 +622,10 @@ bool IsUsualPictureExtension(const Box& box, std::optional<uint32_t> kind, bool 
                           (box.type == "APRG"_fourcc && size == kProgressiveBytes) ||
                           (box.type == "ARES"_fourcc && size == kResolutionBytes) ||
                           (box.type == "ADHR"_fourcc && size == kHighResolutionBytes);
-    return (box.type == "fiel"_fourcc && size == 2) || (box.type == "pasp"_fourcc && size == 8) ||
-           isColour("nclc"_fourcc, 10) || isColour("nclx"_fourcc, 11) || (isDNx && isDNxOwn);
+    return (box.type == "fiel"_fourcc && size == kFieldsBytes) ||
+           (box.type == "pasp"_fourcc && size == kSpacingBytes) ||
+           isColour("nclc"_fourcc, kColourCodesBytes) ||
+           isColour("nclx"_fourcc, kColourCodesWithRangeBytes) || (isDNx && isDNxOwn);
 }
 
 // ProRes or DNx, with none but the usual extensions, each of its usual size: libavformat refuses the movie
