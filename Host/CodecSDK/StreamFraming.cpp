@@ -163,12 +163,6 @@ std::optional<ADTSFraming> ADTSFraming::FromConfiguration(std::span<const uint8_
     return framing;
 }
 
-int64_t ADTSFraming::FramesPerPacket(uint32_t decodedRate) const
-{
-    constexpr int64_t kCoreFrames = 1024;
-    return decodedRate > kAACSampleRates[mRateIndex] ? 2 * kCoreFrames : kCoreFrames;
-}
-
 void ADTSFraming::Frame(std::span<const uint8_t> stored, std::vector<uint8_t>& delivered) const
 {
     constexpr uint32_t kVariableRate = 0x7ff;

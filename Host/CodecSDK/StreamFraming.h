@@ -34,8 +34,6 @@ public:
     void Frame(std::span<const uint8_t> stored, std::vector<uint8_t>& delivered) const;
 
     uint16_t Profile() const { return mProfile; }
-    // The sample frames of a packet, given the rate that it decodes to: HE-AAC doubles both.
-    int64_t FramesPerPacket(uint32_t decodedRate) const;
 
 private:
     uint16_t mProfile = 0;
