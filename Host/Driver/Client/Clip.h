@@ -101,7 +101,7 @@ public:
     // Its texts are empty where the movie has none.
     TimeInfoRec TimeInfo() const;
     std::vector<std::u16string> Files() const;
-    // Never called for a movie without captions.
+    // Gives each caption sample to `receive` in turn, and a movie without captions none.
     void ScanCaptions(const std::function<void(const Caption&)>& receive) const;
 
 private:
