@@ -157,7 +157,8 @@ void LibavDecompressor::EndDecompression()
 
 bool LibavDecompressor::OpenDecoder()
 {
-    if (const auto& prepare = Host::GetConfiguration().beforePictureDecoder) prepare();
+    if (const auto& prepare = Host::GetConfiguration().beforePictureDecoder)
+        prepare(int64_t{mDescribed.width} * mDescribed.height);
     const auto configure = [this](AVCodecContext& context) {
         context.width = mDescribed.width;
         context.height = mDescribed.height;

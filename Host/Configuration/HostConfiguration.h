@@ -63,9 +63,9 @@ struct Configuration {
     std::set<Brasque::CodecType>
         missingCodecs; // treated as if the host had neither compressor nor decompressor
 
-    // Called as each decoder of pictures opens, from the thread that opens it, for a program that prepares
-    // its heap for them.
-    std::function<void()> beforePictureDecoder;
+    // Called as each decoder of pictures opens, from the thread that opens it, with the pixels of the
+    // pictures that it is to decode, for a program that prepares its heap for them.
+    std::function<void(int64_t pixels)> beforePictureDecoder;
 };
 
 // Not synchronised: set it up before the importer starts, or while the importer is idle.

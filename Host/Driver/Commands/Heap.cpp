@@ -20,8 +20,10 @@ namespace {
 constexpr int kHugePagedBytes = 256 << 20;
 constexpr int kUsualGrowth = 128 << 10;
 constexpr int kLargestHeapBlock = 32 << 20; // the most that glibc allows
-// About what decoding a movie of full HD pictures on every core uses of the heap.
-constexpr ptrdiff_t kWarmedBytes = 160 << 20;
+// Decoding full HD pictures on the 15 cores of the machine where this was measured used about 160 MiB of the
+// heap. What a decode uses grows with its pictures and with how many are decoded at once, about one a core,
+// and warming more only makes the process resident by memory that it never uses.
+constexpr double kHeapBytesPerPixelOnEachCore = (160 << 20) / (1920.0 * 1080 * 15);
 constexpr ptrdiff_t kHugePageBytes = 2 << 20;
 constexpr int kWarmingThreads = 8;
 
@@ -72,14 +74,18 @@ void PutHeapOnHugePages()
     gHugePagedEnd = end;
 }
 
-void WarmHeap()
+void WarmHeap(int64_t pixels)
 {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [pixels] {
+        const double cores = std::max(1U, std::thread::hardware_concurrency());
+        const auto wanted =
+            static_cast<ptrdiff_t>(kHeapBytesPerPixelOnEachCore * cores * std::max<int64_t>(pixels, 0));
         char* const start = gHugePagedStart;
-        if (start == gHugePagedEnd) return;
-        char* const end = std::min(gHugePagedEnd, start + kWarmedBytes);
-        for (int first = 0; first < kWarmingThreads; ++first) {
+        char* const end = start + std::min(gHugePagedEnd - start, wanted);
+        const auto threads =
+            std::min<ptrdiff_t>(kWarmingThreads, (end - start + kHugePageBytes - 1) / kHugePageBytes);
+        for (int first = 0; first < threads; ++first) {
             try {
                 std::thread([start, end, first] {
                     TouchPages(start + first * kHugePageBytes, end);

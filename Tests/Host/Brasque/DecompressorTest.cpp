@@ -396,7 +396,7 @@ TEST(CineForm, ADecoderServesUntilAPictureIsCutShort)
     const auto decompressor = clip.Begin("CFHD"_fourcc);
     const FrameFormat format = FormatOf(clip, kV210_601);
     int opened = 0;
-    Host::GetConfiguration().beforePictureDecoder = [&] { ++opened; };
+    Host::GetConfiguration().beforePictureDecoder = [&](int64_t) { ++opened; };
     for (const int index : {0, 1, 0})
         ASSERT_TRUE(Decode(*decompressor, clip.samples[index], format));
     EXPECT_EQ(opened, 1);

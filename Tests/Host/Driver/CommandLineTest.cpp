@@ -250,6 +250,18 @@ TEST_F(CommandLine, CaptionsAreALineEach)
     EXPECT_EQ(Run("captions", mMovie).status, 0);
 }
 
+// The driver warms its heap for the pictures that the cores decode at once. Warming it as for full HD made a
+// movie of small pictures resident by 160 MiB more than the movie's information took.
+TEST_F(CommandLine, SmallPicturesLeaveMostOfTheHeapCold)
+{
+    const fs::path movie = GeneratedClip("small.mov", "-f lavfi -i testsrc=s=64x32:r=25:d=0.2 -c:v mjpeg");
+    const ProcessResult info = Run("info", movie);
+    const ProcessResult frames = Run("frames", movie, {"--async"});
+    ASSERT_EQ(frames.status, 0) << frames.errors;
+    constexpr uint64_t kLibrariesAndPictures = 64 << 20;
+    EXPECT_LT(frames.peakMemory, info.peakMemory + kLibrariesAndPictures);
+}
+
 TEST_F(CommandLine, WhatIsNoMovieFailsWithOneLine)
 {
     const Bytes whole = ReadBytes(mMovie);
