@@ -195,7 +195,14 @@ struct Demuxer {
         return kFailed;
     }
 
+    // What the operations that answer success or failure answer.
+    static constexpr int32_t kSucceeded = 0;
     static constexpr int32_t kFailed = 1;
+    // What Demux answers.
+    static constexpr int32_t kDelivered = 1;
+    static constexpr int32_t kNoMoreSamples = 0;
+    static constexpr int32_t kUnreadable = -1;
+    static constexpr Parser kNoParser = 0;
 
     Callbacks callbacks{};
     std::optional<FileAccess> access;
@@ -212,7 +219,7 @@ int32_t SetOption(Demuxer* demuxer, uint32_t option, const uint32_t* value)
 {
     if (!demuxer || !value || option != kSampleInfoOption) return Demuxer::kFailed;
     demuxer->reportsSampleInfo = *value != 0;
-    return 0;
+    return Demuxer::kSucceeded;
 }
 
 SeekKind KindOf(const SeekRequest& request)
@@ -236,7 +243,7 @@ int32_t Answer(Demuxer& demuxer, SeekRequest& request)
     request.frame = answer->frame;
     request.codingIndex = answer->codingIndex;
     request.fileOffset = answer->fileOffset;
-    return 0;
+    return Demuxer::kSucceeded;
 }
 
 } // namespace
@@ -244,13 +251,18 @@ int32_t Answer(Demuxer& demuxer, SeekRequest& request)
 bool Demuxer::Deliver(const Cursor& cursor, const DemuxedStream::Sample& sample)
 {
     const std::span<const uint8_t> stored = file->Read(sample.offset, sample.size, kSampleReadAhead);
-    if (stored.size() != sample.size) return Fail("A sample can't be read") == 0;
+    if (stored.size() != sample.size) {
+        Fail("A sample can't be read");
+        return false;
+    }
     cursor.stream->Frame(stored, delivered);
 
     bufstream* output = cursor.output;
     const auto size = static_cast<uint32_t>(delivered.size());
-    if (output->copyBytes(output, delivered.data(), size) != size)
-        return Fail("The output refused a sample") == 0;
+    if (output->copyBytes(output, delivered.data(), size) != size) {
+        Fail("The output refused a sample");
+        return false;
+    }
     if (!reportsSampleInfo) return true;
     SampleInfo info{.flags = kEndsFrameFlag};
     if (sample.isKey) info.flags |= kKeyFrameFlag;
@@ -290,7 +302,7 @@ int32_t OpenFile(Demuxer* demuxer, uint32_t /*reserved*/, const char* utf8Path)
         if (auto framing = ADTSFraming::FromConfiguration(track.codecData))
             demuxer->streams.push_back(std::make_unique<AACStream>(std::move(track), std::move(*framing)));
     }
-    return 0;
+    return Demuxer::kSucceeded;
 }
 
 void CloseFile(Demuxer* demuxer)
@@ -305,7 +317,7 @@ int32_t GetFileInfo(Demuxer* demuxer, DemuxerFileInfo* info)
 {
     if (!demuxer || !info || !demuxer->file) return Demuxer::kFailed;
     *info = {.streamCount = static_cast<int32_t>(demuxer->streams.size())};
-    return 0;
+    return Demuxer::kSucceeded;
 }
 
 int32_t GetStreamInfo(Demuxer* demuxer, DemuxerStreamInfo* info, int32_t stream)
@@ -313,13 +325,16 @@ int32_t GetStreamInfo(Demuxer* demuxer, DemuxerStreamInfo* info, int32_t stream)
     if (!demuxer || !info) return Demuxer::kFailed;
     if (!demuxer->IsStream(stream)) return demuxer->Fail("There is no such stream");
     *info = demuxer->streams[stream]->Describe();
-    return 0;
+    return Demuxer::kSucceeded;
 }
 
 Parser NewParser(Demuxer* demuxer, const ParserSettings* settings)
 {
-    if (!demuxer) return 0;
-    if (!settings || !(*settings)[kDeliversSamples]) return demuxer->Fail("A parser must deliver samples"), 0;
+    if (!demuxer) return Demuxer::kNoParser;
+    if (!settings || !(*settings)[kDeliversSamples]) {
+        demuxer->Fail("A parser must deliver samples");
+        return Demuxer::kNoParser;
+    }
     demuxer->cursors.emplace_back();
     return static_cast<Parser>(demuxer->cursors.size());
 }
@@ -338,18 +353,18 @@ int32_t AddStream(Demuxer* demuxer, Parser parser, const DemuxerStreamSettings* 
         !demuxer->IsStream(stream) || !output)
         return demuxer->Fail("The parser can't take that stream");
     demuxer->cursors[parser - 1] = {demuxer->streams[stream].get(), output};
-    return 0;
+    return Demuxer::kSucceeded;
 }
 
 int32_t Demux(Demuxer* demuxer, Parser parser, uint32_t /*first*/, uint32_t /*second*/)
 {
-    if (!demuxer || !demuxer->IsReady(parser)) return -1;
+    if (!demuxer || !demuxer->IsReady(parser)) return Demuxer::kUnreadable;
     Demuxer::Cursor& cursor = demuxer->cursors[parser - 1];
     const auto sample = cursor.stream->SampleAt(cursor.next);
-    if (!sample) return 0;
-    if (!demuxer->Deliver(cursor, *sample)) return -1;
+    if (!sample) return Demuxer::kNoMoreSamples;
+    if (!demuxer->Deliver(cursor, *sample)) return Demuxer::kUnreadable;
     ++cursor.next;
-    return 1;
+    return Demuxer::kDelivered;
 }
 
 int32_t Seek(Demuxer* demuxer, SeekRequest* request)
@@ -375,7 +390,7 @@ int32_t GetSampleTable(Demuxer* demuxer, Parser parser, uint32_t streamIndex, ui
     const std::vector<AudioSampleEntry> entries = cursor.stream->Table();
     *count = static_cast<uint32_t>(std::min<size_t>(*count, entries.size()));
     if (table) std::copy_n(entries.begin(), *count, table);
-    return 0;
+    return Demuxer::kSucceeded;
 }
 
 void* GetFunction(uint32_t function)
