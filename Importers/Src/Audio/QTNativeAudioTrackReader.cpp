@@ -156,29 +156,28 @@ HostResult QTNativeAudioTrackReader::OpenFile()
     return mFileSize == 0 ? HostResult::NoAudioReader : HostResult::Ok;
 }
 
+// The ranges go in the track's time, which needn't be the file's order: a movie that was edited and saved in
+// place has the chunks that it gained at the end of the file, wherever they play.
 HostResult QTNativeAudioTrackReader::ReadRanges(uint64_t first, uint64_t end, float* const* outputs,
                                                 size_t outputOffset)
 {
     uint64_t frame = first;
-    for (auto range = RangeAt(mRanges, first, &QT::AudioRange::firstFrame);; ++range) {
+    for (auto range = RangeAt(mRanges, first, &QT::AudioRange::firstFrame);
+         frame < end && range != mRanges.end(); ++range) {
         const uint64_t location = range->fileOffset + (frame - range->firstFrame) * mBytesPerFrame;
         const uint64_t frames = std::clamp(EndOf(*range), frame, end) - frame;
-        if (frames == 0)
+        if (frames == 0) {
             ReportAssertion(
                 {"QTNativeAudioTrackReader"}, kGetAudioName, "framesInThisRange > 0",
                 Concatenate("frameInThisRange = ", frames, " and TotalRanges = ", mRanges.size()));
+            continue;
+        }
         const uint8_t* bytes = ReadBytes(location, frames * mBytesPerFrame);
         if (!bytes) return HostResult::ReadFailed;
         ConvertSamples(bytes, outputs, outputOffset + (frame - first), frames);
-
         frame += frames;
-        if (frame == end) return HostResult::Ok;
-        if (std::next(range)->fileOffset <= location) {
-            ReportAssertion({"QTNativeAudioTrackReader"}, kGetAudioName,
-                            "rangeIterator->second.mFileOffset > nextReadLocation");
-            return HostResult::OtherError;
-        }
     }
+    return HostResult::Ok;
 }
 
 // Null unless all could be read.

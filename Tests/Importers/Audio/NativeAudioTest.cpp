@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include <ranges>
 #include <thread>
 
 using namespace Testing;
@@ -111,6 +112,24 @@ TEST_F(NativeAudio, WhatAFileCutShortLacksIsSilence)
     EXPECT_EQ(ResultOf([&] { Read(clip, 0, 2); }), HostResult::ReadFailed);
     clip.Quiet();
     EXPECT_THAT(Read(clip, 99, 2)[0], ElementsAre(Sample(99), Sample(100)));
+}
+
+// As in a movie that was edited and saved in place: the chunks lie in the file in another order than in time.
+TEST_F(NativeAudio, ChunksOutOfTheFilesOrderAreReadInTheTracksOrder)
+{
+    const auto movie = WriteMovie(mScratch / "reordered.mov",
+                                  {.tracks = {MakeSoundTrack({.channels = 1}, Ramp(0, 300), 100)}});
+    Bytes bytes = ReadBytes(movie);
+    constexpr ptrdiff_t kFirstOffset = 12; // past the type, the version and the count
+    const auto offsets = std::ranges::search(bytes, Be32("stco"_fourcc)).begin() + kFirstOffset;
+    std::swap_ranges(offsets, offsets + 4, offsets + 8); // the first chunk and the third change places
+    WriteBytes(movie, bytes);
+
+    std::vector<float> expected;
+    for (const auto& values :
+         {std::views::iota(250, 300), std::views::iota(100, 200), std::views::iota(0, 50)})
+        std::ranges::transform(values, std::back_inserter(expected), Sample);
+    EXPECT_EQ(Read(Open(movie), 50, 200)[0], expected);
 }
 
 TEST_F(NativeAudio, AGrowingMovieHasNoMoreSoundThanPictures)
