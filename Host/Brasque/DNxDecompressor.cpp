@@ -68,10 +68,15 @@ LibavDecompressor::Decoded DNxDecompressor::Decode(const CompressedSample& sampl
         return DecodeWithAlpha(sample, destination);
     if (sample.bytes.size() >= mFrameBytes) return LibavDecompressor::Decode(sample, destination);
     // libavcodec reads a row wherever the frame's header puts it, and on past the end of a sample that was
-    // cut short, so it gets the frame's size with zeros for what is missing.
+    // cut short, so it gets the frame's size with zeros for what is missing. A cut before the header's count
+    // of rows leaves the decoder none to write, and its buffers would show a picture before; a new decoder's
+    // are clear.
     mWhole.assign(mFrameBytes + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     std::ranges::copy(sample.bytes, mWhole.begin());
-    return LibavDecompressor::Decode({std::span(mWhole).first(mFrameBytes), true}, destination);
+    DistrustDecoder();
+    Decoded picture = LibavDecompressor::Decode({std::span(mWhole).first(mFrameBytes), true}, destination);
+    DistrustDecoder();
+    return picture;
 }
 
 LibavDecompressor::Decoded DNxDecompressor::DecodeWithAlpha(const CompressedSample& sample,

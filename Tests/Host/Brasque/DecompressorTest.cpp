@@ -439,6 +439,24 @@ TEST(AVCIntra, AStrictHostCompletesAnAsynchronousDecodeOnAThreadOfItsOwn)
     EXPECT_TRUE(frame.Picture().bytes == clip.Expected("-c:v v210")[1]);
 }
 
+// A frame cut short before its header's count of rows decodes to a picture whose rows the decoder never
+// writes.
+TEST(DNx, AFrameCutShortShowsNothingOfThePictureBefore)
+{
+    const CodedClip clip = MakeClip("DNxHRHQX");
+    const auto decompressor = clip.Begin(kCodecDNx);
+    const FrameFormat format = FormatOf(clip, kUYVY8_709);
+    for (const size_t size : {64, 200, 360}) {
+        const Bytes cut(clip.samples[0].begin(), clip.samples[0].begin() + size);
+        std::optional<Bytes> after[2];
+        for (const int before : {0, 1}) {
+            ASSERT_TRUE(Decode(*decompressor, clip.samples[before], format));
+            if (auto picture = Decode(*decompressor, cut, format)) after[before] = picture->bytes;
+        }
+        EXPECT_TRUE(after[0] == after[1]) << size << " bytes";
+    }
+}
+
 TEST(DNx, AlphaComesFromWhatFollowsTheFrame)
 {
     const std::string ramp = "format=gray,geq=lum='mod(X,256)'";
