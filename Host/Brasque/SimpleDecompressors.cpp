@@ -56,11 +56,8 @@ void FollowCineformPath(void* context, const char* format, va_list arguments)
     path.messages = (path.messages ^ reinterpret_cast<uintptr_t>(format)) * kPrime;
     ++path.heard;
     if (format != kBandRead) return;
-    va_list copy;
-    va_copy(copy, arguments);
-    va_arg(copy, int);
-    const int extra = va_arg(copy, int); // less than 0 where the band ended early
-    va_end(copy);
+    va_arg(arguments, int);
+    const int extra = va_arg(arguments, int); // less than 0 where the band ended early
     path.partialBands += extra != 0;
 }
 

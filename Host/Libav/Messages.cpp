@@ -21,8 +21,13 @@ MessageListener::~MessageListener()
 // than the look at the thread's listener.
 void PassOnMessage(void* /*object*/, int /*level*/, const char* format, va_list arguments)
 {
-    for (const MessageListener* listener = tListener; listener; listener = listener->mOuter)
-        listener->mHear(listener->mContext, format, arguments);
+    for (const MessageListener* listener = tListener; listener; listener = listener->mOuter) {
+        // Each listener reads the arguments from their start.
+        va_list copy;
+        va_copy(copy, arguments);
+        listener->mHear(listener->mContext, format, copy);
+        va_end(copy);
+    }
 }
 
 } // namespace Libav
