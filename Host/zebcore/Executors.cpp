@@ -214,7 +214,7 @@ std::shared_ptr<Spread> Spread::Start(Executor& executor, size_t count, size_t h
         for (size_t helper = 0; helper < helpers; ++helper)
             executor.Post([spread] { spread->Help(); });
     } catch (const std::exception&) {
-        // The helpers that were posted, and whoever joins, do the parts of those that weren't.
+        return spread; // the helpers that were posted, and whoever joins, do the parts of those that weren't
     }
     return spread;
 }
