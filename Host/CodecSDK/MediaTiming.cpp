@@ -785,15 +785,22 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
 
 } // namespace
 
-std::optional<MediaTiming> MediaTimingReader::Read(int trackID, uint64_t packetOffset)
+std::optional<MediaTimingReader::Extent> MediaTimingReader::Movie()
 {
-    TableReader reader(mInput);
     if (!mMovie) {
+        TableReader reader(mInput);
         const auto movie = FindMovie(reader, mInput.Size());
         mMovie.emplace(movie ? std::optional(Extent{movie->begin, movie->end}) : std::nullopt);
     }
-    if (!*mMovie) return std::nullopt;
-    const auto track = FindTrack(reader, {"moov"_fourcc, (*mMovie)->begin, (*mMovie)->end}, trackID);
+    return *mMovie;
+}
+
+std::optional<MediaTiming> MediaTimingReader::Read(int trackID, uint64_t packetOffset)
+{
+    TableReader reader(mInput);
+    const auto movie = Movie();
+    const auto track =
+        movie ? FindTrack(reader, {"moov"_fourcc, movie->begin, movie->end}, trackID) : std::nullopt;
     if (!track) return std::nullopt;
     const auto mediaDuration = MediaDuration(reader, track->header);
     const auto boxes = FindSampleBoxes(reader, track->table);
@@ -821,6 +828,32 @@ std::optional<MediaTiming> MediaTimingReader::Read(int trackID, uint64_t packetO
         if (end > start) timing.packetDuration = end - start;
     }
     return timing;
+}
+
+// Where the table can't be read, libavformat's reading of it stands.
+bool MediaTimingReader::HasDescriptionsThatDiffer(int trackID)
+{
+    TableReader reader(mInput);
+    const auto movie = Movie();
+    const auto track =
+        movie ? FindTrack(reader, {"moov"_fourcc, movie->begin, movie->end}, trackID) : std::nullopt;
+    const auto table = track ? reader.OnlyChild(track->table, "stsd"_fourcc) : std::nullopt;
+    const auto count = table ? reader.Word(table->begin + kFullHeaderBytes, table->end) : std::nullopt;
+    if (!count || *count < 2) return false;
+
+    FourCC type{};
+    std::vector<uint8_t> first;
+    auto entry = reader.BoxAt(table->begin + kFullHeaderBytes + sizeof(uint32_t), table->end);
+    for (uint32_t index = 0; index < *count && entry; ++index, entry = reader.BoxAt(entry->end, table->end)) {
+        const auto bytes = reader.Bytes(entry->begin, entry->end - entry->begin, table->end);
+        if (index == 0) {
+            type = entry->type;
+            first.assign(bytes.begin(), bytes.end());
+        } else if (entry->type != type || !std::ranges::equal(bytes, first)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<std::vector<PlainTrack>> ReadPlainMovie(MovieInput& input)

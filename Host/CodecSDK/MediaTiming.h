@@ -27,11 +27,19 @@ public:
     // fragments.
     std::optional<MediaTiming> Read(int trackID, uint64_t packetOffset);
 
+    // Whether the track has sample descriptions that are not all the same. libavformat reads the samples of
+    // all of them as those of one, or leaves out those of a description of another format, and the time
+    // that they take is then heard as silence.
+    bool HasDescriptionsThatDiffer(int trackID);
+
 private:
     struct Extent {
         uint64_t begin = 0;
         uint64_t end = 0;
     };
+
+    // The movie box's contents, looked for once.
+    std::optional<Extent> Movie();
 
     MovieInput& mInput;
     // Once looked for: the movie box's contents, unless there is none that can be read plainly.

@@ -499,6 +499,8 @@ bool MovieScanner::IsInFile(const TableEntry& entry) const
 // whose libraries may still be loading, confirms it.
 std::optional<SoundTrack> MovieScanner::IndexSound(Track& sound)
 {
+    // A plain track has a single description.
+    if (!sound.plain && mMediaTiming.HasDescriptionsThatDiffer(sound.id)) return std::nullopt;
     SoundTrack track{.codec = sound.codec, .codecData = {sound.codecData.begin(), sound.codecData.end()}};
     std::vector<TableEntry> trials;
     for (size_t index = 0; index < std::min(EntryCount(sound), kMaxTrialPackets); ++index)

@@ -1,4 +1,5 @@
 #include "ImporterTest.h"
+#include "MovieBuilder.h"
 #include "ReadHooks.h"
 #include "Sound.h"
 
@@ -246,6 +247,33 @@ TEST_F(DecodedAudio, DamagedPacketsCostOnlyTheirOwnSamples)
     const AudioChannels ours = clip.ReadAudio(0, kToneFrames);
     EXPECT_TRUE(Excerpt(ours, 0, 9000) == Excerpt(whole, 0, 9000));
     EXPECT_TRUE(Excerpt(ours, length - 9000, 9000) == Excerpt(whole, length - 9000, 9000));
+}
+
+// A mono track whose second half lies under a second description, in the same bytes a frame.
+TEST_F(DecodedAudio, ATrackWhoseDescriptionsDifferIsLeftToTheHost)
+{
+    constexpr uint32_t kFramesPerChunk = 1000;
+    Bytes samples;
+    for (int value = 0; value < 8 * static_cast<int>(kFramesPerChunk); ++value)
+        samples.insert(samples.end(), {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+    const SoundEntry first{.codec = "sowt"_fourcc, .channels = 1};
+    const Bytes runs = MakeTableBox("stsc"_fourcc, {Concat({Be32(1), Be32(kFramesPerChunk), Be32(1)}),
+                                                    Concat({Be32(5), Be32(kFramesPerChunk), Be32(2)})});
+    for (const auto& [second, isHeard] :
+         {std::pair{first, true}, {{.codec = "twos"_fourcc, .channels = 1}, false}}) {
+        TrackSpec track = MakeSoundTrack(first, samples, kFramesPerChunk);
+        track.descriptions.push_back(MakeSoundDescription(second));
+        track.replacedBoxes["stsc"_fourcc] = runs;
+        const auto movie = WriteMovie(mScratch / (isHeard ? "same.mov" : "other.mov"), {.tracks = {track}});
+
+        const Client::Clip clip = Open(movie, 0);
+        ASSERT_EQ(clip.HasAudio(), isHeard) << movie;
+        if (!isHeard) continue;
+        ASSERT_EQ(clip.Info().sampleFrames, 8 * kFramesPerChunk);
+        const AudioChannels sound = clip.ReadAudio(0, 8 * kFramesPerChunk);
+        for (const uint32_t frame : {0u, 4 * kFramesPerChunk, 8 * kFramesPerChunk - 1})
+            EXPECT_EQ(sound[0][frame], static_cast<float>(frame) / 32768) << frame;
+    }
 }
 
 } // namespace
