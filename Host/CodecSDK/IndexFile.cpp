@@ -12,7 +12,8 @@
 namespace CodecSDK {
 namespace {
 
-constexpr FourCC kSoundIndex = "SIx2"_fourcc;
+// Changed whenever a movie would be indexed otherwise, so that the files written before are made again.
+constexpr FourCC kSoundIndex = "SIx3"_fourcc;
 constexpr FourCC kPictureIndex = "PIx1"_fourcc;
 constexpr uint64_t kMaxIndexBytes = 1 << 30;
 
