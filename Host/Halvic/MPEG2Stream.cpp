@@ -130,14 +130,15 @@ int RoundUp(int value, int multiple)
 // last until Finish has answered.
 class PictureBands {
 public:
-    // With as many of the processors' threads as there are bands besides the caller's, when shared.
+    // With as many of the processors' threads as there are bands besides the caller's: a picture of one band
+    // is packed by whoever joins.
     PictureBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination, int rowsPerBand,
-                 Lmb::Stores stores, bool isShared)
+                 Lmb::Stores stores)
         : mPicture(picture), mDestination(destination), mRowsPerBand(rowsPerBand), mStores(stores)
     {
         const auto count = static_cast<size_t>((picture.height + rowsPerBand - 1) / rowsPerBand);
         zebcore::threads::Executor& threads = *zebcore::threads::GetCPUBoundExecutor();
-        const size_t helpers = isShared ? zebcore::threads::Spread::HelpersFor(threads, count) : 0;
+        const size_t helpers = zebcore::threads::Spread::HelpersFor(threads, count);
         mSpread = zebcore::threads::Spread::Start(threads, count, helpers, [this](size_t band) noexcept {
             if (!Pack(static_cast<int>(band))) mIsWhole = false;
         });
@@ -711,8 +712,7 @@ bool NeedsOnlyPacking(const Lmb::DecodedPicture& picture, const HostPixels::Form
 bool PackInBands(const Lmb::DecodedPicture& picture, const Lmb::Picture& destination, bool isBesideDecode,
                  Lmb::Stores stores)
 {
-    return PictureBands(picture, destination, isBesideDecode ? picture.height : kRowsPerBand, stores,
-                        !isBesideDecode)
+    return PictureBands(picture, destination, isBesideDecode ? picture.height : kRowsPerBand, stores)
         .Finish();
 }
 
@@ -813,7 +813,7 @@ std::shared_ptr<PictureBands> bufstream::StartWriting(const AVFrame& frame, int 
         return nullptr;
     try {
         return std::make_shared<PictureBands>(placed->picture, placed->destination, kRowsPerBand,
-                                              Lmb::Stores::Cached, true);
+                                              Lmb::Stores::Cached);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
