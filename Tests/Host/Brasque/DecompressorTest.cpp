@@ -395,8 +395,18 @@ TEST(CineForm, ADecoderServesUntilAPictureIsCutShort)
     const CodedClip clip = MakeClip("CineForm");
     const auto decompressor = clip.Begin("CFHD"_fourcc);
     const FrameFormat format = FormatOf(clip, kV210_601);
-    int opened = 0;
-    Host::GetConfiguration().beforePictureDecoder = [&](int64_t) { ++opened; };
+    // Counts the decoders opened, and is taken down however the test ends.
+    struct OpenCount {
+        int opened = 0;
+        OpenCount()
+        {
+            Host::GetConfiguration().beforePictureDecoder = [this](int64_t) { ++opened; };
+        }
+        ~OpenCount() { Host::GetConfiguration().beforePictureDecoder = {}; }
+        OpenCount(const OpenCount&) = delete;
+        OpenCount& operator=(const OpenCount&) = delete;
+    } count;
+    const int& opened = count.opened;
     for (const int index : {0, 1, 0})
         ASSERT_TRUE(Decode(*decompressor, clip.samples[index], format));
     EXPECT_EQ(opened, 1);
@@ -410,7 +420,6 @@ TEST(CineForm, ADecoderServesUntilAPictureIsCutShort)
         EXPECT_TRUE(Decode(*decompressor, clip.samples[index], format).value().TopDown() ==
                     clip.Expected("-c:v v210")[index]);
     EXPECT_EQ(opened, 3);
-    Host::GetConfiguration().beforePictureDecoder = {};
 }
 
 // What the importer hands over must last until the completion, which may come after the call.
