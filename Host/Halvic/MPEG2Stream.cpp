@@ -127,7 +127,7 @@ int RoundUp(int value, int multiple)
 } // namespace
 
 // A picture packed a band at a time by the threads that come to it. Its memory and the destination's must
-// last until Finish has answered.
+// last until Finish has answered, or until it is gone: it waits for its helpers before it goes.
 class PictureBands {
 public:
     // With as many of the processors' threads as there are bands besides the caller's: a picture of one band
@@ -143,6 +143,9 @@ public:
             if (!Pack(static_cast<int>(band))) mIsWhole = false;
         });
     }
+    ~PictureBands() { mSpread->Join(); }
+    PictureBands(const PictureBands&) = delete;
+    PictureBands& operator=(const PictureBands&) = delete;
 
     // Packs bands until none is left.
     void Help() noexcept { mSpread->Help(); }
