@@ -24,12 +24,14 @@ std::vector<TrackBox> ParseTrackBoxes(const BoxList& children, uint64_t fileSize
 }
 
 // Nothing is seen or heard during it, so the clip starts after it.
-int64_t SharedDelay(std::span<const TrackBox> tracks)
+int64_t SharedLead(std::span<const TrackBox> tracks, uint32_t movieTimescale)
 {
     std::optional<int64_t> shared;
     for (const TrackBox& track : tracks) {
-        if (track.mediaType == kSoundMedia || (track.mediaType == kVideoMedia && track.isEnabled))
-            shared = std::min(track.edits.delay, shared.value_or(track.edits.delay));
+        if (track.mediaType != kSoundMedia && (track.mediaType != kVideoMedia || !track.isEnabled)) continue;
+        const int64_t lead = LeadOf(track.edits, track.tables.Times(),
+                                    {.movieTimescale = movieTimescale, .timescale = track.timescale});
+        shared = std::min(lead, shared.value_or(lead));
     }
     return shared.value_or(0);
 }
@@ -61,7 +63,8 @@ ParsedMovie::ParsedMovie(MovieBox box, const MovieFile& file)
 
 void ParsedMovie::AddTracks(std::vector<TrackBox> tracks, const MovieFile& file)
 {
-    const MovieContext context{mBox, mHeaderTimescale, SharedDelay(tracks), IsMarkedAsRecording(mUserData)};
+    const MovieContext context{mBox, mHeaderTimescale, SharedLead(tracks, mHeaderTimescale),
+                               IsMarkedAsRecording(mUserData)};
     for (TrackBox& track : tracks) {
         CollectMetadata(track.children, mBox, mMetadata);
         const auto parsed = std::make_shared<ParsedTrack>(std::move(track), mTracks.size(), context);

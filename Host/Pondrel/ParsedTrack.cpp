@@ -56,10 +56,10 @@ std::optional<bool> ReadClosedGroupFlag(std::span<const uint8_t> sample)
 ParsedTrack::ParsedTrack(TrackBox box, uint32_t index, MovieContext movie)
     : mBox(std::move(box)), mIndex(index), mMovie(std::move(movie))
 {
-    mBox.edits.delay = std::max<int64_t>(mBox.edits.delay - mMovie.sharedDelay, 0);
     const TrackClock clock{.movieTimescale = mMovie.timescale,
                            .timescale = mBox.timescale,
-                           .keepsWholeFrames = mBox.mediaType == kVideoMedia};
+                           .keepsWholeFrames = mBox.mediaType == kVideoMedia,
+                           .sharedLead = mMovie.sharedLead};
     mTimeline = MakeTimeline(mBox.edits, mBox.tables.Times(), clock);
 }
 

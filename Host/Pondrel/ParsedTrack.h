@@ -11,7 +11,7 @@ namespace QT {
 struct MovieContext {
     MovieBox box; // Keeps the bytes that the track's views are of.
     uint32_t timescale = 0;
-    int64_t sharedDelay = 0;
+    int64_t sharedLead = 0; // In the movie's timescale.
     bool isBeingRecorded = false;
 };
 

@@ -54,6 +54,16 @@ int64_t NextFrameStart(int64_t time, uint32_t frameDuration)
     return (time - frameDuration / kRoundingsPerFrame + frameDuration - 1) / frameDuration * frameDuration;
 }
 
+// The part of the first edit that comes before the media's first picture, in the track's timescale. Writers
+// that don't shift the composition times of reordered pictures leave one there when the edit starts at 0.
+int64_t BlankStart(const EditList& edits, const MediaTimes& media, const TrackClock& clock)
+{
+    if (!edits.mediaTime || *edits.mediaTime >= media.firstDisplayTime) return 0;
+    const int64_t blank = media.firstDisplayTime - *edits.mediaTime;
+    if (edits.duration == 0) return blank;
+    return std::min(blank, RescaleTime(edits.duration, clock.movieTimescale, clock.timescale));
+}
+
 } // namespace
 
 int64_t RescaleTime(uint64_t value, uint64_t from, uint64_t to)
@@ -93,6 +103,12 @@ bool Timeline::Shows(const MediaSample& sample) const
     return time + sample.record.duration > start && time < end && start < end;
 }
 
+int64_t LeadOf(const EditList& edits, const MediaTimes& media, const TrackClock& clock)
+{
+    const int64_t blank = RescaleTime(BlankStart(edits, media, clock), clock.timescale, clock.movieTimescale);
+    return std::min(edits.delay + blank, Limits::kTime);
+}
+
 Timeline WholeMedia(const MediaTimes& media)
 {
     return {.start = media.firstDisplayTime, .end = media.displayEnd};
@@ -105,12 +121,18 @@ Timeline MakeTimeline(const EditList& edits, const MediaTimes& media, const Trac
     };
     Timeline timeline = WholeMedia(media);
     timeline.isEdited = edits.duration != 0;
-    timeline.delay = toMedia(edits.delay);
     timeline.start = std::clamp(edits.mediaTime.value_or(timeline.start), timeline.start, timeline.end);
+
+    // Nothing is shown before the first picture, as in an empty edit. Of the lead, the part that every track
+    // has is left out: the empty edits first, then the blank.
+    const int64_t blank = BlankStart(edits, media, clock);
+    const int64_t sharedBlank = std::max<int64_t>(clock.sharedLead - edits.delay, 0);
+    timeline.delay = toMedia(std::max<int64_t>(edits.delay - clock.sharedLead, 0)) +
+                     std::max<int64_t>(blank - toMedia(sharedBlank), 0);
 
     // The movie's timescale is often too coarse to name the media's last unit, and writers round either way.
     const bool reachesEnd =
-        edits.duration == 0 || timeline.start + toMedia(edits.duration + 1) > media.displayEnd;
+        edits.duration == 0 || timeline.start - blank + toMedia(edits.duration + 1) > media.displayEnd;
 
     // Frames are asked for by number, so there is no room for part of one. A frame that began before the edit
     // is one that the trim meant to lose.
@@ -121,7 +143,7 @@ Timeline MakeTimeline(const EditList& edits, const MediaTimes& media, const Trac
         timeline.delay = NearestMultiple(timeline.delay, media.firstSampleDuration);
     }
 
-    const int64_t statedEnd = timeline.start + toMedia(edits.duration);
+    const int64_t statedEnd = timeline.start + toMedia(edits.duration) - blank;
     if (edits.status != Status::Ok)
         timeline.end = statedEnd;
     else if (!reachesEnd)

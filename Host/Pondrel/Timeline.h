@@ -35,9 +35,14 @@ struct TrackClock {
     uint32_t movieTimescale = 0;
     uint32_t timescale = 0;
     bool keepsWholeFrames = false;
+    int64_t sharedLead = 0; // What every track of the movie leads with, in the movie's timescale.
 };
 
 Timeline WholeMedia(const MediaTimes& media);
+
+// How long a track shows nothing at first, in the movie's timescale: its empty edits, and as much of its
+// first edit as comes before its first picture.
+int64_t LeadOf(const EditList& edits, const MediaTimes& media, const TrackClock& clock);
 
 // Of an edit list that can't be honoured, only the start and the duration are meaningful.
 Timeline MakeTimeline(const EditList& edits, const MediaTimes& media, const TrackClock& clock);

@@ -115,6 +115,39 @@ TEST_F(SampleTableTest, KeepsADelayedTrackInStepWithTheOthers)
     EXPECT_EQ(opened->GetDuration(), 4);
 }
 
+TEST_F(SampleTableTest, ShowsNothingBeforeTheFirstPictureThatAnEditReaches)
+{
+    // Every picture is shown a frame after it is decoded, as in a writer's reordered video whose composition
+    // times it didn't shift back, and the edit starts at 0: the first frame of the edit has no picture.
+    constexpr EditSpec kGap{48, EditSpec::kEmpty};
+    const struct {
+        const char* what;
+        std::vector<EditSpec> edits;
+        bool hasSound;
+        const char* samples;
+        int64_t duration;
+        Status decoding;
+    } cases[] = {
+        {"alone", {{96, 0}}, false, "0@0 1@100 2@200", 300, Status::Ok},
+        {"after an empty edit", {kGap, {96, 0}}, false, "0@0 1@100 2@200", 300, Status::Ok},
+        {"beside sound that starts at once", {{96, 0}}, true, "0@100 1@200 2@300", 400, Status::SeveralEdits},
+        {"shorter than the blank", {{12, 0}}, false, "", 0, Status::Ok},
+    };
+    for (const auto& [what, edits, hasSound, samples, duration, decoding] : cases) {
+        TrackSpec video = NumberedVideo(4, 100);
+        for (SampleSpec& sample : video.samples)
+            sample.compositionOffset = 100;
+        video.edits = edits;
+        MovieSpec movie{.tracks = {video}};
+        if (hasSound) movie.tracks.push_back(MakeSoundTrack({}, Zeros(4 * 9600)));
+        const TrackRef track = Open(movie)->GetTracks()[0];
+        EXPECT_EQ(Summary(track->GetSamples().value), samples) << what;
+        EXPECT_EQ(track->GetDuration(), duration) << what;
+        EXPECT_EQ(track->GetSamples(SampleOrder::Presentation, SampleScope::ForDecoding).status, decoding)
+            << what;
+    }
+}
+
 TEST_F(SampleTableTest, ReadsCompactSizesAndAShortLastChunk)
 {
     const std::pair<int, Bytes> cases[] = {{4, {0x12, 0x30}}, {8, {1, 2, 3}}, {16, {0, 1, 0, 2, 0, 3}}};
