@@ -40,25 +40,114 @@ uint32_t HapTagOf(std::span<const uint8_t> sample)
     }
 }
 
-// What libavcodec's CineForm decoder said while it decoded a picture: which of its messages, in order, and
-// how many bands it found shorter than they were.
+// What libavcodec's CineForm decoder said while it decoded a picture: which of its messages, in order, with
+// the sizes and kinds that they gave, and how many bands it found shorter than they were.
 struct CineformPath {
+    static constexpr int kMostPlanes = 4;
+    struct Size {
+        int width = 0;
+        int height = 0;
+    };
+
     uint64_t messages = 0; // a hash of where their texts are, which is the same while the process lives
     int heard = 0;
     int partialBands = 0;
+    std::array<Size, kMostPlanes> rebuilt{}; // each plane's, by the last level of its wavelet
+
+    void Mix(uint64_t value)
+    {
+        constexpr uint64_t kPrime = 0x100000001b3;
+        messages = (messages ^ value) * kPrime;
+    }
+};
+
+// The messages whose numbers say how the decoder lays out its planes and bands. One that differs from the
+// picture before has the decoder lay them out again in memory that it doesn't clear, or fill less of what it
+// kept, so the picture would show whatever was there. Their numbers are all ints; the numbers of the other
+// messages, such as quantisers and offsets, change from picture to picture. Like the decoder's own texts, all
+// but one end in a new line.
+constexpr std::string_view kCineformLayouts[] = {
+    "Sample type? %u\n",
+    "Transform type %u\n",
+    "Frame type %u\n",
+    "Progressive? %u\n",
+    "interlaced frame ? %d",
+    "Prescale table: %x\n",
+    "Width %u\n",
+    "Height %u\n",
+    "Cropped height %u\n",
+    "Channel Count: %u\n",
+    "Subband Count: %u\n",
+    "Channel number %u\n",
+    "Subband number %u\n",
+    "Subband number actual %u\n",
+    "Input format %i\n",
+    "Sample format? %i\n",
+    "Precision %i\n",
+    "Lowpass precision bits: %u\n",
+    "Lowpass width %u\n",
+    "Lowpass height %u\n",
+    "Highpass width %i channel %i level %i subband %i\n",
+    "Highpass height %i\n",
+    "Highpass width2 %i\n",
+    "Highpass height2 %i\n",
+    "Decoding level 1 plane %i %i %i %i\n",
+    "Level 2 lowpass plane %i %i %i %i\n",
+    "Level 2 plane %i %i %i %i\n",
+    "Level 3 plane %i %i %i %i\n",
+    "temporal level %i %i %i %i\n",
 };
 
 void FollowCineformPath(void* context, const char* format, va_list arguments)
 {
-    constexpr uint64_t kPrime = 0x100000001b3;
     static constexpr std::string_view kBandRead = "End subband coeffs %i extra %i\n";
+    static constexpr std::string_view kLastLevel = "Level 3 plane %i %i %i %i\n";
     auto& path = *static_cast<CineformPath*>(context);
-    path.messages = (path.messages ^ reinterpret_cast<uintptr_t>(format)) * kPrime;
+    path.Mix(reinterpret_cast<uintptr_t>(format));
     ++path.heard;
-    if (format != kBandRead) return;
-    va_arg(arguments, int);
-    const int extra = va_arg(arguments, int); // less than 0 where the band ended early
-    path.partialBands += extra != 0;
+    const std::string_view text(format);
+    if (text == kBandRead) {
+        va_arg(arguments, int);
+        const int extra = va_arg(arguments, int); // less than 0 where the band ended early
+        path.partialBands += extra != 0;
+        return;
+    }
+    const auto* layout = std::ranges::find(kCineformLayouts, text);
+    if (layout == std::end(kCineformLayouts)) return;
+    std::array<int, 4> numbers{};
+    const auto count = std::ranges::count(*layout, '%');
+    for (int index = 0; index < count; ++index) {
+        numbers[index] = va_arg(arguments, int);
+        path.Mix(static_cast<unsigned>(numbers[index]));
+    }
+    // The plane, then the height and width of what the last level starts from, which it doubles.
+    const int plane = numbers[0];
+    if (text == kLastLevel && plane >= 0 && plane < CineformPath::kMostPlanes)
+        path.rebuilt[plane] = {2 * numbers[2], 2 * numbers[1]};
+}
+
+// Whether the wavelets that the decoder rebuilt cover each plane of the picture. A header that claims a
+// larger picture or planes than its bands hold has the decoder show the rest from buffers that it never
+// cleared, so the picture would differ from run to run, and so does a plane that no band was given for.
+// Pictures coded in more planes than they have, as Bayer patterns are, or whose last levels go unheard, are
+// taken as they come.
+bool CoversPicture(const CineformPath& path, const AVFrame& frame)
+{
+    const AVPixFmtDescriptor* format = Libav::av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    if (!format) return false;
+    const auto isHeard = [](const CineformPath::Size& size) { return size.width > 0; };
+    const auto planes = std::ranges::count_if(path.rebuilt, isHeard);
+    const int framePlanes =
+        static_cast<int>(std::ranges::count_if(std::span(frame.data, CineformPath::kMostPlanes),
+                                               [](const uint8_t* data) { return data != nullptr; }));
+    if (planes == 0 || planes > framePlanes) return true;
+    for (int plane = 0; plane < framePlanes; ++plane) {
+        const bool isChroma = plane == 1 || plane == 2;
+        const int width = isChroma ? AV_CEIL_RSHIFT(frame.width, format->log2_chroma_w) : frame.width;
+        const int height = isChroma ? AV_CEIL_RSHIFT(frame.height, format->log2_chroma_h) : frame.height;
+        if (path.rebuilt[plane].width < width || path.rebuilt[plane].height < height) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -70,8 +159,8 @@ void CineformDecompressor::Opened(AVCodecContext&)
 
 // The decoder keeps whatever a picture doesn't set again, and says what a picture set only in its messages. A
 // new decoder gives a picture only where the sample had every band, so a picture that takes the same path as
-// the decoder's first and reads every band whole sets it all again. Where nothing is heard, no picture is
-// taken for whole, and each gets a new decoder as before.
+// the decoder's first, with the same layout, and reads every band whole sets it all again. Where nothing is
+// heard, no picture is taken for whole, and each gets a new decoder as before.
 const AVFrame* CineformDecompressor::DecodeOn(Libav::Decoder& decoder, const CompressedSample& sample,
                                               bool& isDamaged)
 {
@@ -81,6 +170,7 @@ const AVFrame* CineformDecompressor::DecodeOn(Libav::Decoder& decoder, const Com
         const Libav::MessageListener listener(FollowCineformPath, &path);
         frame = LibavDecompressor::DecodeOn(decoder, sample, isDamaged);
     }
+    if (frame && !CoversPicture(path, *frame)) frame = nullptr;
     const bool isWhole = frame && path.heard > 0 && path.partialBands == 0;
     if (isWhole && !mFirstPath) mFirstPath = path.messages;
     isDamaged = isDamaged || !isWhole || path.messages != mFirstPath;

@@ -422,6 +422,42 @@ TEST(CineForm, ADecoderServesUntilAPictureIsCutShort)
     EXPECT_EQ(opened, 3);
 }
 
+// A header that claims more than its bands hold would have the decoder fill the rest from memory that it
+// never cleared, which differs from run to run.
+TEST(CineForm, AHeaderThatClaimsMoreThanItsBandsGivesNoPicture)
+{
+    const CodedClip clip = MakeClip("CineForm");
+    const FrameFormat format = FormatOf(clip, kV210_601);
+    // Sets the value of the first header tag of this number, which is big-endian, as the tag is.
+    const auto withTag = [&](int16_t tag, uint16_t value) {
+        Bytes sample = clip.samples[0];
+        for (size_t at = 0; at + 4 <= 128; at += 4)
+            if (sample[at] == uint8_t(tag >> 8) && sample[at + 1] == uint8_t(tag)) {
+                sample[at + 2] = uint8_t(value >> 8);
+                sample[at + 3] = uint8_t(value);
+                return sample;
+            }
+        ADD_FAILURE() << "no tag " << tag;
+        return sample;
+    };
+    enum Tag : int16_t { kSampleFormat = 84, kWidth = 20, kHeight = 21 };
+    const struct {
+        std::string damage;
+        Bytes sample;
+    } cases[] = {{"wider", withTag(kWidth, clip.video.width + 16)},
+                 {"taller", withTag(kHeight, clip.video.height * 2)},
+                 {"RGB", withTag(kSampleFormat, 3)}};
+    for (const auto& [damage, sample] : cases) {
+        EXPECT_FALSE(Decode(*clip.Begin("CFHD"_fourcc), sample, format)) << damage << " on a new decoder";
+        const auto decompressor = clip.Begin("CFHD"_fourcc);
+        ASSERT_TRUE(Decode(*decompressor, clip.samples[1], format));
+        EXPECT_FALSE(Decode(*decompressor, sample, format)) << damage << " after a whole picture";
+        EXPECT_TRUE(Decode(*decompressor, clip.samples[1], format).value().TopDown() ==
+                    clip.Expected("-c:v v210")[1])
+            << damage;
+    }
+}
+
 // What the importer hands over must last until the completion, which may come after the call.
 TEST(AVCIntra, AStrictHostCompletesAnAsynchronousDecodeOnAThreadOfItsOwn)
 {
