@@ -127,8 +127,16 @@ imSourceVideoRec Clip::RecordOf(const FrameRequest& request, const FrameFormat& 
 
 int64_t Clip::TimeOf(int32_t frame) const
 {
+    // A still has no rate; its one frame stands at the start.
+    if (mInfo.isStill) return 0;
     int64_t ticksPerFrame = 0;
-    Host::GetSuite<LegacySuite>().getTicksPerFrame(mInfo.timescale, mInfo.frameDuration, &ticksPerFrame);
+    const Status status =
+        Host::GetSuite<LegacySuite>().getTicksPerFrame(mInfo.timescale, mInfo.frameDuration, &ticksPerFrame);
+    // A host may also answer 0, and success, for a rate that it can't express.
+    if (Failed(status) || ticksPerFrame <= 0)
+        throw ImportError("the host has no time for frames at a rate of " + std::to_string(mInfo.timescale) +
+                              "/" + std::to_string(mInfo.frameDuration),
+                          HostResult::Error);
     int64_t time = 0;
     if (__builtin_mul_overflow(ticksPerFrame, frame, &time))
         throw ImportError("frame " + std::to_string(frame) + " lies beyond the host's time line",

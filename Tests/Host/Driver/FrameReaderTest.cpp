@@ -1,8 +1,10 @@
+#include "HostConfiguration.h"
 #include "HostFrames.h"
 #include "ImporterTest.h"
 #include "MovieBuilder.h"
 #include "ReadHooks.h"
 
+#include <gmock/gmock.h>
 #include <zebcore/Threads.h>
 
 namespace {
@@ -75,6 +77,22 @@ TEST_F(FrameReading, AReportedFailureEndsTheWaitThoughTheHostIsBusy)
     EXPECT_EQ(Play(clip), 1);
     mayEnd.Open();
     otherWork->Stop();
+}
+
+// The strict host answers a rate that is no whole number of ticks with 0 ticks and success. The request then
+// went out at time 0 whatever its frame, and the importer was blamed for what it couldn't place.
+TEST_F(FrameReading, ARateWithoutTicksIsTheHostsFailureNotTimeZero)
+{
+    Host::GetConfiguration().profile = Host::Profile::Strict;
+    const std::filesystem::path movie = mScratch / "eleven.mov";
+    WriteMovie(movie, {.tracks = {MakeVideoTrack({.width = kSide, .height = kSide},
+                                                 {Bytes(kFrameBytes, 1), Bytes(kFrameBytes, 2)}, 11)}});
+    const Client::Clip clip = Open(movie);
+    for (const Delivery delivery : {Delivery::Synchronous, Delivery::Asynchronous}) {
+        Client::FrameReader reader(clip, Client::FrameOrder::All(2), delivery);
+        EXPECT_THAT([&] { reader.Next(); }, testing::ThrowsMessage<Client::ImportError>(
+                                                testing::HasSubstr("no time for frames at a rate of 11/1")));
+    }
 }
 
 } // namespace
