@@ -50,6 +50,16 @@ std::span<const uint8_t> NextUnit(std::span<const uint8_t> sample)
     return sample.last(0);
 }
 
+std::vector<std::span<const uint8_t>> UnitsOf(std::span<const uint8_t> sample)
+{
+    constexpr size_t kUsualUnits = 16; // the parameter sets and the slices of most pictures
+    std::vector<std::span<const uint8_t>> units;
+    units.reserve(kUsualUnits);
+    for (auto unit = NextUnit(sample); !unit.empty(); unit = NextUnit(unit))
+        units.push_back(unit);
+    return units;
+}
+
 // The standard fixes both, whatever the parameter sets say.
 void TakeStandardColours(Lmb::DecodedPicture& picture)
 {
@@ -152,8 +162,8 @@ int AVCIntraDecompressor::GetBufferNoting(AVCodecContext* context, AVFrame* fram
 {
     auto& tally = *static_cast<SliceTally*>(context->opaque);
     const int result = tally.getBuffer(context, frame, flags);
+    tally.Restart();
     SliceRows& rows = tally.rows;
-    rows.picture.reset();
     if (result < 0 || !rows.destination) return result;
     const Lmb::Picture& destination = *rows.destination;
     // The frame is as large as the coded picture, and only the part shown is converted.
@@ -170,7 +180,7 @@ int AVCIntraDecompressor::ExecuteCounting(AVCodecContext* context, int (*decode)
 {
     auto& tally = *static_cast<SliceTally*>(context->opaque);
     tally.decode = decode;
-    tally.slices = count == static_cast<int>(tally.rows.count) && size > 0 ? slices : nullptr;
+    tally.slices = std::cmp_equal(count, tally.rows.layout.count) && size > 0 ? slices : nullptr;
     tally.sliceBytes = size;
     const int result = tally.execute(context, DecodeCounting, slices, results, count, size);
     // Every slice is done by now. This makes what their threads wrote visible in a way that a thread
@@ -196,10 +206,11 @@ int AVCIntraDecompressor::DecodeCounting(AVCodecContext* context, void* slice)
 // before or after once both are done with it. Slices are at least a row long, so no more than two share one.
 void AVCIntraDecompressor::ConvertRowsOf(SliceRows& rows, size_t slice)
 {
-    if (!rows.picture || slice >= rows.count) return;
+    const SliceLayout& layout = rows.layout;
+    if (!rows.picture || slice >= layout.count) return;
     const int64_t across = (rows.picture->width + kMacroblockPixels - 1) / kMacroblockPixels;
-    const int64_t first = static_cast<int64_t>(slice) * rows.macroblocks;
-    const int64_t end = slice + 1 == rows.count ? INT32_MAX : first + rows.macroblocks;
+    const int64_t first = static_cast<int64_t>(slice) * layout.macroblocks;
+    const int64_t end = slice + 1 == layout.count ? INT32_MAX : first + layout.macroblocks;
     const auto convert = [&](int64_t top, int64_t bottom) {
         const int64_t most = rows.picture->height;
         return Lmb::ConvertRows(*rows.picture, *rows.destination,
@@ -212,40 +223,44 @@ void AVCIntraDecompressor::ConvertRowsOf(SliceRows& rows, size_t slice)
             isDone = convert(row, row + 1) && isDone;
     };
     if (first % across != 0) shareRow(slice, first / across);
-    if (slice + 1 < rows.count && end % across != 0) shareRow(slice + 1, end / across);
+    if (slice + 1 < layout.count && end % across != 0) shareRow(slice + 1, end / across);
     if (isDone) rows.converted.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Only a picture that is decoded into a frame of its own size, whose slices are each at least a row long and
-// none deblocked across its edges.
-void AVCIntraDecompressor::PlanSliceRows(const SliceLayout& layout)
+void AVCIntraDecompressor::SliceTally::Restart()
 {
-    SliceRows& rows = mTally.rows;
-    rows.destination = nullptr;
+    decoded = 0;
+    failed = 0;
     rows.picture.reset();
     rows.converted = 0;
     for (auto& shared : rows.sharedRows)
         shared = 0;
+}
+
+// Only a picture that is decoded into a frame of its own size, in a format that takes rows apart, whose
+// slices are each at least a row long and none deblocked across its edges. The slice headers are read last.
+void AVCIntraDecompressor::PlanSliceRows(const Units& units, const SliceLayout& layout)
+{
+    SliceRows& rows = mTally.rows;
+    const Lmb::Picture& destination = Destination();
     const int64_t across = (Described().width + kMacroblockPixels - 1) / kMacroblockPixels;
-    if (!Destination().pixels || layout.macroblocks < across || !KeepsSlicesApart(mUnits)) return;
-    rows.destination = &Destination();
-    rows.count = layout.count;
-    rows.macroblocks = layout.macroblocks;
+    const bool convertsRows = destination.pixels && Lmb::MayConvertRowsInto(destination.format) &&
+                              layout.macroblocks >= across && KeepsSlicesApart(units);
+    rows.destination = convertsRows ? &destination : nullptr;
+    rows.layout = layout;
 }
 
 // The bytes of a frame picture's slices, when the picture has the size described and its slices are all
 // there and all alike. Field pictures and every other layout answer nothing.
 std::optional<AVCIntraDecompressor::SliceLayout>
-AVCIntraDecompressor::MeasureWholeSlices(std::span<const uint8_t> sample)
+AVCIntraDecompressor::MeasureWholeSlices(const Units& units) const
 {
     const auto macroblocks = [](int pixels) { return (pixels + kMacroblockPixels - 1) / kMacroblockPixels; };
     const int64_t total = int64_t{macroblocks(Described().width)} * macroblocks(Described().height);
 
     std::vector<uint32_t> starts;
     size_t sliceBytes = 0;
-    mUnits.clear();
-    for (auto unit = NextUnit(sample); !unit.empty(); unit = NextUnit(unit)) {
-        mUnits.push_back(unit);
+    for (const std::span<const uint8_t> unit : units) {
         if (!IsSlice(unit)) continue;
         const auto first = FirstMacroblockOf(unit);
         if (!first) return std::nullopt;
@@ -271,12 +286,12 @@ LibavDecompressor::Decoded AVCIntraDecompressor::DecodeOnOneThread(const Compres
 }
 
 LibavDecompressor::Decoded AVCIntraDecompressor::DecodeOnSliceThreads(const CompressedSample& whole,
+                                                                      const Units& units,
                                                                       const SliceLayout& layout,
                                                                       HostPixelFormat destination)
 {
-    mTally.decoded = 0;
-    mTally.failed = 0;
-    PlanSliceRows(layout);
+    mTally.Restart();
+    PlanSliceRows(units, layout);
     Decoded picture = LibavDecompressor::Decode(whole, destination);
     // A decoder that got no threads of its own hides and reports damage as the one of one thread does.
     const bool isWhole = !mTally.execute || (mTally.decoded == layout.count && mTally.failed == 0);
@@ -297,8 +312,8 @@ LibavDecompressor::Decoded AVCIntraDecompressor::Decode(const CompressedSample& 
 {
     const CompressedSample whole = MakeSelfContained(sample);
     // Every picture of a stream has slices of the same bytes, so one that was cut short stands out.
-    const std::optional<SliceLayout> layout =
-        mUsesSliceThreads ? MeasureWholeSlices(whole.bytes) : std::nullopt;
+    const Units units = mUsesSliceThreads ? UnitsOf(whole.bytes) : Units{};
+    const std::optional<SliceLayout> layout = MeasureWholeSlices(units);
     const bool isSliced =
         layout && layout->count <= kMostSliceThreads && (!mWholeSlices || layout == mWholeSlices);
     if (isSliced && std::cmp_not_equal(layout->count, mSliceThreads)) {
@@ -310,7 +325,7 @@ LibavDecompressor::Decoded AVCIntraDecompressor::Decode(const CompressedSample& 
     // Samples come in any order, and the decoder would drop one that it thinks is late. An IDR picture has it
     // forget the pictures before, and the flush would cost it all its tables, to be made and cleared again.
     if (!IsIDRPicture(whole.bytes)) ForgetPictures();
-    Decoded picture = isSliced ? DecodeOnSliceThreads(whole, *layout, destination) : std::nullopt;
+    Decoded picture = isSliced ? DecodeOnSliceThreads(whole, units, *layout, destination) : std::nullopt;
     if (picture)
         mWholeSlices = layout;
     else

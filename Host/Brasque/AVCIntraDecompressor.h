@@ -34,6 +34,8 @@ private:
     // A picture of more slices than this goes to the decoder of one thread.
     static constexpr size_t kMostSliceThreads = 16;
 
+    // The units of one picture, each from its header byte to the end of the sample.
+    using Units = std::vector<std::span<const uint8_t>>;
     // Slices of one picture: how many, and all their bytes.
     struct SliceLayout {
         size_t count = 0;
@@ -44,8 +46,7 @@ private:
     // Where the slices of the picture being decoded put their rows as they finish.
     struct SliceRows {
         const Lmb::Picture* destination = nullptr; // null when the picture is converted after its decode
-        size_t count = 0;
-        int64_t macroblocks = 0;                    // in each slice
+        SliceLayout layout;
         std::optional<Lmb::DecodedPicture> picture; // the decoder's frame, once it has one
         // For each slice, how many of the two slices that share the row it starts in are done with it.
         std::array<std::atomic<int>, kMostSliceThreads> sharedRows{};
@@ -61,6 +62,9 @@ private:
         std::atomic<size_t> decoded = 0;
         std::atomic<size_t> failed = 0;
         SliceRows rows;
+
+        // Each decode of a picture starts from nothing, the one again on a fresh decoder included.
+        void Restart();
     };
 
     bool TakeSettings(const CodecParams& params, const zebcore::proplist::PropList& properties) override;
@@ -68,8 +72,8 @@ private:
     void Opened(AVCodecContext& context) override;
     Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
     CompressedSample MakeSelfContained(const CompressedSample& sample);
-    std::optional<SliceLayout> MeasureWholeSlices(std::span<const uint8_t> sample);
-    Decoded DecodeOnSliceThreads(const CompressedSample& whole, const SliceLayout& layout,
+    std::optional<SliceLayout> MeasureWholeSlices(const Units& units) const;
+    Decoded DecodeOnSliceThreads(const CompressedSample& whole, const Units& units, const SliceLayout& layout,
                                  HostPixelFormat destination);
     Decoded DecodeOnOneThread(const CompressedSample& sample, HostPixelFormat destination);
     static int ExecuteCounting(AVCodecContext* context, int (*decode)(AVCodecContext*, void*), void* slices,
@@ -77,14 +81,13 @@ private:
     static int DecodeCounting(AVCodecContext* context, void* slice);
     static int GetBufferNoting(AVCodecContext* context, AVFrame* frame, int flags);
     static void ConvertRowsOf(SliceRows& rows, size_t slice);
-    void PlanSliceRows(const SliceLayout& layout);
+    void PlanSliceRows(const Units& units, const SliceLayout& layout);
 
     const bool mUsesSliceThreads;
     int32_t mTableIndex = 0;
     std::vector<uint8_t> mRewritten;
-    std::vector<std::span<const uint8_t>> mUnits; // of the picture last measured
-    std::optional<SliceLayout> mWholeSlices;      // of the pictures of this stream, once one has been decoded
-    int mSliceThreads = 1;                        // of the next decoder opened
+    std::optional<SliceLayout> mWholeSlices; // of the pictures of this stream, once one has been decoded
+    int mSliceThreads = 1;                   // of the next decoder opened
     SliceTally mTally;
     std::unique_ptr<AVCIntraDecompressor> mOneThread;
     zebcore::threads::ExecutorPtr mCompletions; // of a strict host, which completes on a thread of its own

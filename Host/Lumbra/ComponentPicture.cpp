@@ -184,7 +184,8 @@ bool ConvertComponentRows(const ComponentPicture& source, const ComponentPicture
                           int end)
 {
     using enum PixelLayout;
-    if (!HasSameSampling(source, destination) || source.layout != Planar || destination.layout != V210)
+    if (!TakesRowsApart(destination.layout) || !HasSameSampling(source, destination) ||
+        source.layout != Planar)
         return false;
     PackV210(source, destination, std::max(first, 0), std::min(end, source.height));
     return true;

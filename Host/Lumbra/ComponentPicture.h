@@ -64,6 +64,13 @@ ComponentPicture ToComponents(const ConstPicture& picture);
 void ConvertComponents(const ComponentPicture& source, const ComponentPicture& destination,
                        Stores stores = Stores::Cached);
 
+// Whether the quickest way into pictures of this layout takes each row by itself, for some source: for now,
+// only V210 does.
+constexpr bool TakesRowsApart(PixelLayout destination)
+{
+    return destination == PixelLayout::V210;
+}
+
 // Only the rows from `first` to before `end`, where the quickest way takes each row by itself: for now,
 // planar pictures packed into V210 of the same coding. False, with nothing written, for every other pair.
 // Rows that don't overlap may be converted on several threads at once.

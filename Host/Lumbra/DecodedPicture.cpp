@@ -133,6 +133,11 @@ bool ConvertRows(const DecodedPicture& source, const Picture& destination, int f
     return ConvertComponentRows(ToComponents(source), ToComponents(destination), first, end);
 }
 
+bool MayConvertRowsInto(HostPixelFormat destination)
+{
+    return TakesRowsApart(HostPixels::Describe(destination).layout);
+}
+
 // Afterwards the picture is a view of our own frame.
 bool DecodedPictureConverter::Resample(DecodedPicture& picture, AVPixelFormat format, int width, int height)
 {

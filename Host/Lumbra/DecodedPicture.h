@@ -50,6 +50,8 @@ private:
 // size, for pairs whose rows are converted each by itself. False, with nothing written, for others. Rows that
 // don't overlap may be converted on several threads at once.
 [[nodiscard]] bool ConvertRows(const DecodedPicture& source, const Picture& destination, int first, int end);
+// False where ConvertRows is false for every picture into this format, before the picture is known.
+bool MayConvertRowsInto(HostPixelFormat destination);
 
 // The matrix that untagged video of this height is taken to have.
 HostPixels::YUVMatrix UsualMatrix(int height);
