@@ -33,17 +33,21 @@ TEST(Executors, ASubExecutorUsesAllItsThreadsAndNoMore)
     constexpr int kThreads = 3;
     const ExecutorPtr executor = CreateSubExecutor(CreateIOBoundExecutor(), kThreads);
     std::latch allBusy(kThreads);
+    Gate tooMany;
     Gate release;
     std::atomic<int> started = 0;
 
     for (int task = 0; task < 2 * kThreads; ++task) {
         executor->Post([&] {
-            if (++started <= kThreads) allBusy.count_down();
+            if (++started <= kThreads)
+                allBusy.count_down();
+            else
+                tooMany.Open();
             release.Wait();
         });
     }
     allBusy.wait();
-    EXPECT_FALSE(release.Wait(std::chrono::milliseconds(20)));
+    EXPECT_FALSE(tooMany.Wait(std::chrono::milliseconds(20))) << "a task started with every thread busy";
     EXPECT_EQ(started, kThreads);
 
     release.Open();
@@ -110,13 +114,13 @@ TEST(Spread, AJoinWaitsForTheHelpersPartsAndEachPartIsDoneOnce)
     });
     helping.wait();
 
-    std::atomic<bool> joined = false;
+    Gate joined;
     std::thread joiner([&] {
         spread->Join();
-        joined = true;
+        joined.Open();
     });
-    EXPECT_FALSE(release.Wait(std::chrono::milliseconds(20)));
-    EXPECT_FALSE(joined);
+    EXPECT_FALSE(joined.Wait(std::chrono::milliseconds(20)))
+        << "the join ended with the helper's part undone";
     release.Open();
     joiner.join();
     EXPECT_EQ(calls[0] + calls[1], 2);
