@@ -795,15 +795,28 @@ std::optional<MediaTimingReader::Extent> MediaTimingReader::Movie()
     return *mMovie;
 }
 
+std::optional<MediaTimingReader::TrackExtents> MediaTimingReader::Track(int trackID)
+{
+    if (!mTrack || mTrackID != trackID) {
+        TableReader reader(mInput);
+        const auto movie = Movie();
+        const auto track =
+            movie ? FindTrack(reader, {"moov"_fourcc, movie->begin, movie->end}, trackID) : std::nullopt;
+        mTrackID = trackID;
+        mTrack.emplace(track ? std::optional(TrackExtents{{track->header.begin, track->header.end},
+                                                          {track->table.begin, track->table.end}})
+                             : std::nullopt);
+    }
+    return *mTrack;
+}
+
 std::optional<MediaTiming> MediaTimingReader::Read(int trackID, uint64_t packetOffset)
 {
-    TableReader reader(mInput);
-    const auto movie = Movie();
-    const auto track =
-        movie ? FindTrack(reader, {"moov"_fourcc, movie->begin, movie->end}, trackID) : std::nullopt;
+    const auto track = Track(trackID);
     if (!track) return std::nullopt;
-    const auto mediaDuration = MediaDuration(reader, track->header);
-    const auto boxes = FindSampleBoxes(reader, track->table);
+    TableReader reader(mInput);
+    const auto mediaDuration = MediaDuration(reader, {"mdhd"_fourcc, track->header.begin, track->header.end});
+    const auto boxes = FindSampleBoxes(reader, {"stbl"_fourcc, track->table.begin, track->table.end});
     const auto layout = mediaDuration && boxes ? ReadLayout(reader, *boxes) : std::nullopt;
     // Only sizes of their own are plain: a fixed sample size is checked against the description's. Sound
     // whose every sample lasts one unit is read in chunks, not samples.
@@ -833,11 +846,11 @@ std::optional<MediaTiming> MediaTimingReader::Read(int trackID, uint64_t packetO
 // Where the table can't be read, libavformat's reading of it stands.
 bool MediaTimingReader::HasDescriptionsThatDiffer(int trackID)
 {
+    const auto track = Track(trackID);
     TableReader reader(mInput);
-    const auto movie = Movie();
-    const auto track =
-        movie ? FindTrack(reader, {"moov"_fourcc, movie->begin, movie->end}, trackID) : std::nullopt;
-    const auto table = track ? reader.OnlyChild(track->table, "stsd"_fourcc) : std::nullopt;
+    const auto table =
+        track ? reader.OnlyChild({"stbl"_fourcc, track->table.begin, track->table.end}, "stsd"_fourcc)
+              : std::nullopt;
     const auto count = table ? reader.Word(table->begin + kFullHeaderBytes, table->end) : std::nullopt;
     if (!count || *count < 2) return false;
 

@@ -38,12 +38,23 @@ private:
         uint64_t end = 0;
     };
 
+    // Of one track: its media header's contents and its sample table's.
+    struct TrackExtents {
+        Extent header;
+        Extent table;
+    };
+
     // The movie box's contents, looked for once.
     std::optional<Extent> Movie();
+    // Null unless the track can be read plainly. Both questions are asked of one track in turn, so the one
+    // last looked for is kept.
+    std::optional<TrackExtents> Track(int trackID);
 
     MovieInput& mInput;
     // Once looked for: the movie box's contents, unless there is none that can be read plainly.
     std::optional<std::optional<Extent>> mMovie;
+    int mTrackID = 0;
+    std::optional<std::optional<TrackExtents>> mTrack; // of mTrackID, once looked for
 };
 
 // A track of a movie whose boxes say all that libavformat would make of them, just as it would.
