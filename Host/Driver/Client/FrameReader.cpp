@@ -55,9 +55,9 @@ void FrameReader::RequestAhead()
 
         const FrameRequest request{
             .index = index, .format = mFormat, .playbackRate = isBackwards ? -1.0 : 1.0};
-        mPending.emplace_back(mClip.Pool(), request);
-        // A refused request is one more that ends without its frame.
-        if (mAsync) mAsync->Initiate(request);
+        Pending& pending = mPending.emplace_back(mClip.Pool(), request);
+        // A refused request is one more that ends without its frame, and nothing reports it.
+        if (mAsync) pending.isRefused = mAsync->Initiate(request) != HostResult::Ok;
     }
 }
 
@@ -65,7 +65,7 @@ Pln::PlenarPtr FrameReader::Collect(Pending& pending)
 {
     if (!mAsync) return mClip.ReadFrame(pending.request);
 
-    Pln::PlenarPtr frame = mAsync->Await(pending.request);
+    Pln::PlenarPtr frame = pending.isRefused ? nullptr : mAsync->Await(pending.request);
     if (!frame) {
         ++mFallbacks;
         frame = mClip.ReadFrame(pending.request);

@@ -30,6 +30,7 @@ private:
 
         FrameRequest request;
         Host::FrameCache::Claim claim;
+        bool isRefused = false; // by the importer, so that it will bring no frame
     };
 
     void RequestAhead();

@@ -4,6 +4,7 @@
 #include "MovieBuilder.h"
 #include "ReadHooks.h"
 
+#include <future>
 #include <gmock/gmock.h>
 #include <zebcore/Threads.h>
 
@@ -93,6 +94,26 @@ TEST_F(FrameReading, ARateWithoutTicksIsTheHostsFailureNotTimeZero)
         EXPECT_THAT([&] { reader.Next(); }, testing::ThrowsMessage<Client::ImportError>(
                                                 testing::HasSubstr("no time for frames at a rate of 11/1")));
     }
+}
+
+// A request that the importer refuses brings no frame and no report of a failure, so it is read at once.
+// Before, its wait lasted as long as any other work did.
+TEST_F(FrameReading, ARefusedRequestIsReadSynchronouslyWithoutWaitingForOtherWork)
+{
+    zebcore::threads::Gate mayEnd;
+    const auto otherWork = zebcore::threads::CreateIOBoundExecutor();
+    otherWork->Post([&] { mayEnd.Wait(); });
+
+    const Client::Clip clip = Open(mMovie);
+    // The importer offers only its own format, and refuses a request for any other.
+    Client::FrameReader reader(clip, Client::FrameOrder::All(kFrames), Delivery::Asynchronous,
+                               {kSide, kSide, "v210"_pixels});
+    auto next = std::async(std::launch::async, [&] { return ResultOf([&] { reader.Next(); }); });
+    const bool isPrompt = next.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    mayEnd.Open();
+    EXPECT_TRUE(isPrompt);
+    EXPECT_NE(next.get(), HostResult::Ok);
+    otherWork->Stop();
 }
 
 } // namespace
