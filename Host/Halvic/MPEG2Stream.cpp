@@ -516,6 +516,7 @@ bool bufstream::NextPicture(int32_t& temporalReference, int32_t& pictureType)
     }
     const Taken taken = TakeDecoded(index, rows);
     if (taken.bands) return taken.bands->Finish();
+    if (taken.placed) return Write(*taken.placed, Lmb::Stores::Cached);
     return taken.frame && Write(*taken.frame, rows);
 }
 
@@ -615,7 +616,9 @@ void bufstream::DecodeWhileWanted()
         lock.lock();
         // The caller would otherwise wake only to write it while the decoder waits for the next buffer.
         const bool isAwaitedLast = mAhead.awaited == index && mNext >= mAheadPictures.size();
-        if (auto bands = frame && isAwaitedLast ? StartWriting(*frame, mAhead.awaitedRows) : nullptr) {
+        std::optional<Placed> placed =
+            frame && isAwaitedLast ? Place(*frame, mAhead.awaitedRows) : std::nullopt;
+        if (auto bands = placed ? StartWriting(*placed) : nullptr) {
             mAhead.writing = std::move(frame);
             mAhead.bands = bands;
             mAhead.changed.notify_all();
@@ -625,7 +628,7 @@ void bufstream::DecodeWhileWanted()
             continue;
         }
         if (frame) {
-            mAhead.decoded.emplace(index, std::move(frame));
+            mAhead.decoded.emplace(index, Decoded{std::move(frame), std::move(placed)});
         } else {
             mAhead.hasEnded = true;
             mAhead.fault = fault;
@@ -646,12 +649,13 @@ bufstream::Taken bufstream::TakeDecoded(size_t index, int rows)
                 mAhead.taken = index + 1;
                 mAhead.awaited.reset();
                 ResumeDecodingAhead(lock);
-                return {std::move(found.mapped()), nullptr};
+                Decoded& decoded = found.mapped();
+                return {std::move(decoded.frame), std::move(decoded.placed), nullptr};
             }
+            // The thread has stopped at the buffer's last picture, and Settle forgets what was awaited.
             if (mAhead.bands && mAhead.awaited == index) {
                 mAhead.taken = index + 1;
-                mAhead.awaited.reset();
-                return {std::move(mAhead.writing), std::exchange(mAhead.bands, nullptr)};
+                return {std::move(mAhead.writing), std::nullopt, std::exchange(mAhead.bands, nullptr)};
             }
             if (mAhead.hasEnded || (!mAhead.isRunning && mNext > index)) break;
             ResumeDecodingAhead(lock);
@@ -660,7 +664,6 @@ bufstream::Taken bufstream::TakeDecoded(size_t index, int rows)
             mAhead.awaitedRows = rows;
             mAhead.changed.wait(lock);
         }
-        mAhead.awaited.reset();
     }
     const std::exception_ptr fault = mAhead.fault;
     Settle();
@@ -800,8 +803,12 @@ std::optional<bufstream::Placed> bufstream::Place(const AVFrame& frame, int rows
 bool bufstream::Write(const AVFrame& frame, int rows, Lmb::Stores stores)
 {
     const std::optional<Placed> placed = Place(frame, rows);
-    if (!placed) return false;
-    const auto& [picture, destination, format, liesAsLaidOut] = *placed;
+    return placed && Write(*placed, stores);
+}
+
+bool bufstream::Write(const Placed& placed, Lmb::Stores stores)
+{
+    const auto& [picture, destination, format, liesAsLaidOut] = placed;
     if (!liesAsLaidOut) return WriteThroughCopy(picture, format);
     return NeedsOnlyPacking(picture, format) ? PackInBands(picture, destination, IsDecoding(), stores)
                                              : mConverter.Convert(picture, destination, stores);
@@ -809,13 +816,11 @@ bool bufstream::Write(const AVFrame& frame, int rows, Lmb::Stores stores)
 
 // The write of a picture that only needs packing, started on all processors, which the caller then joins. The
 // caller is waiting meanwhile, and reads or changes none of what the write takes from here.
-std::shared_ptr<PictureBands> bufstream::StartWriting(const AVFrame& frame, int rows) const
+std::shared_ptr<PictureBands> bufstream::StartWriting(const Placed& placed)
 {
-    const std::optional<Placed> placed = Place(frame, rows);
-    if (!placed || !placed->liesAsLaidOut || !NeedsOnlyPacking(placed->picture, placed->format))
-        return nullptr;
+    if (!placed.liesAsLaidOut || !NeedsOnlyPacking(placed.picture, placed.format)) return nullptr;
     try {
-        return std::make_shared<PictureBands>(placed->picture, placed->destination, kRowsPerBand,
+        return std::make_shared<PictureBands>(placed.picture, placed.destination, kRowsPerBand,
                                               Lmb::Stores::Cached);
     } catch (const std::bad_alloc&) {
         return nullptr;

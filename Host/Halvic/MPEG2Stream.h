@@ -91,6 +91,20 @@ private:
         bool Is(const CodedPicture& picture) const;
     };
 
+    // A picture as it is to be written.
+    struct Placed {
+        Lmb::DecodedPicture picture;
+        Lmb::Picture destination;
+        HostPixels::Format format;
+        bool liesAsLaidOut;
+    };
+
+    // A picture decoded ahead. The last of the buffer, when the caller waits for it, comes placed.
+    struct Decoded {
+        Libav::Handle<AVFrame> frame;
+        std::optional<Placed> placed;
+    };
+
     // What the caller and the thread that decodes ahead share. The thread owns the decoder, its references
     // and the next picture to decode while it runs.
     struct Ahead {
@@ -101,7 +115,7 @@ private:
         bool hasEnded = false; // at a picture that failed, or at a fault
         size_t taken = 0;      // the pictures before this one have been handed to the caller
         size_t copied = 0;     // of the bytes that the pictures are decoded from
-        std::map<size_t, Libav::Handle<AVFrame>> decoded;
+        std::map<size_t, Decoded> decoded;
         std::exception_ptr fault;
         // The picture that the caller waits for, and the rows that it was promised. When nothing is left to
         // decode after it, the thread starts writing it at once, and the caller joins in when it wakes.
@@ -114,15 +128,8 @@ private:
     // A decoded picture for the caller, or one that the thread has begun to write, with its bands.
     struct Taken {
         Libav::Handle<AVFrame> frame;
+        std::optional<Placed> placed;
         std::shared_ptr<PictureBands> bands;
-    };
-
-    // A picture as it is to be written.
-    struct Placed {
-        Lmb::DecodedPicture picture;
-        Lmb::Picture destination;
-        HostPixels::Format format;
-        bool liesAsLaidOut;
     };
 
     std::span<const uint8_t> Buffer() const { return {mAddress, static_cast<size_t>(mSize)}; }
@@ -144,7 +151,7 @@ private:
     void ResumeDecodingAhead(std::unique_lock<std::mutex>& lock);
     void DecodeWhileWanted();
     Taken TakeDecoded(size_t index, int rows);
-    std::shared_ptr<PictureBands> StartWriting(const AVFrame& frame, int rows) const;
+    static std::shared_ptr<PictureBands> StartWriting(const Placed& placed);
     void Settle();
     void ForgetReferences();
     std::shared_ptr<const Reference> FindReference(const CodedPicture& picture) const;
@@ -153,6 +160,7 @@ private:
     int DecodedRows(const AVFrame& frame) const;
     std::optional<Placed> Place(const AVFrame& frame, int rows) const;
     bool Write(const AVFrame& frame, int rows, Lmb::Stores stores = Lmb::Stores::Cached);
+    bool Write(const Placed& placed, Lmb::Stores stores);
     bool WriteThroughCopy(const Lmb::DecodedPicture& picture, const HostPixels::Format& format);
 
     Parameters mParameters;
