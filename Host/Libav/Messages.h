@@ -9,7 +9,8 @@ namespace Libav {
 // Hears every message that the libraries give on the calling thread while it lives.
 class MessageListener {
 public:
-    using Hear = void (*)(void* context, const char* format, va_list arguments);
+    // The level is one of libavutil's, AV_LOG_PANIC (0) for the gravest.
+    using Hear = void (*)(void* context, int level, const char* format, va_list arguments);
 
     MessageListener(Hear hear, void* context);
     ~MessageListener();
