@@ -13,7 +13,7 @@ namespace CodecSDK {
 namespace {
 
 // Changed whenever a movie would be indexed otherwise, so that the files written before are made again.
-constexpr FourCC kSoundIndex = "SIx3"_fourcc;
+constexpr FourCC kSoundIndex = "SIx4"_fourcc;
 constexpr FourCC kPictureIndex = "PIx1"_fourcc;
 constexpr uint64_t kMaxIndexBytes = 1 << 30;
 
@@ -172,6 +172,7 @@ void TransferSound(auto& file, auto& track)
     file.Transfer(track.length);
     file.Transfer(track.codecData);
     file.Transfer(track.packets);
+    file.Transfer(track.trims);
 }
 
 void TransferPictures(auto& file, auto& track)
@@ -187,9 +188,14 @@ bool IsPlausible(const SoundTrack& track)
         return packet.size <= kMaxSoundPacketBytes && packet.position >= -kMaxPosition &&
                packet.position <= kMaxPosition;
     };
+    const auto isTrimInRange = [&track](const PacketTrim& trim) {
+        return trim.packet < track.packets.size() && trim.frames >= 0 && trim.frames <= kMaxPosition;
+    };
     return track.format.IsSupported() && track.delay >= 0 && track.delay <= track.length &&
            track.length <= kMaxPosition && std::ranges::all_of(track.packets, isInRange) &&
-           std::ranges::is_sorted(track.packets, {}, &IndexedPacket::position);
+           std::ranges::is_sorted(track.packets, {}, &IndexedPacket::position) &&
+           std::ranges::all_of(track.trims, isTrimInRange) &&
+           std::ranges::is_sorted(track.trims, {}, &PacketTrim::packet);
 }
 
 // The body is gone through twice at once: for its checksum, on a thread of its own where there is one to

@@ -8,6 +8,7 @@
 #include <zebmediatypes/FourCC.h>
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,7 @@ private:
 struct TrackBoxes {
     Box header; // mdhd
     Box table;  // stbl
+    std::optional<Box> edits;
 };
 
 // The identifier that a track header gives, after its creation and modification times.
@@ -182,7 +184,7 @@ std::optional<TrackBoxes> FindTrack(TableReader& reader, const Box& movie, int t
         const auto information = media ? reader.OnlyChild(*media, "minf"_fourcc) : std::nullopt;
         const auto table = information ? reader.OnlyChild(*information, "stbl"_fourcc) : std::nullopt;
         if (!mediaHeader || !table) return std::nullopt;
-        found = TrackBoxes{*mediaHeader, *table};
+        found = TrackBoxes{*mediaHeader, *table, reader.OnlyChild(*trak, "edts"_fourcc)};
     }
     return found;
 }
@@ -396,21 +398,40 @@ struct Edit {
     int64_t mediaTime = 0;
 };
 
-// A single edit at the normal rate.
-std::optional<Edit> ReadEdit(TableReader& reader, const Box& edits)
+// Every edit of the list, where each is at the normal rate.
+std::optional<std::vector<Edit>> ReadEdits(TableReader& reader, const Box& edits)
 {
     const auto list = reader.OnlyChild(edits, "elst"_fourcc);
     if (!list || !HasOnly(reader, edits, {"elst"_fourcc})) return std::nullopt;
     const auto header = reader.Bytes(list->begin, kFullHeaderBytes + sizeof(uint32_t), list->end);
-    if (header.empty() || header[0] > 1 || AV_RB32(&header[kFullHeaderBytes]) != 1) return std::nullopt;
+    if (header.empty() || header[0] > 1) return std::nullopt;
     const bool isLong = header[0] == 1;
     const size_t timeBytes = isLong ? sizeof(uint64_t) : sizeof(uint32_t);
-    const auto entry = reader.Bytes(list->begin + header.size(), 2 * timeBytes + sizeof(uint32_t), list->end);
-    if (entry.empty() || AV_RB32(&entry[2 * timeBytes]) != kUnitRate) return std::nullopt;
-    const Edit edit{isLong ? AV_RB64(entry.data()) : AV_RB32(entry.data()),
-                    isLong ? static_cast<int64_t>(AV_RB64(&entry[timeBytes]))
-                           : static_cast<int32_t>(AV_RB32(&entry[timeBytes]))};
-    if (edit.duration == 0 || edit.duration > kMaxDuration || edit.mediaTime < 0) return std::nullopt;
+    const size_t entryBytes = 2 * timeBytes + sizeof(uint32_t);
+    const uint32_t count = AV_RB32(&header[kFullHeaderBytes]);
+    if (count > (list->end - list->begin) / entryBytes) return std::nullopt;
+
+    std::vector<Edit> found;
+    for (uint32_t index = 0; index < count; ++index) {
+        const auto entry =
+            reader.Bytes(list->begin + header.size() + index * entryBytes, entryBytes, list->end);
+        if (entry.empty() || AV_RB32(&entry[2 * timeBytes]) != kUnitRate) return std::nullopt;
+        const Edit edit{isLong ? AV_RB64(entry.data()) : AV_RB32(entry.data()),
+                        isLong ? static_cast<int64_t>(AV_RB64(&entry[timeBytes]))
+                               : static_cast<int32_t>(AV_RB32(&entry[timeBytes]))};
+        if (edit.duration > kMaxDuration) return std::nullopt;
+        found.push_back(edit);
+    }
+    return found;
+}
+
+// A single edit at the normal rate.
+std::optional<Edit> ReadEdit(TableReader& reader, const Box& edits)
+{
+    const auto list = ReadEdits(reader, edits);
+    if (!list || list->size() != 1) return std::nullopt;
+    const Edit& edit = list->front();
+    if (edit.duration == 0 || edit.mediaTime < 0) return std::nullopt;
     return edit;
 }
 
@@ -803,8 +824,12 @@ std::optional<MediaTimingReader::TrackExtents> MediaTimingReader::Track(int trac
         const auto track =
             movie ? FindTrack(reader, {"moov"_fourcc, movie->begin, movie->end}, trackID) : std::nullopt;
         mTrackID = trackID;
+        const auto edits = track && track->edits
+                               ? std::optional(Extent{track->edits->begin, track->edits->end})
+                               : std::nullopt;
         mTrack.emplace(track ? std::optional(TrackExtents{{track->header.begin, track->header.end},
-                                                          {track->table.begin, track->table.end}})
+                                                          {track->table.begin, track->table.end},
+                                                          edits})
                              : std::nullopt);
     }
     return *mTrack;
@@ -867,6 +892,63 @@ bool MediaTimingReader::HasDescriptionsThatDiffer(int trackID)
         }
     }
     return false;
+}
+
+std::vector<SplitEdit> MediaTimingReader::ReadSplitEdits(int trackID)
+{
+    const auto track = Track(trackID);
+    if (!track || !track->edits) return {};
+    TableReader reader(mInput);
+    const auto movie = Movie();
+    const auto movieHeader =
+        movie ? reader.OnlyChild({"moov"_fourcc, movie->begin, movie->end}, "mvhd"_fourcc) : std::nullopt;
+    const auto movieScale = movieHeader ? TimescaleOf(reader, *movieHeader) : std::nullopt;
+    const auto mediaScale = TimescaleOf(reader, {"mdhd"_fourcc, track->header.begin, track->header.end});
+    const auto edits = ReadEdits(reader, {"edts"_fourcc, track->edits->begin, track->edits->end});
+    if (!movieScale || !mediaScale || !edits) return {};
+
+    // libavformat begins the first edit with the part of its sample that it takes, and lays the others end
+    // to end in the track's time scale.
+    std::vector<SplitEdit> splits;
+    int64_t start = 0;
+    bool isFirst = true;
+    for (const Edit& edit : *edits) {
+        const int64_t begins = start;
+        const auto scaled =
+            (static_cast<__int128>(edit.duration) * *mediaScale + *movieScale / 2) / *movieScale;
+        start += static_cast<int64_t>(std::min<__int128>(scaled, kMaxDuration));
+        if (start > kMaxDuration) return {};
+        if (edit.mediaTime < 0 || std::exchange(isFirst, false)) continue;
+        splits.push_back({.trackStart = begins, .mediaTime = edit.mediaTime});
+    }
+    const auto boxes = splits.empty()
+                           ? std::nullopt
+                           : FindSampleBoxes(reader, {"stbl"_fourcc, track->table.begin, track->table.end});
+    const auto layout = boxes ? ReadLayout(reader, *boxes) : std::nullopt;
+    if (!layout) return {};
+
+    // The samples come in the order of their times, and the edits are looked for in the order of theirs.
+    std::vector<size_t> byMediaTime(splits.size());
+    std::iota(byMediaTime.begin(), byMediaTime.end(), 0);
+    std::ranges::sort(byMediaTime, {}, [&](size_t edit) { return std::pair(splits[edit].mediaTime, edit); });
+    auto next = byMediaTime.begin();
+    size_t run = 0;
+    uint32_t leftInRun = layout->durations.front().count;
+    int64_t time = 0;
+    const auto visit = [&](uint64_t offset, uint32_t) {
+        const int64_t duration = layout->durations[run].value;
+        for (; next != byMediaTime.end() && splits[*next].mediaTime < time + duration; ++next) {
+            SplitEdit& split = splits[*next];
+            if (split.mediaTime > time)
+                split = {split.trackStart, split.mediaTime, offset, split.mediaTime - time, duration};
+        }
+        time += duration;
+        if (--leftInRun == 0 && run + 1 < layout->durations.size())
+            leftInRun = layout->durations[++run].count;
+    };
+    if (!VisitSamples(reader, *boxes, *layout, visit)) return {};
+    std::erase_if(splits, [](const SplitEdit& split) { return split.sampleDuration == 0; });
+    return splits;
 }
 
 std::optional<std::vector<PlainTrack>> ReadPlainMovie(MovieInput& input)

@@ -17,6 +17,16 @@ struct MediaTiming {
     int64_t packetDuration = 0;
 };
 
+// An edit, after a track's first, whose media begins inside a sample. libavformat leaves that sample to
+// prepare the decoder, and begins the edit with the next one.
+struct SplitEdit {
+    int64_t trackStart = 0; // where the edit begins, in the track's time scale, as libavformat times it
+    int64_t mediaTime = 0;
+    uint64_t sampleOffset = 0; // of the sample that it begins inside
+    int64_t skip = 0;          // of that sample's time, before the edit's media begins
+    int64_t sampleDuration = 0;
+};
+
 // Reads the media timing of any track of one movie, whose top-level boxes it walks only once.
 class MediaTimingReader {
 public:
@@ -32,16 +42,20 @@ public:
     // that they take is then heard as silence.
     bool HasDescriptionsThatDiffer(int trackID);
 
+    // In the order of the edits; empty where the track has none, or its boxes are more than plain.
+    std::vector<SplitEdit> ReadSplitEdits(int trackID);
+
 private:
     struct Extent {
         uint64_t begin = 0;
         uint64_t end = 0;
     };
 
-    // Of one track: its media header's contents and its sample table's.
+    // Of one track: its media header's contents, its sample table's and its edits'.
     struct TrackExtents {
         Extent header;
         Extent table;
+        std::optional<Extent> edits;
     };
 
     // The movie box's contents, looked for once.

@@ -49,6 +49,12 @@ struct SoundFormat {
     bool IsSupported() const;
 };
 
+// A packet whose samples the track takes only from part way in: an edit starts inside it.
+struct PacketTrim {
+    uint64_t packet = 0;
+    int64_t frames = 0; // of its samples, left out before its position
+};
+
 struct SoundTrack {
     SoundCodec codec;
     SoundFormat format;
@@ -56,6 +62,7 @@ struct SoundTrack {
     int64_t length = 0; // delay included
     std::vector<uint8_t> codecData;
     std::vector<IndexedPacket> packets; // in order of position
+    std::vector<PacketTrim> trims;      // in order of packet
 };
 
 struct PictureFormat {

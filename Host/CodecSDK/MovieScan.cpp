@@ -187,6 +187,13 @@ TableEntry EntryAt(const Track& sound, size_t index)
     return {entry.pos, entry.size, entry.timestamp, (entry.flags & AVINDEX_DISCARD_FRAME) != 0};
 }
 
+// Whether the edit begins inside the entry: libavformat hid it, and begins the edit with the next.
+bool BeginsInside(const SplitEdit& split, const TableEntry& entry, const TableEntry& next)
+{
+    return entry.isHidden && !next.isHidden && std::cmp_equal(entry.offset, split.sampleOffset) &&
+           std::abs(next.time - split.trackStart) <= split.sampleDuration;
+}
+
 // ---- Timing
 
 int64_t StartOf(const Track& track)
@@ -268,6 +275,8 @@ public:
     }
 
     void DropTrailingHidden() { mPackets.resize(mPlaced); }
+
+    size_t Count() const { return mCount; }
 
 private:
     std::vector<IndexedPacket>& mPackets;
@@ -415,7 +424,7 @@ private:
                                                     std::span<const TableEntry> trials);
     SoundClock MakeClock(const Track& sound, uint32_t sampleRate) const;
     LastPacketSample PlacePackets(SoundTrack& track, Track& sound, const SoundClock& clock,
-                                  int64_t blockFrames) const;
+                                  int64_t blockFrames, std::span<const SplitEdit> splits = {}) const;
 
     const MediaFile& mFile;
     MovieInput mInput;
@@ -523,7 +532,9 @@ std::optional<SoundTrack> MovieScanner::IndexSound(Track& sound)
     track.format = found->format;
     if (!isForetold) {
         clock = MakeClock(sound, track.format.sampleRate);
-        lastSample = PlacePackets(track, sound, *clock, found->frameCount);
+        const std::vector<SplitEdit> splits =
+            sound.plain ? std::vector<SplitEdit>{} : mMediaTiming.ReadSplitEdits(sound.id);
+        lastSample = PlacePackets(track, sound, *clock, found->frameCount, splits);
     }
     if (track.packets.empty()) return std::nullopt;
 
@@ -564,23 +575,45 @@ SoundClock MovieScanner::MakeClock(const Track& sound, uint32_t sampleRate) cons
 // A plain track's packets are made where its samples lie, so that a long movie's samples and packets never
 // take up memory together.
 LastPacketSample MovieScanner::PlacePackets(SoundTrack& track, Track& sound, const SoundClock& clock,
-                                            int64_t blockFrames) const
+                                            int64_t blockFrames, std::span<const SplitEdit> splits) const
 {
     std::vector<IndexedPacket>& packets = sound.plain ? sound.plain->samples : track.packets;
     const size_t count = EntryCount(sound);
     packets.reserve(count);
     PacketPlacer placer(packets);
     LastPacketSample lastSample;
+    auto split = splits.begin();
+    int64_t shift = 0; // of the packets of an edit that begins inside a sample, after that sample's part
     size_t index = 0;
     for (; index < count; ++index) {
         const TableEntry entry = EntryAt(sound, index);
+        TableEntry placed = entry;
+        int64_t trim = 0;
+        const std::optional<TableEntry> next =
+            entry.isHidden && index + 1 < count ? std::optional(EntryAt(sound, index + 1)) : std::nullopt;
+        if (next && !next->isHidden)
+            split = std::ranges::find_if(split, splits.end(), [&](const SplitEdit& edit) {
+                return edit.trackStart + edit.sampleDuration >= next->time;
+            });
+        if (next && split != splits.end() && BeginsInside(*split, entry, *next)) {
+            placed = {entry.offset, entry.size, next->time};
+            trim = clock.Frames(split->skip);
+            shift = split->sampleDuration - split->skip;
+            ++split;
+        } else if (entry.isHidden) {
+            shift = 0;
+        } else {
+            placed.time += shift;
+        }
         bool isPlaced = false;
-        if (IsInFile(entry) && entry.isHidden) {
-            placer.AddHidden(entry);
-        } else if (IsInFile(entry)) {
-            isPlaced = placer.AddHeard(entry, clock.Position(entry.time),
-                                       FramesIn(sound, static_cast<int>(entry.size), blockFrames));
+        if (IsInFile(placed) && placed.isHidden) {
+            placer.AddHidden(placed);
+        } else if (IsInFile(placed)) {
+            const int64_t frames = FramesIn(sound, static_cast<int>(placed.size), blockFrames);
+            isPlaced =
+                placer.AddHeard(placed, clock.Position(placed.time), std::max<int64_t>(frames - trim, 0));
             if (!isPlaced) break;
+            if (trim > 0) track.trims.push_back({placer.Count() - 1, trim});
         }
         lastSample.See(index, entry, isPlaced);
     }

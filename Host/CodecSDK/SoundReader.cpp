@@ -21,6 +21,12 @@ size_t PreRollOf(uint32_t codec)
     return kUsual;
 }
 
+int64_t TrimOf(const SoundTrack& track, size_t packet)
+{
+    const auto trim = std::ranges::lower_bound(track.trims, packet, {}, &PacketTrim::packet);
+    return trim != track.trims.end() && trim->packet == packet ? trim->frames : 0;
+}
+
 } // namespace
 
 bool SoundReader::Read(int64_t position, std::span<uint8_t> destination)
@@ -54,7 +60,7 @@ std::optional<int64_t> SoundReader::ReadFromOnePacket(int64_t position, std::spa
     if (isHeard) {
         const size_t packet = next - packets.begin() - 1;
         if (!DecodeThrough(packet)) return std::nullopt;
-        const size_t skipped = (position - packets[packet].position) * frameBytes;
+        const size_t skipped = (position - packets[packet].position + TrimOf(mTrack, packet)) * frameBytes;
         samples = mSamples.subspan(std::min(skipped, mSamples.size()));
         samples = samples.first(std::min(samples.size(), destination.size()));
     }

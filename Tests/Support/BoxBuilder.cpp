@@ -1,5 +1,7 @@
 #include "BoxBuilder.h"
 
+#include <algorithm>
+
 namespace Testing {
 namespace {
 
@@ -37,6 +39,17 @@ uint32_t ReadBe32(const uint8_t* bytes)
 {
     return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
 }
+ptrdiff_t MovieBytes::Find(std::string_view type, ptrdiff_t after) const
+{
+    const std::ranges::subrange rest(bytes.begin() + after, bytes.end());
+    return std::ranges::search(rest, type).begin() - bytes.begin();
+}
+
+void MovieBytes::Put(ptrdiff_t at, uint32_t value)
+{
+    std::ranges::copy(Be32(value), bytes.begin() + at);
+}
+
 Bytes Zeros(size_t count)
 {
     return Bytes(count);

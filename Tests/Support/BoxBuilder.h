@@ -6,6 +6,9 @@
 
 #include <zebmediatypes/FourCC.h>
 
+#include <cstddef>
+#include <string_view>
+
 namespace Testing {
 
 // Negative values wrap to two's complement.
@@ -29,5 +32,15 @@ Bytes MakeFullBox(FourCC type, uint8_t version, uint32_t flags, const std::vecto
 
 // A full box of version 0 that holds the number of entries and then the entries.
 Bytes MakeTableBox(FourCC type, const std::vector<Bytes>& entries);
+
+// A movie's bytes, for changing its boxes' words in place.
+struct MovieBytes {
+    // Where the type of the first box of that type after the place lies; the size when there is none.
+    ptrdiff_t Find(std::string_view type, ptrdiff_t after = 0) const;
+    uint32_t Word(ptrdiff_t at) const { return ReadBe32(&bytes[at]); }
+    void Put(ptrdiff_t at, uint32_t value);
+
+    Bytes bytes;
+};
 
 } // namespace Testing

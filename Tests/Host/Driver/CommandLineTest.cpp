@@ -76,25 +76,18 @@ TEST_F(CommandLine, InfoLoadsNoCodecLibrary)
 // sound's edit run to its media's end, so that the media's times count two for each sample frame.
 void RetimeSound(const fs::path& movie)
 {
-    Bytes bytes = ReadBytes(movie);
-    const auto find = [&](const char* type) {
-        return std::ranges::search(bytes, std::string_view(type, 4)).begin() - bytes.begin();
-    };
-    const auto word = [&](ptrdiff_t at) { return ReadBe32(&bytes[at]); };
-    const auto put = [&](ptrdiff_t at, uint32_t value) {
-        std::ranges::copy(Be32(value), bytes.begin() + at);
-    };
+    MovieBytes bytes{ReadBytes(movie)};
     // From each box's type: its version and flags, then times of creation and change, then the time scale.
     constexpr ptrdiff_t kTimescale = 16;
     constexpr ptrdiff_t kEditDuration = 12;
     constexpr uint32_t kPriming = 1024;
-    const ptrdiff_t media = find("mdhd");
-    ASSERT_EQ(word(find("mvhd") + kTimescale), 1000u);
-    ASSERT_EQ(word(media + kTimescale), 48000u);
-    put(find("mvhd") + kTimescale, 96000);
-    put(media + kTimescale, 96000);
-    put(find("elst") + kEditDuration, word(media + kTimescale + 4) - kPriming);
-    WriteBytes(movie, bytes);
+    const ptrdiff_t media = bytes.Find("mdhd");
+    ASSERT_EQ(bytes.Word(bytes.Find("mvhd") + kTimescale), 1000u);
+    ASSERT_EQ(bytes.Word(media + kTimescale), 48000u);
+    bytes.Put(bytes.Find("mvhd") + kTimescale, 96000);
+    bytes.Put(media + kTimescale, 96000);
+    bytes.Put(bytes.Find("elst") + kEditDuration, bytes.Word(media + kTimescale + 4) - kPriming);
+    WriteBytes(movie, bytes.bytes);
 }
 
 // Leaves out the note at the end of the sound's configuration that it has no spectral band replication, which

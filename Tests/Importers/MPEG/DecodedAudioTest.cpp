@@ -139,6 +139,59 @@ TEST_F(DecodedAudio, EditsTrimAndDelayIt)
     EXPECT_TRUE(delayed.ReadAudio(24000 + 1024, 9000) == Excerpt(whole, 0, 9000));
 }
 
+// Replaces the sound's one edit, which skips the priming, with two: the first second, and then the rest of
+// the track's duration from the given media time on. ffmpeg writes the movie box last, so no sample moves.
+fs::path WithSecondEdit(const fs::path& movie, uint32_t mediaTime, const fs::path& edited)
+{
+    MovieBytes movieBytes{ReadBytes(movie)};
+    // From the list's type: version and flags, the count, then each edit's duration, media time and rate.
+    constexpr ptrdiff_t kCount = 8;
+    constexpr ptrdiff_t kFirstDuration = 12;
+    constexpr ptrdiff_t kEditBytes = 12;
+    constexpr uint32_t kMovieTicksPerSecond = 1000;
+    const ptrdiff_t list = movieBytes.Find("elst");
+    EXPECT_LT(movieBytes.Find("mdat"), movieBytes.Find("moov"));
+    EXPECT_EQ(movieBytes.Find("elst", list + 1), std::ssize(movieBytes.bytes)) << "one edit list only";
+    EXPECT_EQ(movieBytes.Word(list + kCount), 1u);
+    const uint32_t duration = movieBytes.Word(list + kFirstDuration);
+    movieBytes.Put(list + kFirstDuration, kMovieTicksPerSecond);
+    movieBytes.Put(list + kCount, 2);
+    const Bytes second = Concat({Be32(duration - kMovieTicksPerSecond), Be32(mediaTime), Be16(1), Be16(0)});
+    Bytes& bytes = movieBytes.bytes;
+    bytes.insert(bytes.begin() + list + kFirstDuration + kEditBytes, second.begin(), second.end());
+    for (const char* parent : {"elst", "edts", "trak", "moov"}) {
+        const ptrdiff_t size = movieBytes.Find(parent) - 4;
+        movieBytes.Put(size, movieBytes.Word(size) + kEditBytes);
+    }
+    WriteBytes(edited, bytes);
+    return edited;
+}
+
+// libavformat begins such an edit at the next packet, and leaves the one that it begins inside to prepare the
+// decoder.
+TEST_F(DecodedAudio, AnEditBeginsWhereItsMediaDoesInsideAPacket)
+{
+    constexpr uint32_t kPriming = 1024;
+    constexpr int64_t kFirstEdit = 48000;
+    constexpr int64_t kSecondFrom = 10300; // 60 frames into a packet
+    const auto movie = GeneratedClip("sound-for-edits.mov", ToneInput(2) + "-c:a " + kPlainAAC);
+    const AudioChannels whole = Open(movie).ReadAudio(0, kToneFrames);
+    const auto edited = WithSecondEdit(movie, kPriming + kSecondFrom, mScratch / "two-edits.mov");
+
+    constexpr int64_t kLength = kFirstEdit + 511 * 48;
+    for (const char* reading : {"indexed", "from its index file"}) {
+        const Client::Clip clip = Open(edited);
+        ASSERT_EQ(clip.Info().sampleFrames, kLength) << reading;
+        const AudioChannels sound = clip.ReadAudio(0, kLength);
+        EXPECT_TRUE(Excerpt(sound, 0, kFirstEdit) == Excerpt(whole, 0, kFirstEdit)) << reading;
+        EXPECT_TRUE(Excerpt(sound, kFirstEdit, kLength - kFirstEdit) ==
+                    Excerpt(whole, kSecondFrom, kLength - kFirstEdit))
+            << reading;
+        EXPECT_TRUE(clip.ReadAudio(kFirstEdit - 50, 3000) == Excerpt(sound, kFirstEdit - 50, 3000))
+            << reading;
+    }
+}
+
 TEST_F(DecodedAudio, AFailedReadSpoilsNoLaterOne)
 {
     const Client::Clip clip = Open(MovieWithAAC());
