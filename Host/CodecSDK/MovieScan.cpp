@@ -615,10 +615,11 @@ LastPacketSample MovieScanner::PlacePackets(SoundTrack& track, Track& sound, con
             if (!isPlaced) break;
             if (trim > 0) track.trims.push_back({placer.Count() - 1, trim});
         }
-        lastSample.See(index, entry, isPlaced);
+        // Only a plain track's timing comes from its samples.
+        if (sound.plain) lastSample.See(index, entry, isPlaced);
     }
     // The samples after the end still count in the search for the last packet's.
-    for (; index < count; ++index)
+    for (; sound.plain && index < count; ++index)
         lastSample.See(index, EntryAt(sound, index), false);
     placer.DropTrailingHidden();
     if (sound.plain) track.packets = std::move(packets);
