@@ -165,9 +165,13 @@ DecodingRun ParsedTrack::FindDecodingRun() const
     return Attempt([&] { return MakeDecodingRun(timeline); }).value;
 }
 
-std::vector<FrameDependencyRecord> ParsedTrack::GetDependencyRecords() const
+const ParsedTrack::PlannerFacts& ParsedTrack::FactsForPlanner() const
 {
-    return FindDecodingRun().Dependencies();
+    std::call_once(mHasPlannerFacts, [this] {
+        const DecodingRun run = FindDecodingRun();
+        mPlannerFacts = {run.HiddenLeadingPictures(), run.HasRegularTimes(), run.Dependencies()};
+    });
+    return mPlannerFacts;
 }
 
 bool ParsedTrack::IsSupportedAudioFormat() const

@@ -6,6 +6,8 @@
 #include "PcmLayout.h"
 #include "TrackBox.h"
 
+#include <mutex>
+
 namespace QT {
 
 struct MovieContext {
@@ -43,10 +45,13 @@ public:
     bool HasDeltaFrames() const override { return mBox.tables.HasDeltaSamples(); }
     bool HasVariableDurations() const override { return mBox.tables.Times().hasVariableDurations; }
 
-    uint32_t GetStorageOffset() const override { return FindDecodingRun().HiddenLeadingPictures(); }
-    bool HasRegularFrameTimes() const override { return FindDecodingRun().HasRegularTimes(); }
-    bool HasPlannableDependencies() const override { return !GetDependencyRecords().empty(); }
-    std::vector<FrameDependencyRecord> GetDependencyRecords() const override;
+    uint32_t GetStorageOffset() const override { return FactsForPlanner().hiddenLeadingPictures; }
+    bool HasRegularFrameTimes() const override { return FactsForPlanner().hasRegularTimes; }
+    bool HasPlannableDependencies() const override { return !FactsForPlanner().dependencies.empty(); }
+    std::vector<FrameDependencyRecord> GetDependencyRecords() const override
+    {
+        return FactsForPlanner().dependencies;
+    }
 
     bool IsSupportedAudioFormat() const override;
     uint64_t GetAudioFrameCount() const override;
@@ -62,6 +67,15 @@ public:
     void KeepOwnStartFrame(const MovieFile& file);
 
 private:
+    // What a planner of decodes is told of the track. It takes the whole sample table and the group headers
+    // of the pictures, so it is worked out once, when it is first asked for.
+    struct PlannerFacts {
+        uint32_t hiddenLeadingPictures = 0;
+        bool hasRegularTimes = false;
+        std::vector<FrameDependencyRecord> dependencies;
+    };
+
+    const PlannerFacts& FactsForPlanner() const;
     bool IsWhollyIn(DataReference::Place place) const;
     std::optional<MediaSample> FindStartSample() const;
 
@@ -80,6 +94,8 @@ private:
     MovieContext mMovie;
     Timeline mTimeline;
     std::optional<int64_t> mOwnStartFrame;
+    mutable std::once_flag mHasPlannerFacts;
+    mutable PlannerFacts mPlannerFacts;
 };
 
 } // namespace QT
