@@ -925,7 +925,9 @@ std::vector<SplitEdit> MediaTimingReader::ReadSplitEdits(int trackID)
                            ? std::nullopt
                            : FindSampleBoxes(reader, {"stbl"_fourcc, track->table.begin, track->table.end});
     const auto layout = boxes ? ReadLayout(reader, *boxes) : std::nullopt;
-    if (!layout) return {};
+    // Sound whose every sample lasts one unit is read in chunks, and no edit begins inside one of its
+    // samples.
+    if (!layout || (layout->durations.size() == 1 && layout->durations.front().value == 1)) return {};
 
     // The samples come in the order of their times, and the edits are looked for in the order of theirs.
     std::vector<size_t> byMediaTime(splits.size());
