@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -20,6 +21,7 @@ namespace {
 constexpr int kHugePagedBytes = 256 << 20;
 constexpr int kUsualGrowth = 128 << 10;
 constexpr int kLargestHeapBlock = 32 << 20; // the most that glibc allows
+constexpr int kTrimThreshold = 2 * kHugePagedBytes;
 // Decoding full HD pictures on the 15 cores of the machine where this was measured used about 160 MiB of the
 // heap. What a decode uses grows with its pictures and with how many are decoded at once, about one a core,
 // and warming more only makes the process resident by memory that it never uses.
@@ -40,17 +42,28 @@ void GrowHeap(int bytes)
     mallopt(M_TOP_PAD, kUsualGrowth);
 }
 
-// From the huge page at `from`, every kWarmingThreads-th up to `end`. A locked compare-and-swap writes even
-// where it fails, so each page is faulted in for writing and keeps its bytes, which the allocator may be
-// using by then.
+// How many warming threads are still at work. While any is, the heap gives nothing back to the system.
+std::atomic<int> gWarmingThreads = 0;
+
+void StopTrimming()
+{
+    mallopt(M_TRIM_THRESHOLD, -1);
+}
+
+void TrimAgain()
+{
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
+
+// From the huge page at `from`, every kWarmingThreads-th up to `end`, each faulted in for writing as a write
+// would, but by the system and without writing: the bytes are the allocator's, who may be using them by then.
+// The heap gives nothing back while this runs, and a page that it gave back all the same, by a trim that was
+// asked for, is refused by the system rather than touched; the thread stops there.
 void TouchPages(char* from, char* end)
 {
-    const ptrdiff_t pageBytes = getpagesize();
     for (char* huge = from; huge < end; huge += kWarmingThreads * kHugePageBytes)
-        for (char* page = huge; page < std::min(huge + kHugePageBytes, end); page += pageBytes) {
-            char zero = 0;
-            __atomic_compare_exchange_n(page, &zero, 0, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
-        }
+        if (madvise(huge, std::min(kHugePageBytes, end - huge), MADV_POPULATE_WRITE) != 0) break;
+    if (gWarmingThreads.fetch_sub(1) == 1) TrimAgain();
 }
 
 } // namespace
@@ -60,7 +73,7 @@ void PutHeapOnHugePages()
     // One heap for all threads and nearly all sizes, which keeps what it has been given.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
-    mallopt(M_TRIM_THRESHOLD, 2 * kHugePagedBytes);
+    TrimAgain();
     // Small blocks in the fast bins are joined up only when the heap runs short, so the scraps of aligned
     // allocations would first spread over all of it.
     mallopt(M_MXFAST, 0);
@@ -85,17 +98,23 @@ void WarmHeap(int64_t pixels)
         char* const end = start + std::min(gHugePagedEnd - start, wanted);
         const auto threads =
             std::min<ptrdiff_t>(kWarmingThreads, (end - start + kHugePageBytes - 1) / kHugePageBytes);
+        if (threads <= 0) return;
+        StopTrimming();
+        gWarmingThreads = 1; // held by this thread until it has started the others
         for (int first = 0; first < threads; ++first) {
             try {
+                ++gWarmingThreads;
                 std::thread([start, end, first] {
                     TouchPages(start + first * kHugePageBytes, end);
                 }).detach();
             } catch (const std::system_error&) {
                 // Warming only saves time, so a system that has no more threads to give leaves the rest cold
                 // rather than fail the decoder that is opening.
-                return;
+                --gWarmingThreads;
+                break;
             }
         }
+        if (gWarmingThreads.fetch_sub(1) == 1) TrimAgain();
     });
 }
 
