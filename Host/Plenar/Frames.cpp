@@ -1,5 +1,7 @@
 #include "HostFrames.h"
 
+#include "HostConfiguration.h"
+
 #include <Ostrel/PixelFormats.h>
 #include <PixelFormatTable.h>
 #include <zebcore/RecycledMemory.h>
@@ -17,6 +19,9 @@ namespace {
 using zebcore::allocator::RecycledMemory;
 
 constinit std::atomic<int> gLiveFrames = 0;
+
+// As the memory suite's: easy to tell from any picture or sample.
+constexpr uint8_t kUnwrittenByte = 0xA5;
 
 constexpr size_t AlignedUp(size_t value, size_t alignment)
 {
@@ -39,6 +44,8 @@ public:
         const auto address = reinterpret_cast<uintptr_t>(mMemory.Data());
         const size_t lead = AlignedUp(address, placement.alignment) - address;
         mPixels = mMemory.Bytes().subspan(lead + placement.offset, size);
+        // Strict: a real host's frames come from pools and hold whatever the last user left there.
+        if (GetConfiguration().Strict()) std::ranges::fill(mPixels, kUnwrittenByte);
         ++gLiveFrames;
     }
     ~RecycledFrame() override { --gLiveFrames; }

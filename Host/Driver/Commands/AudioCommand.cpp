@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "HostConfiguration.h"
 #include "Output.h"
 #include "Patience.h"
 #include "Refusals.h"
@@ -6,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace Driver {
 
@@ -74,10 +76,18 @@ public:
     // A stream that has ended is silent.
     void Read(int64_t position, size_t count)
     {
+        // Strict: a real host's buffers hold whatever was there, here a value that no sample has.
+        const bool isFilled = Host::GetConfiguration().Strict();
         for (Stream& stream : mStreams) {
             const bool hasEnded = position >= stream.Length();
-            for (std::vector<float>& channel : stream.channels)
-                hasEnded ? channel.assign(count, 0) : channel.resize(count);
+            for (std::vector<float>& channel : stream.channels) {
+                if (hasEnded)
+                    channel.assign(count, 0);
+                else if (isFilled)
+                    channel.assign(count, std::numeric_limits<float>::quiet_NaN());
+                else
+                    channel.resize(count);
+            }
             if (!hasEnded) stream.clip->ReadAudio(position, stream.channels);
         }
         mCount = count;

@@ -1,11 +1,13 @@
 #include "Files.h"
 #include "FrameBytes.h"
+#include "HostConfiguration.h"
 #include "HostFrames.h"
 
 #include <Ostrel/PixelFormats.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -68,6 +70,20 @@ TEST(Frames, ASectorAlignedReadFitsAroundThePixels)
         EXPECT_GT(Host::FootprintOf(*frame), 2 * sector);
         std::fill_n(landing, 2 * sector, 1);
     }
+}
+
+// Memory that was zero would hide a picture that the importer left partly unwritten.
+TEST(Frames, UnderTheStrictProfileNewOnesHoldGarbage)
+{
+    Host::GetConfiguration().profile = Host::Profile::Strict;
+    const auto isGarbage = [](const Pln::PlenarPtr& frame) {
+        return frame && std::ranges::all_of(frame->Pixels(), [](uint8_t byte) { return byte == 0xA5; });
+    };
+    EXPECT_TRUE(isGarbage(Made({64, 32, Pixels::kMPEG2Planar_709})));
+    EXPECT_TRUE(isGarbage(Host::CreatePictureFrame({{10, 10, Pixels::kBGRA8}}, {4096, 4080})));
+    const Qpix raw = Pln::NewQpixWithRawFrame(1000, 4096);
+    EXPECT_TRUE(isGarbage(Pln::GetPlenarFromQpix(raw)));
+    Pln::DisposeQpixFromPlenar(raw);
 }
 
 TEST(Frames, ASubFrameHoldsThatPartOfThePicture)
