@@ -66,8 +66,10 @@ void DiskFile::Close()
 bool ExternalFile::Open()
 {
     if (mHandle > 0) return true;
-    OpenFunction* open = std::exchange(mWasOpened, true) ? mAccess.reopen : mAccess.open;
+    // The second entry wakes a file that was open before; one that never opened is still opened anew.
+    OpenFunction* open = mWasOpened ? mAccess.reopen : mAccess.open;
     if (open && mAccess.seek && mAccess.read) mHandle = open(mAccess.context);
+    mWasOpened = mWasOpened || mHandle > 0;
     return mHandle > 0;
 }
 
