@@ -71,15 +71,21 @@ std::vector<std::vector<CodedPicture>> ListPackets(AVFormatContext& movie, Movie
     return tracks;
 }
 
-// libavformat leaves the size of MPEG-4 pictures to their decoder.
+// libavformat leaves the size of MPEG-4 pictures to their decoder. A picture that it refuses tells nothing,
+// whatever it has left in the context, so the size comes from the first that it takes.
 void DiscoverSize(OrderedPictures& track, AVCodecID codec, MovieInput& input)
 {
     const auto skipPictures = [](AVCodecContext& context) { context.skip_frame = AVDISCARD_ALL; };
     auto decoder = Libav::Decoder::Open(codec, skipPictures, track.codecData);
-    if (!decoder || track.coded.empty()) return;
-    decoder->Send(input.Read(track.coded.front().offset, track.coded.front().size, 0));
-    track.format.width = decoder->Context().width;
-    track.format.height = decoder->Context().height;
+    if (!decoder) return;
+    for (const CodedPicture& picture : track.coded) {
+        if (decoder->Send(input.Read(picture.offset, picture.size, 0))) {
+            track.format.width = decoder->Context().width;
+            track.format.height = decoder->Context().height;
+            return;
+        }
+        if (input.HasFailed()) return;
+    }
 }
 
 } // namespace
@@ -127,6 +133,7 @@ std::optional<std::vector<OrderedPictures>> ScanPictures(MediaFile& file)
         if (track.format.width == 0) DiscoverSize(track, movie.streams[index]->codecpar->codec_id, input);
         track.format.frameDuration = track.format.frameDuration / std::max<size_t>(track.shown.size(), 1);
     }
+    if (input.HasFailed()) return std::nullopt;
     return tracks;
 }
 
