@@ -42,7 +42,8 @@ void GrowHeap(int bytes)
     mallopt(M_TOP_PAD, kUsualGrowth);
 }
 
-// How many warming threads are still at work. While any is, the heap gives nothing back to the system.
+// How many warming threads are still at work. While any is, the heap gives nothing back to the system: it
+// would do so only from its free end, which may lie below the end of what they touch.
 std::atomic<int> gWarmingThreads = 0;
 
 void StopTrimming()
@@ -55,14 +56,18 @@ void TrimAgain()
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
-// From the huge page at `from`, every kWarmingThreads-th up to `end`, each faulted in for writing as a write
-// would, but by the system and without writing: the bytes are the allocator's, who may be using them by then.
-// The heap gives nothing back while this runs, and a page that it gave back all the same, by a trim that was
-// asked for, is refused by the system rather than touched; the thread stops there.
+// From the huge page at `from`, every kWarmingThreads-th up to `end`. A locked compare-and-swap writes even
+// where it fails, so each page is faulted in for writing and keeps its bytes, which the allocator may be
+// using by then. The heap gives nothing back by itself while any of these runs, and nothing in the process
+// asks it to, so every page is still the heap's.
 void TouchPages(char* from, char* end)
 {
+    const ptrdiff_t pageBytes = getpagesize();
     for (char* huge = from; huge < end; huge += kWarmingThreads * kHugePageBytes)
-        if (madvise(huge, std::min(kHugePageBytes, end - huge), MADV_POPULATE_WRITE) != 0) break;
+        for (char* page = huge; page < std::min(huge + kHugePageBytes, end); page += pageBytes) {
+            char zero = 0;
+            __atomic_compare_exchange_n(page, &zero, 0, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+        }
     if (gWarmingThreads.fetch_sub(1) == 1) TrimAgain();
 }
 
