@@ -13,7 +13,7 @@ namespace CodecSDK {
 namespace {
 
 // Changed whenever a movie would be indexed otherwise, so that the files written before are made again.
-constexpr FourCC kSoundIndex = "SIx4"_fourcc;
+constexpr FourCC kSoundIndex = "SIx5"_fourcc;
 constexpr FourCC kPictureIndex = "PIx1"_fourcc;
 constexpr uint64_t kMaxIndexBytes = 1 << 30;
 

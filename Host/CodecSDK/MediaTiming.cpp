@@ -444,7 +444,7 @@ std::optional<uint32_t> TimescaleOf(TableReader& reader, const Box& header)
     const uint64_t at =
         header.begin + kFullHeaderBytes + (version[0] == 1 ? 2 * sizeof(uint64_t) : 2 * sizeof(uint32_t));
     const auto timescale = reader.Word(at, header.end);
-    if (!timescale || *timescale == 0 || *timescale > INT32_MAX) return std::nullopt;
+    if (!timescale || *timescale == 0) return std::nullopt;
     return timescale;
 }
 
@@ -744,8 +744,7 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
     const int64_t total = layout->totalDuration;
     track.mediaDuration = total > 0 ? std::min(*mediaDuration, total) : *mediaDuration;
     const int64_t shown =
-        Libav::av_rescale_q(static_cast<int64_t>(edit->duration), {1, static_cast<int>(movieTimescale)},
-                            {1, static_cast<int>(*timescale)});
+        RescaleTime(static_cast<int64_t>(edit->duration), {1, movieTimescale}, {1, *timescale});
     if (*handlerType == "tmcd"_fourcc) return track;
 
     if (*handlerType == "soun"_fourcc) {
@@ -805,6 +804,16 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
 }
 
 } // namespace
+
+int64_t RescaleTime(int64_t time, TimeUnit from, TimeUnit to)
+{
+    const __int128 by = __int128{from.num} * to.den;
+    const __int128 over = __int128{from.den} * to.num;
+    if (by < 0 || over <= 0) return INT64_MIN;
+    const __int128 scaled = __int128{time} * by;
+    const __int128 rounded = (scaled < 0 ? scaled - over / 2 : scaled + over / 2) / over;
+    return static_cast<int64_t>(std::clamp<__int128>(rounded, INT64_MIN, INT64_MAX));
+}
 
 std::optional<MediaTimingReader::Extent> MediaTimingReader::Movie()
 {
@@ -951,6 +960,44 @@ std::vector<SplitEdit> MediaTimingReader::ReadSplitEdits(int trackID)
     if (!VisitSamples(reader, *boxes, *layout, visit)) return {};
     std::erase_if(splits, [](const SplitEdit& split) { return split.sampleDuration == 0; });
     return splits;
+}
+
+bool MediaTimingReader::HasScaleBeyondLibav(int trackID)
+{
+    const auto track = Track(trackID);
+    if (!track) return false;
+    TableReader reader(mInput);
+    const auto movie = Movie();
+    const auto movieHeader =
+        movie ? reader.OnlyChild({"moov"_fourcc, movie->begin, movie->end}, "mvhd"_fourcc) : std::nullopt;
+    const auto movieScale = movieHeader ? TimescaleOf(reader, *movieHeader) : std::nullopt;
+    const auto mediaScale = TimescaleOf(reader, {"mdhd"_fourcc, track->header.begin, track->header.end});
+    return movieScale > uint32_t{INT32_MAX} || mediaScale > uint32_t{INT32_MAX};
+}
+
+std::optional<PlainTrack> ReadPlainSound(MovieInput& input, int trackID)
+{
+    TableReader reader(input);
+    const uint64_t fileSize = input.Size();
+    const auto movie = FindMovie(reader, fileSize);
+    reader.refusesOpenEnds = true;
+    const auto header = movie ? reader.OnlyChild(*movie, "mvhd"_fourcc) : std::nullopt;
+    const auto timescale = header ? TimescaleOf(reader, *header) : std::nullopt;
+    if (!timescale) return std::nullopt;
+
+    std::optional<PlainTrack> found;
+    for (auto trak = reader.BoxAt(movie->begin, movie->end); trak;
+         trak = reader.BoxAt(trak->end, movie->end)) {
+        const auto trackHeader =
+            trak->type == "trak"_fourcc ? reader.OnlyChild(*trak, "tkhd"_fourcc) : std::nullopt;
+        const auto id = trackHeader ? TrackIDOf(reader, *trackHeader) : std::nullopt;
+        if (!id || std::cmp_not_equal(*id, trackID)) continue;
+        if (found) return std::nullopt; // another track has its identifier
+        found = ReadPlainTrack(reader, *trak, *timescale, fileSize);
+        if (!found || found->kind != PlainTrack::Kind::Sound) return std::nullopt;
+    }
+    if (input.HasFailed()) return std::nullopt;
+    return found;
 }
 
 std::optional<std::vector<PlainTrack>> ReadPlainMovie(MovieInput& input)

@@ -10,6 +10,17 @@
 
 namespace CodecSDK {
 
+// A time base that holds any time scale that a file can state, an unsigned 32-bit number, where libavutil's
+// rationals hold only those up to 2^31 - 1.
+struct TimeUnit {
+    int64_t num = 0;
+    int64_t den = 1;
+};
+
+// Rounded to the nearest and halves away from zero, as libavutil rounds, and exact for every time.
+// INT64_MIN where a unit is not a positive number of seconds.
+int64_t RescaleTime(int64_t time, TimeUnit from, TimeUnit to);
+
 struct MediaTiming {
     // In the track's time scale: the media header's, unless the samples end first.
     int64_t duration = 0;
@@ -44,6 +55,10 @@ public:
 
     // In the order of the edits; empty where the track has none, or its boxes are more than plain.
     std::vector<SplitEdit> ReadSplitEdits(int trackID);
+
+    // Whether the track's time scale or the movie's is above 2^31 - 1. libavformat takes such a scale for 1,
+    // which misplaces every sample of the track, or every edit of the movie.
+    bool HasScaleBeyondLibav(int trackID);
 
 private:
     struct Extent {
@@ -97,5 +112,9 @@ struct PlainTrack {
 // mono or stereo, ProRes or DNx pictures or a timecode, each in this file, with a single edit, no fragments,
 // a single description and neither composition offsets nor key frames listed.
 std::optional<std::vector<PlainTrack>> ReadPlainMovie(MovieInput& input);
+
+// One sound track of a movie that is more than plain, as ReadPlainMovie would give it; null unless the track
+// is plain sound.
+std::optional<PlainTrack> ReadPlainSound(MovieInput& input, int trackID);
 
 } // namespace CodecSDK

@@ -22,7 +22,7 @@ constexpr int64_t kFramesOfPlainPacket = 1024;
 constexpr int64_t kMaxSilentFrames = int64_t{1} << 26;
 // What a packet of unknown length may last before the excess counts as a gap.
 constexpr int64_t kLongestUsualPacket = 8192;
-constexpr AVRational kMicroseconds{1, 1'000'000};
+constexpr TimeUnit kMicroseconds{1, 1'000'000};
 
 using Entries = std::span<const AVIndexEntry>;
 
@@ -37,11 +37,16 @@ bool IsSound(const AVStream* stream)
     return stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
 }
 
-int64_t Rescale(int64_t time, AVRational from, AVRational to)
+TimeUnit UnitOf(AVRational timeBase)
+{
+    return {timeBase.num, timeBase.den};
+}
+
+int64_t Rescale(int64_t time, TimeUnit from, TimeUnit to)
 {
     // Sound is usually timed in its own sample frames, and this is called for every packet.
     const bool isSameUnit = from.num == to.num && from.den == to.den && from.num > 0 && from.den > 0;
-    const int64_t rescaled = isSameUnit ? time : Libav::av_rescale_q(time, from, to);
+    const int64_t rescaled = isSameUnit ? time : RescaleTime(time, from, to);
     return std::clamp(rescaled, -kMaxPosition, kMaxPosition);
 }
 
@@ -113,7 +118,7 @@ struct Track {
     bool isPicture = false;
     int index = 0; // among the movie's tracks
     int id = 0;
-    AVRational timeBase{0, 1};
+    TimeUnit timeBase{0, 1};
     int64_t startTime = AV_NOPTS_VALUE;
     int64_t duration = 0; // edits applied
     Entries entries;
@@ -133,7 +138,7 @@ Track TrackOf(AVStream& stream, const FirstPacket& first)
             .isPicture = IsPicture(&stream),
             .index = stream.index,
             .id = stream.id,
-            .timeBase = stream.time_base,
+            .timeBase = UnitOf(stream.time_base),
             .startTime = stream.start_time,
             .duration = stream.duration,
             .entries = EntriesOf(stream),
@@ -151,7 +156,7 @@ Track TrackOf(PlainTrack& plain, int index)
             .isPicture = plain.kind == PlainTrack::Kind::Picture,
             .index = index,
             .id = plain.id,
-            .timeBase = {1, static_cast<int>(plain.timescale)},
+            .timeBase = {1, plain.timescale},
             .startTime = 0,
             .duration = plain.duration,
             .codecID = plain.codecID,
@@ -213,8 +218,8 @@ const Track* EarliestTrack(std::span<const Track> tracks)
 
 // From a stream's times to the clip's sample frames.
 struct SoundClock {
-    AVRational unit;
-    AVRational frame;
+    TimeUnit unit;
+    TimeUnit frame;
     int64_t origin = 0;
 
     int64_t Frames(int64_t duration) const { return Rescale(duration, unit, frame); }
@@ -433,7 +438,8 @@ private:
     // By stream index; read only for tables that are beyond our own reading.
     std::optional<std::vector<UneditedTrack>> mUnedited;
     bool mUneditedFailed = false;
-    bool mWasMisforetold = false; // a decoder found other than a plain track's configuration foretold
+    bool mWasMisforetold = false;        // a decoder found other than a plain track's configuration foretold
+    std::vector<PlainTrack> mPlainSound; // read so in a movie that libavformat reads
 };
 
 // libavformat, and the libraries that it needs, are loaded only for movies that are more than plain.
@@ -454,8 +460,21 @@ std::optional<MovieIndex> MovieScanner::Scan()
     AVFormatContext& movie = edited->Context();
     const std::vector<FirstPacket> firsts = ReadFirstPackets(movie);
     std::vector<Track> tracks;
-    for (AVStream* stream : StreamsOf(movie))
-        tracks.push_back(TrackOf(*stream, firsts[stream->index]));
+    // Kept apart, since the tracks point into it.
+    mPlainSound.reserve(movie.nb_streams);
+    for (AVStream* stream : StreamsOf(movie)) {
+        Track track = TrackOf(*stream, firsts[stream->index]);
+        if (track.isSound && mMediaTiming.HasScaleBeyondLibav(track.id)) {
+            // libavformat misplaced its samples, so it is read from its own boxes where they are plain, and
+            // is left out otherwise.
+            auto plain = ReadPlainSound(mInput, track.id);
+            if (!plain) continue;
+            // Nothing is placed before the decoder has spoken: the movie can't be read again otherwise.
+            plain->foretellsFraming = false;
+            track = TrackOf(mPlainSound.emplace_back(std::move(*plain)), stream->index);
+        }
+        tracks.push_back(std::move(track));
+    }
     return Index(tracks);
 }
 
@@ -565,7 +584,7 @@ std::optional<SoundDecoder::Discovery> MovieScanner::Discover(const SoundTrack& 
 
 SoundClock MovieScanner::MakeClock(const Track& sound, uint32_t sampleRate) const
 {
-    SoundClock clock{sound.timeBase, {1, static_cast<int>(sampleRate)}};
+    SoundClock clock{sound.timeBase, {1, sampleRate}};
     clock.origin = Rescale(StartOf(*mEarliest), mEarliest->timeBase, clock.frame);
     // An edit puts the priming before the start; a note in the metadata leaves that to us.
     if (EntryAt(sound, 0).time >= StartOf(sound)) clock.origin += sound.first.priming;
@@ -631,9 +650,8 @@ LastPacketSample MovieScanner::PlacePackets(SoundTrack& track, Track& sound, con
 std::optional<MovieIndex> ScanMovie(MediaFile& file)
 {
     // However its tables are read, the first packets of its sound are decoded, and loading the decoders takes
-    // about as long as reading a long movie's tables. Meanwhile a function's first call would wait for that
-    // load to end, so the one that rescales the tables' times is looked up before.
-    Libav::av_rescale_q.Resolve();
+    // about as long as reading a long movie's tables, so that begins first. The tables' times are rescaled
+    // by our own arithmetic, which waits for no library.
     const Libav::LoadAhead decoders(Libav::Library::avcodec);
     return MovieScanner(file).Scan();
 }

@@ -192,6 +192,67 @@ TEST_F(DecodedAudio, AnEditBeginsWhereItsMediaDoesInsideAPacket)
     }
 }
 
+// Multiplies the sound track's time scale and all its times by the factor. Every word keeps its size, so no
+// sample moves.
+fs::path WithSoundScaledBy(const fs::path& movie, uint32_t factor, const fs::path& scaled)
+{
+    MovieBytes movieBytes{ReadBytes(movie)};
+    // From each box's type: the handler's kind; the media header's scale and duration; a table's count and
+    // then its entries.
+    constexpr ptrdiff_t kHandlerKind = 12;
+    constexpr ptrdiff_t kTimescale = 16;
+    constexpr ptrdiff_t kDuration = 20;
+    constexpr ptrdiff_t kCount = 8;
+    constexpr ptrdiff_t kEntries = 12;
+    // A time entry's count and duration; an edit's duration, media time and rate. Each scales its second
+    // word.
+    constexpr ptrdiff_t kTimeBytes = 8;
+    constexpr ptrdiff_t kEditBytes = 12;
+    constexpr ptrdiff_t kSecondWord = 4;
+    const auto end = std::ssize(movieBytes.bytes);
+    ptrdiff_t trak = movieBytes.Find("trak");
+    while (trak < end &&
+           FourCC{movieBytes.Word(movieBytes.Find("hdlr", trak) + kHandlerKind)} != "soun"_fourcc)
+        trak = movieBytes.Find("trak", trak + 1);
+    const auto scale = [&](ptrdiff_t at) {
+        const uint64_t value = uint64_t{movieBytes.Word(at)} * factor;
+        EXPECT_LE(value, UINT32_MAX);
+        movieBytes.Put(at, static_cast<uint32_t>(value));
+    };
+    const ptrdiff_t header = movieBytes.Find("mdhd", trak);
+    EXPECT_LT(header, end);
+    scale(header + kTimescale);
+    scale(header + kDuration);
+    const ptrdiff_t times = movieBytes.Find("stts", header);
+    for (uint32_t entry = 0; entry < movieBytes.Word(times + kCount); ++entry)
+        scale(times + kEntries + entry * kTimeBytes + kSecondWord);
+    // The edit comes before the media, and its media time skips the priming.
+    const ptrdiff_t edits = movieBytes.Find("elst", trak);
+    EXPECT_LT(edits, header);
+    for (uint32_t entry = 0; entry < movieBytes.Word(edits + kCount); ++entry)
+        scale(edits + kEntries + entry * kEditBytes + kSecondWord);
+    WriteBytes(scaled, movieBytes.bytes);
+    return scaled;
+}
+
+// A time scale is an unsigned word in the file, and one above 2^31 - 1 times the sound as well as any other:
+// in a movie whose boxes are read as they stand, and in one that libavformat reads.
+TEST_F(DecodedAudio, ATimeScaleBeyondTheLargestSignedWordChangesNothing)
+{
+    constexpr uint32_t kFactor = 44'740; // 48 kHz becomes 2,147,520,000
+    for (const fs::path& movie :
+         {GeneratedClip("sound-only.m4a", ToneInput(2) + "-c:a " + kPlainAAC), MovieWithAAC()}) {
+        const Client::Clip original = Open(movie);
+        const AudioChannels whole = original.ReadAudio(0, kToneFrames);
+        const Client::Clip clip =
+            Open(WithSoundScaledBy(movie, kFactor, mScratch / ("scaled-" + movie.filename().string())));
+        ASSERT_TRUE(clip.HasAudio()) << movie.filename();
+        EXPECT_EQ(clip.Info().sampleFrames, original.Info().sampleFrames) << movie.filename();
+        EXPECT_TRUE(clip.ReadAudio(0, kToneFrames) == whole) << movie.filename();
+        EXPECT_TRUE(clip.ReadAudio(30000, 5000) == Excerpt(whole, 30000, 5000)) << movie.filename();
+    }
+}
+
 TEST_F(DecodedAudio, AFailedReadSpoilsNoLaterOne)
 {
     const Client::Clip clip = Open(MovieWithAAC());
