@@ -40,6 +40,14 @@ bool HasHoles(const AVFrame& frame)
     return frame.decode_error_flags != 0 && !(frame.decode_error_flags & FF_DECODE_ERROR_CONCEALMENT_ACTIVE);
 }
 
+// JPEG's decoder keeps from a picture what it uses for the next even where a damaged one lacks it: its
+// tables, the rows that it didn't reach and whether pictures are fields. It doesn't say when, so each picture
+// gets a decoder of its own.
+bool KeepsWhatPicturesLeave(AVCodecID codec)
+{
+    return codec == AV_CODEC_ID_MJPEG;
+}
+
 } // namespace
 
 std::optional<Lmb::Picture> PictureOf(Qpix frame, const FrameFormat& format)
@@ -113,7 +121,8 @@ LibavDecompressor::Decoded LibavDecompressor::Decode(const CompressedSample& sam
 
 const AVFrame* LibavDecompressor::DecodeFrame(const CompressedSample& sample)
 {
-    const bool isSpent = mMachinery && mMachinery->hasSeenDamage;
+    const bool isSpent = mMachinery && (mMachinery->hasSeenDamage ||
+                                        (mMachinery->hasDecoded && KeepsWhatPicturesLeave(mCodec)));
     if (isSpent ? !OpenDecoder() : !OpenedDecoder()) return nullptr;
     mMachinery->hasDecodedBefore = std::exchange(mMachinery->hasDecoded, true);
     bool isDamaged = false;

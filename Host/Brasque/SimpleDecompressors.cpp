@@ -9,7 +9,6 @@
 #include <PixelFormatTable.h>
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <string_view>
 
 namespace Brasque {
@@ -99,7 +98,7 @@ constexpr std::string_view kCineformLayouts[] = {
     "temporal level %i %i %i %i\n",
 };
 
-void FollowCineformPath(void* context, int /*level*/, const char* format, va_list arguments)
+void FollowCineformPath(void* context, const char* format, va_list arguments)
 {
     static constexpr std::string_view kBandRead = "End subband coeffs %i extra %i\n";
     static constexpr std::string_view kLastLevel = "Level 3 plane %i %i %i %i\n";
@@ -151,154 +150,6 @@ bool CoversPicture(const CineformPath& path, const AVFrame& frame)
     return true;
 }
 
-// The tables that a JPEG sample defines, as it goes, and whether those that it uses are among them.
-class JPEGTables {
-public:
-    static constexpr int kIdentifiers = 4;
-
-    // Huffman tables, each of one class and identifier, maybe several in one segment.
-    bool DefineHuffman(std::span<const uint8_t> segment)
-    {
-        constexpr size_t kCounts = 16;
-        while (!segment.empty()) {
-            const int kind = segment[0] >> 4;
-            const int identifier = segment[0] & 0x0F;
-            if (segment.size() < 1 + kCounts || kind > 1 || identifier >= kIdentifiers) return false;
-            const size_t values =
-                std::accumulate(segment.begin() + 1, segment.begin() + 1 + kCounts, size_t{0});
-            if (segment.size() < 1 + kCounts + values) return false;
-            (kind == 0 ? mDC : mAC)[identifier] = true;
-            segment = segment.subspan(1 + kCounts + values);
-        }
-        return true;
-    }
-
-    // Quantisation tables of 8 or 16 bits, maybe several in one segment.
-    bool DefineQuantisation(std::span<const uint8_t> segment)
-    {
-        constexpr size_t kEntries = 64;
-        while (!segment.empty()) {
-            const size_t bytes = 1 + kEntries * ((segment[0] >> 4) + 1);
-            const int identifier = segment[0] & 0x0F;
-            if (segment[0] >> 4 > 1 || identifier >= kIdentifiers || segment.size() < bytes) return false;
-            mQuantisation[identifier] = true;
-            segment = segment.subspan(bytes);
-        }
-        return true;
-    }
-
-    // The quantisation tables of a frame's components, which its scans use.
-    bool StartFrame(std::span<const uint8_t> segment)
-    {
-        constexpr size_t kBefore = 6;
-        constexpr size_t kEach = 3;
-        if (segment.size() < kBefore || segment.size() != kBefore + kEach * segment[5]) return false;
-        mFrameQuantisation = {};
-        for (size_t at = kBefore; at < segment.size(); at += kEach) {
-            if (segment[at + 2] >= kIdentifiers) return false;
-            mFrameQuantisation[segment[at + 2]] = true;
-        }
-        mHasFrame = true;
-        return true;
-    }
-
-    // Whether a scan finds every table that it uses defined.
-    bool StartScan(std::span<const uint8_t> segment) const
-    {
-        constexpr size_t kAfter = 3;
-        constexpr size_t kEach = 2;
-        if (!mHasFrame || segment.empty() || segment.size() != 1 + kEach * segment[0] + kAfter) return false;
-        for (int identifier = 0; identifier < kIdentifiers; ++identifier)
-            if (mFrameQuantisation[identifier] && !mQuantisation[identifier]) return false;
-        for (size_t at = 1; at + kAfter < segment.size(); at += kEach) {
-            const int dc = segment[at + 1] >> 4;
-            const int ac = segment[at + 1] & 0x0F;
-            if (dc >= kIdentifiers || ac >= kIdentifiers || !mDC[dc] || !mAC[ac]) return false;
-        }
-        return true;
-    }
-
-private:
-    std::array<bool, kIdentifiers> mDC{}, mAC{}, mQuantisation{}, mFrameQuantisation{};
-    bool mHasFrame = false;
-};
-
-// What a decoder keeps of a JPEG sample's headers for the next: its marker segments in order, without the
-// coded data that follows each scan's header, and without the tables, which a sample must define itself
-// before it uses them. False where no decoder may keep it: a sample that doesn't start a picture, that uses a
-// table it doesn't define, that has a segment which runs past its end, or a frame coded other than by
-// sequential Huffman coding, whose decoder keeps coefficients too.
-bool ReadJPEGSettings(std::span<const uint8_t> sample, std::vector<uint8_t>& settings)
-{
-    enum : uint8_t {
-        kMarker = 0xFF,
-        kStuffed = 0x00,
-        kTemporary = 0x01,
-        kBaseline = 0xC0,
-        kExtended = 0xC1,
-        kHuffmanTables = 0xC4,
-        kArithmeticTables = 0xCC,
-        kFirstRestart = 0xD0,
-        kLastRestart = 0xD7,
-        kStart = 0xD8,
-        kEnd = 0xD9,
-        kScan = 0xDA,
-        kQuantisationTables = 0xDB,
-        kLossless = 0xF7, // JPEG-LS, with its extension after it
-        kLosslessExtension = 0xF8,
-    };
-    settings.clear();
-    if (sample.size() < 2 || sample[0] != kMarker || sample[1] != kStart) return false;
-    JPEGTables tables;
-    bool hasScan = false;
-    const uint8_t* const begin = sample.data();
-    const uint8_t* const end = begin + sample.size();
-    for (const uint8_t* at = begin; at < end;) {
-        // Past a scan's header, its coded data runs to the next marker, where a restart marker and a stuffed
-        // byte are part of it. libavcodec passes over whatever else isn't a marker, too.
-        at = static_cast<const uint8_t*>(std::memchr(at, kMarker, end - at));
-        if (!at || end - at < 2) break;
-        const uint8_t code = at[1];
-        if (code == kMarker) {
-            ++at;
-            continue;
-        }
-        at += 2;
-        if (code == kStuffed || (code >= kFirstRestart && code <= kLastRestart)) continue;
-        settings.push_back(code);
-        if (code == kStart || code == kEnd || code == kTemporary) continue;
-        if (end - at < 2) return false;
-        const size_t length = size_t{at[0]} << 8 | at[1];
-        if (length < 2 || length > static_cast<size_t>(end - at)) return false;
-        const std::span<const uint8_t> segment(at + 2, length - 2);
-        at += length;
-        const bool isFrame =
-            (code & 0xF0) == kBaseline && code != kHuffmanTables && code != kArithmeticTables;
-        bool isSound = true;
-        if (code == kHuffmanTables)
-            isSound = tables.DefineHuffman(segment);
-        else if (code == kQuantisationTables)
-            isSound = tables.DefineQuantisation(segment);
-        else if (isFrame)
-            isSound = (code == kBaseline || code == kExtended) && tables.StartFrame(segment);
-        else if (code == kScan)
-            isSound = tables.StartScan(segment);
-        else if (code == kLossless || code == kLosslessExtension)
-            isSound = false;
-        if (!isSound) return false;
-        hasScan = hasScan || code == kScan;
-        if (code != kHuffmanTables && code != kQuantisationTables)
-            settings.insert(settings.end(), segment.begin(), segment.end());
-    }
-    return hasScan;
-}
-
-// Whether libavcodec gave a warning or worse, which it does wherever a picture is damaged.
-void HearJPEGDamage(void* context, int level, const char* /*format*/, va_list /*arguments*/)
-{
-    if (level <= AV_LOG_WARNING) *static_cast<bool*>(context) = true;
-}
-
 } // namespace
 
 void CineformDecompressor::Opened(AVCodecContext&)
@@ -339,35 +190,11 @@ void JPEGDecompressor::Configure(AVCodecContext& context) const
     if (mStoresLowerFieldFirst) context.field_order = AV_FIELD_BB;
 }
 
-void JPEGDecompressor::Opened(AVCodecContext&)
-{
-    mFirstSettings.clear();
-}
-
-// A picture that defines every table it uses, and whose other headers are the decoder's first's, finds the
-// decoder as a new one would be after those headers. libavcodec tells fields from frames only at its first
-// picture, by the size in those headers, and a picture decoded whole writes every row.
-const AVFrame* JPEGDecompressor::DecodeOn(Libav::Decoder& decoder, const CompressedSample& sample,
-                                          bool& isDamaged)
-{
-    bool isHeard = false;
-    const AVFrame* frame = nullptr;
-    {
-        const Libav::MessageListener listener(HearJPEGDamage, &isHeard);
-        frame = LibavDecompressor::DecodeOn(decoder, sample, isDamaged);
-    }
-    const bool isWhole = frame && !isHeard && frame->decode_error_flags == 0 && !mSettings.empty();
-    if (isWhole && mFirstSettings.empty()) mFirstSettings = mSettings;
-    isDamaged = isDamaged || !isWhole || mSettings != mFirstSettings;
-    return frame;
-}
-
 LibavDecompressor::Decoded JPEGDecompressor::Decode(const CompressedSample& sample,
                                                     HostPixelFormat destination)
 {
-    // A picture that what the decoder kept from others would mislead starts on a new one.
-    if (!ReadJPEGSettings(sample.bytes, mSettings)) mSettings.clear();
-    if (mSettings.empty() || (!mFirstSettings.empty() && mSettings != mFirstSettings)) DistrustDecoder();
+    // Each picture has a decoder of its own, for which it is the first: libavcodec tells fields from frames
+    // only there.
     Decoded picture = LibavDecompressor::Decode(sample, destination);
     if (picture) picture->matrix = HostPixels::YUVMatrix::Rec601;
     return picture;

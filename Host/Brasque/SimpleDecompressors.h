@@ -4,14 +4,10 @@
 #include "LibavDecompressor.h"
 
 #include <utility>
-#include <vector>
 
 namespace Brasque {
 
-// A sample is one picture, or two of half the described height, which are its fields. libavcodec keeps from
-// a picture its tables, what its other headers set, whether pictures are fields, and the rows that the next
-// one doesn't reach, so a decoder serves only pictures that define their own tables and whose other headers
-// are those of its first, and a picture that it finds damaged is decoded again on a new one.
+// A sample is one picture, or two of half the described height, which are its fields.
 class JPEGDecompressor final : public LibavDecompressor {
 public:
     JPEGDecompressor() : LibavDecompressor(AV_CODEC_ID_MJPEG) {}
@@ -19,14 +15,9 @@ public:
 private:
     bool TakeSettings(const CodecParams& params, const zebcore::proplist::PropList& properties) override;
     void Configure(AVCodecContext& context) const override;
-    void Opened(AVCodecContext& context) override;
-    const AVFrame* DecodeOn(Libav::Decoder& decoder, const CompressedSample& sample,
-                            bool& isDamaged) override;
     Decoded Decode(const CompressedSample& sample, HostPixelFormat destination) override;
 
     bool mStoresLowerFieldFirst = false;
-    std::vector<uint8_t> mSettings; // the headers but tables of the sample being decoded, if it may be kept
-    std::vector<uint8_t> mFirstSettings; // of the decoder's first picture, once it has given it whole
 };
 
 // libavcodec keeps each band of a picture, and much of its header, until a later picture replaces it, so a

@@ -19,13 +19,13 @@ MessageListener::~MessageListener()
 
 // The demultiplexers log table entries at the trace level, so a message that nobody listens to costs no more
 // than the look at the thread's listener.
-void PassOnMessage(void* /*object*/, int level, const char* format, va_list arguments)
+void PassOnMessage(void* /*object*/, int /*level*/, const char* format, va_list arguments)
 {
     for (const MessageListener* listener = tListener; listener; listener = listener->mOuter) {
         // Each listener reads the arguments from their start.
         va_list copy;
         va_copy(copy, arguments);
-        listener->mHear(listener->mContext, level, format, copy);
+        listener->mHear(listener->mContext, format, copy);
         va_end(copy);
     }
 }

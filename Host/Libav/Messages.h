@@ -9,8 +9,7 @@ namespace Libav {
 // Hears every message that the libraries give on the calling thread while it lives.
 class MessageListener {
 public:
-    // The level is one of libavutil's, AV_LOG_PANIC (0) for the gravest.
-    using Hear = void (*)(void* context, int level, const char* format, va_list arguments);
+    using Hear = void (*)(void* context, const char* format, va_list arguments);
 
     MessageListener(Hear hear, void* context);
     ~MessageListener();

@@ -389,25 +389,23 @@ TEST(AVCIntra, ADamagedPictureShowsNothingOfTheOneBefore)
     }
 }
 
-// Counts the decoders opened, and is taken down however the test ends.
-struct OpenCount {
-    int opened = 0;
-    OpenCount()
-    {
-        Host::GetConfiguration().beforePictureDecoder = [this](int64_t) { ++opened; };
-    }
-    ~OpenCount() { Host::GetConfiguration().beforePictureDecoder = {}; }
-    OpenCount(const OpenCount&) = delete;
-    OpenCount& operator=(const OpenCount&) = delete;
-};
-
 // A new decoder costs a CineForm picture about a quarter more, so one serves while the pictures are whole.
 TEST(CineForm, ADecoderServesUntilAPictureIsCutShort)
 {
     const CodedClip clip = MakeClip("CineForm");
     const auto decompressor = clip.Begin("CFHD"_fourcc);
     const FrameFormat format = FormatOf(clip, kV210_601);
-    const OpenCount count;
+    // Counts the decoders opened, and is taken down however the test ends.
+    struct OpenCount {
+        int opened = 0;
+        OpenCount()
+        {
+            Host::GetConfiguration().beforePictureDecoder = [this](int64_t) { ++opened; };
+        }
+        ~OpenCount() { Host::GetConfiguration().beforePictureDecoder = {}; }
+        OpenCount(const OpenCount&) = delete;
+        OpenCount& operator=(const OpenCount&) = delete;
+    } count;
     const int& opened = count.opened;
     for (const int index : {0, 1, 0})
         ASSERT_TRUE(Decode(*decompressor, clip.samples[index], format));
@@ -422,66 +420,6 @@ TEST(CineForm, ADecoderServesUntilAPictureIsCutShort)
         EXPECT_TRUE(Decode(*decompressor, clip.samples[index], format).value().TopDown() ==
                     clip.Expected("-c:v v210")[index]);
     EXPECT_EQ(opened, 3);
-}
-
-// libavcodec keeps a JPEG picture's tables and settings for the next, and leaves the rows that it doesn't
-// reach as the picture before had them. So a decoder serves while the pictures' headers are its first's, and
-// any picture comes out as on a new decoder.
-TEST(JPEG, ADecoderServesPicturesWithItsFirstsHeadersAlone)
-{
-    const CodedClip clip = MakeClip("JPEG");
-    const FrameFormat format = FormatOf(clip, kUYVY8_709);
-    ASSERT_TRUE(clip.samples[0] != clip.samples[1]);
-    {
-        const OpenCount count;
-        const auto decompressor = clip.Begin("jpeg"_fourcc);
-        for (const int index : {0, 1, 0, 1})
-            ASSERT_TRUE(Decode(*decompressor, clip.samples[index], format));
-        EXPECT_EQ(count.opened, 1);
-    }
-
-    // The encoder fits its Huffman tables to each picture, so the second's differ from the first's.
-    const auto without = [&](uint8_t marker) {
-        Bytes sample = clip.samples[0];
-        for (size_t at = 2; at + 4 <= sample.size() && sample[at] == 0xFF && sample[at + 1] != 0xDA;) {
-            const size_t length = 2 + (size_t{sample[at + 2]} << 8 | sample[at + 3]);
-            if (sample[at + 1] == marker)
-                sample.erase(sample.begin() + at, sample.begin() + at + length);
-            else
-                at += length;
-        }
-        EXPECT_LT(sample.size(), clip.samples[0].size()) << "no marker " << int{marker};
-        return sample;
-    };
-    std::mt19937 random(4);
-    const auto flipped = [&](size_t from, size_t reach) {
-        Bytes sample = clip.samples[0];
-        for (int flips = 0; flips < 4; ++flips)
-            sample[from + random() % (std::min(sample.size(), reach) - from)] ^= 1 + random() % 255;
-        return sample;
-    };
-    const Bytes cut(clip.samples[0].begin(), clip.samples[0].begin() + clip.samples[0].size() * 2 / 3);
-    const struct {
-        std::string damage;
-        Bytes sample;
-    } cases[] = {{"without Huffman tables", without(0xC4)},
-                 {"without quantisation tables", without(0xDB)},
-                 {"cut short", cut},
-                 {"flipped in the headers", flipped(2, 600)},
-                 {"flipped in the headers again", flipped(2, 600)},
-                 {"flipped in the coded data", flipped(600, SIZE_MAX)},
-                 {"flipped in the coded data again", flipped(600, SIZE_MAX)}};
-    for (const auto& [damage, sample] : cases) {
-        const auto alone = Decode(*clip.Begin("jpeg"_fourcc), sample, format);
-        const auto decompressor = clip.Begin("jpeg"_fourcc);
-        ASSERT_TRUE(Decode(*decompressor, clip.samples[1], format));
-        const auto after = Decode(*decompressor, sample, format);
-        EXPECT_EQ(alone.has_value(), after.has_value()) << damage;
-        if (alone && after) EXPECT_TRUE(alone->bytes == after->bytes) << damage;
-        EXPECT_TRUE(Decode(*decompressor, clip.samples[1], format).value().bytes ==
-                    Decode(*clip.Begin("jpeg"_fourcc), clip.samples[1], format).value().bytes)
-            << damage;
-    }
 }
 
 // A header that claims more than its bands hold would have the decoder fill the rest from memory that it
