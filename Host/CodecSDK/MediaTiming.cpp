@@ -230,6 +230,28 @@ std::pair<int64_t, int64_t> TimeOf(std::span<const Run> durations, uint64_t samp
     return {time + static_cast<int64_t>(sample) * durations[run].value, durations[run].value};
 }
 
+// The durations of the samples one after another, for a walk through them in order. Past the runs, the last
+// one goes on.
+class DurationWalk {
+public:
+    explicit DurationWalk(std::span<const Run> durations)
+        : mDurations(durations), mLeftInRun(durations.front().count)
+    {}
+
+    // The next sample's.
+    uint32_t Next()
+    {
+        const uint32_t value = mDurations[mRun].value;
+        if (--mLeftInRun == 0 && mRun + 1 < mDurations.size()) mLeftInRun = mDurations[++mRun].count;
+        return value;
+    }
+
+private:
+    std::span<const Run> mDurations;
+    size_t mRun = 0;
+    uint32_t mLeftInRun;
+};
+
 // The chunks from first to last, each with its sample count: only where each run starts after the last one
 // and names the single description, so that libavformat has nothing to mend.
 std::optional<std::vector<uint32_t>> SamplesPerChunk(std::span<const uint8_t> table, size_t chunkCount)
@@ -291,6 +313,12 @@ struct TableLayout {
     uint32_t fixedSize = 0; // 0 when each sample has its own
     int64_t totalDuration = 0;
 };
+
+// libavformat reads sound whose every sample lasts one unit in chunks, not samples.
+bool IsReadInChunks(const TableLayout& layout)
+{
+    return layout.durations.size() == 1 && layout.durations.front().value == 1;
+}
 
 std::optional<TableLayout> ReadLayout(TableReader& reader, const SampleBoxes& boxes)
 {
@@ -775,8 +803,7 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
     samples.reserve(layout->sampleCount);
     int64_t time = 0;
     int64_t lastStart = 0;
-    size_t run = 0;
-    uint32_t leftInRun = layout->durations.front().count;
+    DurationWalk durations(layout->durations);
     bool isEachInFile = true;
     bool hasHugeSample = false; // from 2^29 bytes on, which libavformat's index holds as negative sizes
     uint64_t totalSize = 0;
@@ -786,9 +813,7 @@ std::optional<PlainTrack> ReadPlainTrack(TableReader& reader, const Box& trak, u
         if (size > kLargestSample / 2) hasHugeSample = true;
         samples.push_back({offset, size, time - track.priming});
         lastStart = time;
-        time += layout->durations[run].value;
-        if (--leftInRun == 0 && run + 1 < layout->durations.size())
-            leftInRun = layout->durations[++run].count;
+        time += durations.Next();
     };
     if (!VisitSamples(reader, *boxes, *layout, add)) return std::nullopt;
     // The last sample must begin within the edit, or libavformat would leave samples out.
@@ -852,11 +877,8 @@ std::optional<MediaTiming> MediaTimingReader::Read(int trackID, uint64_t packetO
     const auto mediaDuration = MediaDuration(reader, {"mdhd"_fourcc, track->header.begin, track->header.end});
     const auto boxes = FindSampleBoxes(reader, {"stbl"_fourcc, track->table.begin, track->table.end});
     const auto layout = mediaDuration && boxes ? ReadLayout(reader, *boxes) : std::nullopt;
-    // Only sizes of their own are plain: a fixed sample size is checked against the description's. Sound
-    // whose every sample lasts one unit is read in chunks, not samples.
-    if (!layout || layout->fixedSize != 0 ||
-        (layout->durations.size() == 1 && layout->durations.front().value == 1))
-        return std::nullopt;
+    // Only sizes of their own are plain: a fixed sample size is checked against the description's.
+    if (!layout || layout->fixedSize != 0 || IsReadInChunks(*layout)) return std::nullopt;
 
     // The last sample that starts at the packet's offset.
     std::optional<uint64_t> found;
@@ -934,28 +956,24 @@ std::vector<SplitEdit> MediaTimingReader::ReadSplitEdits(int trackID)
                            ? std::nullopt
                            : FindSampleBoxes(reader, {"stbl"_fourcc, track->table.begin, track->table.end});
     const auto layout = boxes ? ReadLayout(reader, *boxes) : std::nullopt;
-    // Sound whose every sample lasts one unit is read in chunks, and no edit begins inside one of its
-    // samples.
-    if (!layout || (layout->durations.size() == 1 && layout->durations.front().value == 1)) return {};
+    // No edit begins inside one of the samples of sound that is read in chunks.
+    if (!layout || IsReadInChunks(*layout)) return {};
 
     // The samples come in the order of their times, and the edits are looked for in the order of theirs.
     std::vector<size_t> byMediaTime(splits.size());
     std::iota(byMediaTime.begin(), byMediaTime.end(), 0);
     std::ranges::sort(byMediaTime, {}, [&](size_t edit) { return std::pair(splits[edit].mediaTime, edit); });
     auto next = byMediaTime.begin();
-    size_t run = 0;
-    uint32_t leftInRun = layout->durations.front().count;
+    DurationWalk durations(layout->durations);
     int64_t time = 0;
     const auto visit = [&](uint64_t offset, uint32_t) {
-        const int64_t duration = layout->durations[run].value;
+        const int64_t duration = durations.Next();
         for (; next != byMediaTime.end() && splits[*next].mediaTime < time + duration; ++next) {
             SplitEdit& split = splits[*next];
             if (split.mediaTime > time)
                 split = {split.trackStart, split.mediaTime, offset, split.mediaTime - time, duration};
         }
         time += duration;
-        if (--leftInRun == 0 && run + 1 < layout->durations.size())
-            leftInRun = layout->durations[++run].count;
     };
     if (!VisitSamples(reader, *boxes, *layout, visit)) return {};
     std::erase_if(splits, [](const SplitEdit& split) { return split.sampleDuration == 0; });
