@@ -9,6 +9,7 @@
 #include <Vxm/Application.h>
 #include <zebworkspace/Workspace.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -23,6 +24,10 @@ namespace Host {
 // on a thread of its own and refuses to close what never opened. Each library asks `Strict()` at the place
 // where it would behave differently.
 enum class Profile { Friendly, Strict };
+
+// What the strict profile leaves in the memory and the frames that it hands out: easy to tell from any
+// picture or sample.
+inline constexpr uint8_t kUnclearedByte = 0xA5;
 
 // TARQUIL_STRICT_HOST=1 selects the strict profile for every process that loads the host: the driver, the
 // tests and the fuzz targets.

@@ -20,9 +20,6 @@ using zebcore::allocator::RecycledMemory;
 
 constinit std::atomic<int> gLiveFrames = 0;
 
-// As the memory suite's: easy to tell from any picture or sample.
-constexpr uint8_t kUnwrittenByte = 0xA5;
-
 constexpr size_t AlignedUp(size_t value, size_t alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
@@ -45,7 +42,7 @@ public:
         const size_t lead = AlignedUp(address, placement.alignment) - address;
         mPixels = mMemory.Bytes().subspan(lead + placement.offset, size);
         // Strict: a real host's frames come from pools and hold whatever the last user left there.
-        if (GetConfiguration().Strict()) std::ranges::fill(mPixels, kUnwrittenByte);
+        if (GetConfiguration().Strict()) std::ranges::fill(mPixels, kUnclearedByte);
         ++gLiveFrames;
     }
     ~RecycledFrame() override { --gLiveFrames; }

@@ -39,8 +39,7 @@ void* ResizeBlock(void* block, uint32_t size, char fill)
 // Strict: a real host's memory functions promise nothing of the bytes that they hand out.
 char FreshByte()
 {
-    constexpr char kGarbage = static_cast<char>(0xA5);
-    return GetConfiguration().Strict() ? kGarbage : 0;
+    return GetConfiguration().Strict() ? static_cast<char>(kUnclearedByte) : 0;
 }
 
 void* NewBlock(uint32_t size)
