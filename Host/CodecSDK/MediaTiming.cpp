@@ -24,12 +24,6 @@ constexpr uint32_t kNegativeDuration = 0x80000000;
 constexpr uint64_t kMaxTableBytes = 64 << 20;
 constexpr int64_t kMaxDuration = int64_t{1} << 62;
 
-struct Box {
-    FourCC type{};
-    uint64_t begin = 0; // of the contents
-    uint64_t end = 0;
-};
-
 class TableReader {
 public:
     explicit TableReader(MovieInput& input) : mInput(input) {}
@@ -141,12 +135,6 @@ private:
     uint64_t mRemaining;
     uint64_t mLimit;
     std::span<const uint8_t> mWindow;
-};
-
-struct TrackBoxes {
-    Box header; // mdhd
-    Box table;  // stbl
-    std::optional<Box> edits;
 };
 
 // The identifier that a track header gives, after its creation and modification times.
@@ -840,31 +828,22 @@ int64_t RescaleTime(int64_t time, TimeUnit from, TimeUnit to)
     return static_cast<int64_t>(std::clamp<__int128>(rounded, INT64_MIN, INT64_MAX));
 }
 
-std::optional<MediaTimingReader::Extent> MediaTimingReader::Movie()
+std::optional<Box> MediaTimingReader::Movie()
 {
     if (!mMovie) {
         TableReader reader(mInput);
-        const auto movie = FindMovie(reader, mInput.Size());
-        mMovie.emplace(movie ? std::optional(Extent{movie->begin, movie->end}) : std::nullopt);
+        mMovie.emplace(FindMovie(reader, mInput.Size()));
     }
     return *mMovie;
 }
 
-std::optional<MediaTimingReader::TrackExtents> MediaTimingReader::Track(int trackID)
+std::optional<TrackBoxes> MediaTimingReader::Track(int trackID)
 {
     if (!mTrack || mTrackID != trackID) {
         TableReader reader(mInput);
         const auto movie = Movie();
-        const auto track =
-            movie ? FindTrack(reader, {"moov"_fourcc, movie->begin, movie->end}, trackID) : std::nullopt;
         mTrackID = trackID;
-        const auto edits = track && track->edits
-                               ? std::optional(Extent{track->edits->begin, track->edits->end})
-                               : std::nullopt;
-        mTrack.emplace(track ? std::optional(TrackExtents{{track->header.begin, track->header.end},
-                                                          {track->table.begin, track->table.end},
-                                                          edits})
-                             : std::nullopt);
+        mTrack.emplace(movie ? FindTrack(reader, *movie, trackID) : std::nullopt);
     }
     return *mTrack;
 }
@@ -874,8 +853,8 @@ std::optional<MediaTiming> MediaTimingReader::Read(int trackID, uint64_t packetO
     const auto track = Track(trackID);
     if (!track) return std::nullopt;
     TableReader reader(mInput);
-    const auto mediaDuration = MediaDuration(reader, {"mdhd"_fourcc, track->header.begin, track->header.end});
-    const auto boxes = FindSampleBoxes(reader, {"stbl"_fourcc, track->table.begin, track->table.end});
+    const auto mediaDuration = MediaDuration(reader, track->header);
+    const auto boxes = FindSampleBoxes(reader, track->table);
     const auto layout = mediaDuration && boxes ? ReadLayout(reader, *boxes) : std::nullopt;
     // Only sizes of their own are plain: a fixed sample size is checked against the description's.
     if (!layout || layout->fixedSize != 0 || IsReadInChunks(*layout)) return std::nullopt;
@@ -904,9 +883,7 @@ bool MediaTimingReader::HasDescriptionsThatDiffer(int trackID)
 {
     const auto track = Track(trackID);
     TableReader reader(mInput);
-    const auto table =
-        track ? reader.OnlyChild({"stbl"_fourcc, track->table.begin, track->table.end}, "stsd"_fourcc)
-              : std::nullopt;
+    const auto table = track ? reader.OnlyChild(track->table, "stsd"_fourcc) : std::nullopt;
     const auto count = table ? reader.Word(table->begin + kFullHeaderBytes, table->end) : std::nullopt;
     if (!count || *count < 2) return false;
 
@@ -931,11 +908,10 @@ std::vector<SplitEdit> MediaTimingReader::ReadSplitEdits(int trackID)
     if (!track || !track->edits) return {};
     TableReader reader(mInput);
     const auto movie = Movie();
-    const auto movieHeader =
-        movie ? reader.OnlyChild({"moov"_fourcc, movie->begin, movie->end}, "mvhd"_fourcc) : std::nullopt;
+    const auto movieHeader = movie ? reader.OnlyChild(*movie, "mvhd"_fourcc) : std::nullopt;
     const auto movieScale = movieHeader ? TimescaleOf(reader, *movieHeader) : std::nullopt;
-    const auto mediaScale = TimescaleOf(reader, {"mdhd"_fourcc, track->header.begin, track->header.end});
-    const auto edits = ReadEdits(reader, {"edts"_fourcc, track->edits->begin, track->edits->end});
+    const auto mediaScale = TimescaleOf(reader, track->header);
+    const auto edits = ReadEdits(reader, *track->edits);
     if (!movieScale || !mediaScale || !edits) return {};
 
     // libavformat begins the first edit with the part of its sample that it takes, and lays the others end
@@ -952,9 +928,7 @@ std::vector<SplitEdit> MediaTimingReader::ReadSplitEdits(int trackID)
         if (edit.mediaTime < 0 || std::exchange(isFirst, false)) continue;
         splits.push_back({.trackStart = begins, .mediaTime = edit.mediaTime});
     }
-    const auto boxes = splits.empty()
-                           ? std::nullopt
-                           : FindSampleBoxes(reader, {"stbl"_fourcc, track->table.begin, track->table.end});
+    const auto boxes = splits.empty() ? std::nullopt : FindSampleBoxes(reader, track->table);
     const auto layout = boxes ? ReadLayout(reader, *boxes) : std::nullopt;
     // No edit begins inside one of the samples of sound that is read in chunks.
     if (!layout || IsReadInChunks(*layout)) return {};
@@ -986,10 +960,9 @@ bool MediaTimingReader::HasScaleBeyondLibav(int trackID)
     if (!track) return false;
     TableReader reader(mInput);
     const auto movie = Movie();
-    const auto movieHeader =
-        movie ? reader.OnlyChild({"moov"_fourcc, movie->begin, movie->end}, "mvhd"_fourcc) : std::nullopt;
+    const auto movieHeader = movie ? reader.OnlyChild(*movie, "mvhd"_fourcc) : std::nullopt;
     const auto movieScale = movieHeader ? TimescaleOf(reader, *movieHeader) : std::nullopt;
-    const auto mediaScale = TimescaleOf(reader, {"mdhd"_fourcc, track->header.begin, track->header.end});
+    const auto mediaScale = TimescaleOf(reader, track->header);
     return movieScale > uint32_t{INT32_MAX} || mediaScale > uint32_t{INT32_MAX};
 }
 

@@ -38,6 +38,20 @@ struct SplitEdit {
     int64_t sampleDuration = 0;
 };
 
+// A box of a movie: its type and where its contents lie.
+struct Box {
+    FourCC type{};
+    uint64_t begin = 0; // of the contents
+    uint64_t end = 0;
+};
+
+// The boxes of one track that its timing is read from.
+struct TrackBoxes {
+    Box header; // mdhd
+    Box table;  // stbl
+    std::optional<Box> edits;
+};
+
 // Reads the media timing of any track of one movie, whose top-level boxes it walks only once.
 class MediaTimingReader {
 public:
@@ -61,29 +75,17 @@ public:
     bool HasScaleBeyondLibav(int trackID);
 
 private:
-    struct Extent {
-        uint64_t begin = 0;
-        uint64_t end = 0;
-    };
-
-    // Of one track: its media header's contents, its sample table's and its edits'.
-    struct TrackExtents {
-        Extent header;
-        Extent table;
-        std::optional<Extent> edits;
-    };
-
-    // The movie box's contents, looked for once.
-    std::optional<Extent> Movie();
+    // The movie box, looked for once.
+    std::optional<Box> Movie();
     // Null unless the track can be read plainly. Both questions are asked of one track in turn, so the one
     // last looked for is kept.
-    std::optional<TrackExtents> Track(int trackID);
+    std::optional<TrackBoxes> Track(int trackID);
 
     MovieInput& mInput;
-    // Once looked for: the movie box's contents, unless there is none that can be read plainly.
-    std::optional<std::optional<Extent>> mMovie;
+    // Once looked for: the movie box, unless there is none that can be read plainly.
+    std::optional<std::optional<Box>> mMovie;
     int mTrackID = 0;
-    std::optional<std::optional<TrackExtents>> mTrack; // of mTrackID, once looked for
+    std::optional<std::optional<TrackBoxes>> mTrack; // of mTrackID, once looked for
 };
 
 // A track of a movie whose boxes say all that libavformat would make of them, just as it would.
