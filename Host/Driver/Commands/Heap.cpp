@@ -56,6 +56,12 @@ void TrimAgain()
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
+// A warming thread, or the one that starts them, is done; the last lets the heap give memory back again.
+void LeaveWarming()
+{
+    if (gWarmingThreads.fetch_sub(1) == 1) TrimAgain();
+}
+
 // From the huge page at `from`, every kWarmingThreads-th up to `end`. A locked compare-and-swap writes even
 // where it fails, so each page is faulted in for writing and keeps its bytes, which the allocator may be
 // using by then. The heap gives nothing back by itself while any of these runs, and nothing in the process
@@ -68,7 +74,7 @@ void TouchPages(char* from, char* end)
             char zero = 0;
             __atomic_compare_exchange_n(page, &zero, 0, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
         }
-    if (gWarmingThreads.fetch_sub(1) == 1) TrimAgain();
+    LeaveWarming();
 }
 
 } // namespace
@@ -119,7 +125,7 @@ void WarmHeap(int64_t pixels)
                 break;
             }
         }
-        if (gWarmingThreads.fetch_sub(1) == 1) TrimAgain();
+        LeaveWarming();
     });
 }
 
