@@ -837,6 +837,14 @@ std::optional<Box> MediaTimingReader::Movie()
     return *mMovie;
 }
 
+std::optional<uint32_t> MediaTimingReader::MovieTimescale()
+{
+    TableReader reader(mInput);
+    const auto movie = Movie();
+    const auto header = movie ? reader.OnlyChild(*movie, "mvhd"_fourcc) : std::nullopt;
+    return header ? TimescaleOf(reader, *header) : std::nullopt;
+}
+
 std::optional<TrackBoxes> MediaTimingReader::Track(int trackID)
 {
     if (!mTrack || mTrackID != trackID) {
@@ -907,9 +915,7 @@ std::vector<SplitEdit> MediaTimingReader::ReadSplitEdits(int trackID)
     const auto track = Track(trackID);
     if (!track || !track->edits) return {};
     TableReader reader(mInput);
-    const auto movie = Movie();
-    const auto movieHeader = movie ? reader.OnlyChild(*movie, "mvhd"_fourcc) : std::nullopt;
-    const auto movieScale = movieHeader ? TimescaleOf(reader, *movieHeader) : std::nullopt;
+    const auto movieScale = MovieTimescale();
     const auto mediaScale = TimescaleOf(reader, track->header);
     const auto edits = ReadEdits(reader, *track->edits);
     if (!movieScale || !mediaScale || !edits) return {};
@@ -959,9 +965,7 @@ bool MediaTimingReader::HasScaleBeyondLibav(int trackID)
     const auto track = Track(trackID);
     if (!track) return false;
     TableReader reader(mInput);
-    const auto movie = Movie();
-    const auto movieHeader = movie ? reader.OnlyChild(*movie, "mvhd"_fourcc) : std::nullopt;
-    const auto movieScale = movieHeader ? TimescaleOf(reader, *movieHeader) : std::nullopt;
+    const auto movieScale = MovieTimescale();
     const auto mediaScale = TimescaleOf(reader, track->header);
     return movieScale > uint32_t{INT32_MAX} || mediaScale > uint32_t{INT32_MAX};
 }

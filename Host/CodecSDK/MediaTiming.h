@@ -77,6 +77,8 @@ public:
 private:
     // The movie box, looked for once.
     std::optional<Box> Movie();
+    // From the movie's header, unless there is none that can be read plainly.
+    std::optional<uint32_t> MovieTimescale();
     // Null unless the track can be read plainly. Both questions are asked of one track in turn, so the one
     // last looked for is kept.
     std::optional<TrackBoxes> Track(int trackID);
