@@ -967,7 +967,20 @@ bool MediaTimingReader::HasScaleBeyondLibav(int trackID)
     TableReader reader(mInput);
     const auto movieScale = MovieTimescale();
     const auto mediaScale = TimescaleOf(reader, track->header);
-    return movieScale > uint32_t{INT32_MAX} || mediaScale > uint32_t{INT32_MAX};
+    if (!movieScale || !mediaScale) return false;
+    if (*mediaScale > uint32_t{INT32_MAX}) return true;
+    if (*movieScale <= uint32_t{INT32_MAX} || !track->edits) return false;
+
+    // Under the movie's scale taken for 1, every edit lasts far longer than it does. That changes nothing
+    // only where a single edit runs to the end of the samples anyway.
+    const auto edits = ReadEdits(reader, *track->edits);
+    const auto boxes = FindSampleBoxes(reader, track->table);
+    const auto layout = boxes ? ReadLayout(reader, *boxes) : std::nullopt;
+    if (!edits || edits->size() != 1 || edits->front().mediaTime < 0 || !layout) return true;
+    const Edit& edit = edits->front();
+    const int64_t shown =
+        RescaleTime(static_cast<int64_t>(edit.duration), {1, *movieScale}, {1, *mediaScale});
+    return edit.mediaTime + shown < layout->totalDuration;
 }
 
 std::optional<PlainTrack> ReadPlainSound(MovieInput& input, int trackID)

@@ -70,8 +70,8 @@ public:
     // In the order of the edits; empty where the track has none, or its boxes are more than plain.
     std::vector<SplitEdit> ReadSplitEdits(int trackID);
 
-    // Whether the track's time scale or the movie's is above 2^31 - 1. libavformat takes such a scale for 1,
-    // which misplaces every sample of the track, or every edit of the movie.
+    // Whether libavformat misreads the track for a time scale above 2^31 - 1, which it takes for 1: the
+    // track's own misplaces every sample, and the movie's lengthens every edit.
     bool HasScaleBeyondLibav(int trackID);
 
 private:

@@ -235,21 +235,66 @@ fs::path WithSoundScaledBy(const fs::path& movie, uint32_t factor, const fs::pat
     return scaled;
 }
 
+// Multiplies the movie's time scale and all the times in it by the factor: its duration, and its tracks' and
+// their edits'.
+fs::path WithMovieScaledBy(const fs::path& movie, uint32_t factor, const fs::path& scaled)
+{
+    MovieBytes movieBytes{ReadBytes(movie)};
+    // From each box's type, as in a movie header and a track header of version 0, and an edit list.
+    constexpr ptrdiff_t kMovieTimescale = 16;
+    constexpr ptrdiff_t kMovieDuration = 20;
+    constexpr ptrdiff_t kTrackDuration = 24;
+    constexpr ptrdiff_t kCount = 8;
+    constexpr ptrdiff_t kEntries = 12;
+    constexpr ptrdiff_t kEditBytes = 12;
+    const auto end = std::ssize(movieBytes.bytes);
+    const auto scale = [&](ptrdiff_t at) {
+        const uint64_t value = uint64_t{movieBytes.Word(at)} * factor;
+        EXPECT_LE(value, UINT32_MAX);
+        movieBytes.Put(at, static_cast<uint32_t>(value));
+    };
+    const ptrdiff_t header = movieBytes.Find("mvhd");
+    EXPECT_LT(header, end);
+    scale(header + kMovieTimescale);
+    scale(header + kMovieDuration);
+    for (ptrdiff_t track = movieBytes.Find("tkhd"); track < end; track = movieBytes.Find("tkhd", track + 1))
+        scale(track + kTrackDuration);
+    for (ptrdiff_t edits = movieBytes.Find("elst"); edits < end; edits = movieBytes.Find("elst", edits + 1))
+        for (uint32_t entry = 0; entry < movieBytes.Word(edits + kCount); ++entry)
+            scale(edits + kEntries + entry * kEditBytes);
+    WriteBytes(scaled, movieBytes.bytes);
+    return scaled;
+}
+
 // A time scale is an unsigned word in the file, and one above 2^31 - 1 times the sound as well as any other:
-// in a movie whose boxes are read as they stand, and in one that libavformat reads.
+// the track's, in a movie whose boxes are read as they stand and in one that libavformat reads, and the
+// movie's. libavformat lengthens every edit under such a movie scale, so where that shows, sound that only it
+// reads is refused instead: here MP3, whose edit leaves out the padding at its end.
 TEST_F(DecodedAudio, ATimeScaleBeyondTheLargestSignedWordChangesNothing)
 {
-    constexpr uint32_t kFactor = 44'740; // 48 kHz becomes 2,147,520,000
-    for (const fs::path& movie :
-         {GeneratedClip("sound-only.m4a", ToneInput(2) + "-c:a " + kPlainAAC), MovieWithAAC()}) {
+    constexpr uint32_t kSoundFactor = 44'740;    // 48 kHz becomes 2,147,520,000
+    constexpr uint32_t kMovieFactor = 2'147'484; // 1 kHz becomes 2,147,484,000
+    const auto soundOnly = GeneratedClip("sound-only.m4a", ToneInput(2) + "-c:a " + kPlainAAC);
+    const auto mp3 = GeneratedClip("sound-MP3.mov", ToneInput(2) + "-c:a libmp3lame");
+    struct Case {
+        fs::path movie;
+        fs::path scaled;
+        bool isRead = true;
+    };
+    const Case cases[] = {
+        {soundOnly, WithSoundScaledBy(soundOnly, kSoundFactor, mScratch / "sound-scaled.m4a")},
+        {MovieWithAAC(), WithSoundScaledBy(MovieWithAAC(), kSoundFactor, mScratch / "sound-scaled.mov")},
+        {MovieWithAAC(), WithMovieScaledBy(MovieWithAAC(), kMovieFactor, mScratch / "movie-scaled.mov")},
+        {mp3, WithMovieScaledBy(mp3, kMovieFactor, mScratch / "movie-scaled-mp3.mov"), false}};
+    for (const auto& [movie, scaled, isRead] : cases) {
         const Client::Clip original = Open(movie);
         const AudioChannels whole = original.ReadAudio(0, kToneFrames);
-        const Client::Clip clip =
-            Open(WithSoundScaledBy(movie, kFactor, mScratch / ("scaled-" + movie.filename().string())));
-        ASSERT_TRUE(clip.HasAudio()) << movie.filename();
-        EXPECT_EQ(clip.Info().sampleFrames, original.Info().sampleFrames) << movie.filename();
-        EXPECT_TRUE(clip.ReadAudio(0, kToneFrames) == whole) << movie.filename();
-        EXPECT_TRUE(clip.ReadAudio(30000, 5000) == Excerpt(whole, 30000, 5000)) << movie.filename();
+        const Client::Clip clip = Open(scaled);
+        ASSERT_EQ(clip.HasAudio(), isRead) << scaled.filename();
+        if (!isRead) continue;
+        EXPECT_EQ(clip.Info().sampleFrames, original.Info().sampleFrames) << scaled.filename();
+        EXPECT_TRUE(clip.ReadAudio(0, kToneFrames) == whole) << scaled.filename();
+        EXPECT_TRUE(clip.ReadAudio(30000, 5000) == Excerpt(whole, 30000, 5000)) << scaled.filename();
     }
 }
 
