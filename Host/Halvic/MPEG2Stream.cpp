@@ -628,7 +628,7 @@ void bufstream::DecodeWhileWanted()
             continue;
         }
         if (frame) {
-            mAhead.decoded.emplace(index, Decoded{std::move(frame), std::move(placed)});
+            mAhead.decoded.emplace(index, Decoded{std::move(frame), placed});
         } else {
             mAhead.hasEnded = true;
             mAhead.fault = fault;
@@ -650,7 +650,7 @@ bufstream::Taken bufstream::TakeDecoded(size_t index, int rows)
                 mAhead.awaited.reset();
                 ResumeDecodingAhead(lock);
                 Decoded& decoded = found.mapped();
-                return {std::move(decoded.frame), std::move(decoded.placed), nullptr};
+                return {std::move(decoded.frame), decoded.placed, nullptr};
             }
             // The thread has stopped at the buffer's last picture, and Settle forgets what was awaited.
             if (mAhead.bands && mAhead.awaited == index) {
