@@ -192,33 +192,38 @@ TEST_F(DecodedAudio, AnEditBeginsWhereItsMediaDoesInsideAPacket)
     }
 }
 
+// Offsets from a box's type: a full box's count of entries, and its first entry; an edit's size.
+constexpr ptrdiff_t kCount = 8;
+constexpr ptrdiff_t kEntries = 12;
+constexpr ptrdiff_t kEditBytes = 12;
+
+// Multiplies the word at the place by the factor, which must leave it a word.
+void ScaleWord(MovieBytes& movie, ptrdiff_t at, uint32_t factor)
+{
+    const uint64_t value = uint64_t{movie.Word(at)} * factor;
+    EXPECT_LE(value, UINT32_MAX);
+    movie.Put(at, static_cast<uint32_t>(value));
+}
+
 // Multiplies the sound track's time scale and all its times by the factor. Every word keeps its size, so no
 // sample moves.
 fs::path WithSoundScaledBy(const fs::path& movie, uint32_t factor, const fs::path& scaled)
 {
     MovieBytes movieBytes{ReadBytes(movie)};
-    // From each box's type: the handler's kind; the media header's scale and duration; a table's count and
-    // then its entries.
+    // From each box's type: the handler's kind; the media header's scale and duration.
     constexpr ptrdiff_t kHandlerKind = 12;
     constexpr ptrdiff_t kTimescale = 16;
     constexpr ptrdiff_t kDuration = 20;
-    constexpr ptrdiff_t kCount = 8;
-    constexpr ptrdiff_t kEntries = 12;
     // A time entry's count and duration; an edit's duration, media time and rate. Each scales its second
     // word.
     constexpr ptrdiff_t kTimeBytes = 8;
-    constexpr ptrdiff_t kEditBytes = 12;
     constexpr ptrdiff_t kSecondWord = 4;
     const auto end = std::ssize(movieBytes.bytes);
     ptrdiff_t trak = movieBytes.Find("trak");
     while (trak < end &&
            FourCC{movieBytes.Word(movieBytes.Find("hdlr", trak) + kHandlerKind)} != "soun"_fourcc)
         trak = movieBytes.Find("trak", trak + 1);
-    const auto scale = [&](ptrdiff_t at) {
-        const uint64_t value = uint64_t{movieBytes.Word(at)} * factor;
-        EXPECT_LE(value, UINT32_MAX);
-        movieBytes.Put(at, static_cast<uint32_t>(value));
-    };
+    const auto scale = [&](ptrdiff_t at) { ScaleWord(movieBytes, at, factor); };
     const ptrdiff_t header = movieBytes.Find("mdhd", trak);
     EXPECT_LT(header, end);
     scale(header + kTimescale);
@@ -240,19 +245,12 @@ fs::path WithSoundScaledBy(const fs::path& movie, uint32_t factor, const fs::pat
 fs::path WithMovieScaledBy(const fs::path& movie, uint32_t factor, const fs::path& scaled)
 {
     MovieBytes movieBytes{ReadBytes(movie)};
-    // From each box's type, as in a movie header and a track header of version 0, and an edit list.
+    // From each box's type, as in a movie header and a track header of version 0.
     constexpr ptrdiff_t kMovieTimescale = 16;
     constexpr ptrdiff_t kMovieDuration = 20;
     constexpr ptrdiff_t kTrackDuration = 24;
-    constexpr ptrdiff_t kCount = 8;
-    constexpr ptrdiff_t kEntries = 12;
-    constexpr ptrdiff_t kEditBytes = 12;
     const auto end = std::ssize(movieBytes.bytes);
-    const auto scale = [&](ptrdiff_t at) {
-        const uint64_t value = uint64_t{movieBytes.Word(at)} * factor;
-        EXPECT_LE(value, UINT32_MAX);
-        movieBytes.Put(at, static_cast<uint32_t>(value));
-    };
+    const auto scale = [&](ptrdiff_t at) { ScaleWord(movieBytes, at, factor); };
     const ptrdiff_t header = movieBytes.Find("mvhd");
     EXPECT_LT(header, end);
     scale(header + kMovieTimescale);
